@@ -1,0 +1,231 @@
+// slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
+//
+//   slicewatcher-list [--json] [--containers] [--demo | PATH...]
+//
+// Exit status: 0 when every drive was read, 1 when any was not (or there was
+// no drive at all), 2 for a usage error.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/drive_path.h"
+#include "app/version.h"
+#include "cli/json_writer.h"
+#include "disk/drive_map.h"
+#include "partition/demo_disk.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: slicewatcher-list [--json] [--containers] [--demo | PATH...]";
+
+struct Options {
+    bool json = false;
+    bool containers = false;
+    bool demo = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> paths;
+};
+
+// False, with a message on stderr, for a usage error.
+bool ParseOptions(int argc, char** argv, Options* opt)
+{
+    bool onlyPaths = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+            opt->paths.emplace_back(arg);
+        } else if (std::strcmp(arg, "--") == 0) {
+            onlyPaths = true;
+        } else if (std::strcmp(arg, "--json") == 0) {
+            opt->json = true;
+        } else if (std::strcmp(arg, "--containers") == 0) {
+            opt->containers = true;
+        } else if (std::strcmp(arg, "--demo") == 0) {
+            opt->demo = true;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            opt->help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            opt->version = true;
+        } else {
+            std::fprintf(stderr, "slicewatcher-list: unknown option '%s'\n%s\n", arg, kUsage);
+            return false;
+        }
+    }
+    if (opt->demo && !opt->paths.empty()) {
+        std::fprintf(stderr, "slicewatcher-list: --demo takes no paths\n%s\n", kUsage);
+        return false;
+    }
+    if (opt->paths.size() > static_cast<std::size_t>(kMaxDrives)) {
+        std::fprintf(stderr, "slicewatcher-list: %zu paths given, at most %d drives are shown\n%s\n",
+                     opt->paths.size(), kMaxDrives, kUsage);
+        return false;
+    }
+    return true;
+}
+
+void PrintHelp()
+{
+    std::printf("%s\n\n"
+                "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
+                "caption, then the details of every partition in its MBR and EBR chains.\n"
+                "Without PATH every whole disk of this machine is read (this needs root or\n"
+                "membership of the disk group); PATH may be an image file or a block device.\n"
+                "Nothing is ever written.\n\n"
+                "  --json        one JSON document instead of text\n"
+                "  --containers  also list extended partitions and the links between EBRs\n"
+                "  --demo        read the built-in sample disk\n"
+                "  --help        this text\n"
+                "  --version     the program's version\n",
+                kUsage);
+}
+
+void ReportError(const DriveEntry& drive, const DriveReport& report)
+{
+    if (report.osError != 0)
+        std::fprintf(stderr, "%s: %s (%s)\n", drive.path.c_str(), DriveErrorMessage(report.error),
+                     std::strerror(report.osError));
+    else
+        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
+}
+
+void WriteText(const DriveReport& report, std::string& out)
+{
+    if (!report.haveBytes)
+        return;
+    out += FormatCaption(DriveEntryText(report.number), report.bytes);
+    out += '\n';
+    for (const PartitionInfo& rec : report.partitions) {
+        out += '\n';
+        out += FormatDetails(rec, "\n");
+        out += '\n';
+    }
+}
+
+void WriteChs(JsonWriter& w, const char* key, ChsAddress chs)
+{
+    w.Key(key);
+    w.BeginObject();
+    w.Key("cylinder");
+    w.Int(chs.cylinder);
+    w.Key("head");
+    w.Int(chs.head);
+    w.Key("sector");
+    w.Int(chs.sector);
+    w.EndObject();
+}
+
+void WriteJson(const DriveEntry& drive, const DriveReport& report, JsonWriter& w)
+{
+    std::string name = DriveEntryText(report.number);
+    w.BeginObject();
+    w.Key("number");
+    w.Int(report.number);
+    w.Key("path");
+    w.String(drive.path);
+    w.Key("name");
+    w.String(name);
+    w.Key("bytes");
+    report.haveBytes ? w.UInt(report.bytes) : w.Null();
+    w.Key("caption");
+    report.haveBytes ? w.String(FormatCaption(name, report.bytes)) : w.Null();
+    w.Key("error");
+    report.error == DriveError::None ? w.Null() : w.String(DriveErrorMessage(report.error));
+    w.Key("partitions");
+    w.BeginArray();
+    for (std::size_t k = 0; k < report.partitions.size(); ++k) {
+        const PartitionInfo& rec = report.partitions[k];
+        w.BeginObject();
+        w.Key("index");
+        w.UInt(k);
+        w.Key("parentSlot");
+        w.Int(rec.parentSlot);
+        WriteChs(w, "chsStart", rec.chsStart);
+        WriteChs(w, "chsEnd", rec.chsEnd);
+        w.Key("type");
+        w.Int(rec.type);
+        w.Key("typeName");
+        w.String(rec.typeName);
+        w.Key("active");
+        w.Bool(rec.active != 0);
+        w.Key("sectorsBefore");
+        w.UInt(rec.sectorsBefore);
+        w.Key("sectorCount");
+        w.UInt(rec.sectorCount);
+        w.Key("lbaStart");
+        w.UInt(rec.lbaStart);
+        w.Key("lbaEnd");
+        w.UInt(rec.lbaEnd);
+        w.Key("details");
+        w.String(FormatDetails(rec));
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options opt;
+    if (!ParseOptions(argc, argv, &opt))
+        return 2;
+    if (opt.help) {
+        PrintHelp();
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("slicewatcher-list %s (file version %s)\n", kVersionText, kFileVersion);
+        return 0;
+    }
+
+    DriveMap& drives = DriveMap::Get();
+    if (opt.demo) {
+        if (!InstallDemoDrive()) {
+            std::fprintf(stderr, "slicewatcher-list: could not build the sample disk\n");
+            return 1;
+        }
+    } else if (!opt.paths.empty()) {
+        drives.SetPaths(opt.paths);
+    } else {
+        drives.ScanSystemDrives();
+    }
+
+    bool allRead = drives.Count() > 0;
+    if (drives.Count() == 0)
+        std::fprintf(stderr, "slicewatcher-list: no disks found (name an image file, or try --demo)\n");
+
+    std::string text;
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("drives");
+    json.BeginArray();
+    for (int n = 0; n < drives.Count(); ++n) {
+        const DriveEntry& drive = *drives.Find(n);
+        DriveReport report = RepresentDrive(n, opt.containers);
+        if (report.error != DriveError::None) {
+            allRead = false;
+            ReportError(drive, report);
+        }
+        if (opt.json) {
+            WriteJson(drive, report, json);
+        } else {
+            if (n > 0 && !text.empty())
+                text += '\n';
+            WriteText(report, text);
+        }
+    }
+    json.EndArray();
+    json.EndObject();
+
+    const std::string& out = opt.json ? json.Text() + "\n" : text;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) {
+        std::perror("slicewatcher-list: writing the output");
+        return 1;
+    }
+    return allRead ? 0 : 1;
+}

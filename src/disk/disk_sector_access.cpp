@@ -1,0 +1,68 @@
+#include "disk/disk_sector_access.h"
+
+#include "disk/disk_sector_linux.h"
+#include "disk/disk_sector_win9x.h"
+#include "disk/platform_version.h"
+
+namespace {
+
+BackendFactory& TestFactory()
+{
+    static BackendFactory factory;
+    return factory;
+}
+
+std::unique_ptr<DiskSectorRW> MakeBackend()
+{
+    if (TestFactory())
+        return TestFactory()();
+    return MakeBackendFor(GetVersion());
+}
+
+}  // namespace
+
+std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version)
+{
+    if (IsNtFamily(version))
+        return std::make_unique<DiskSectorLinux>();
+    auto win9x = std::make_unique<DiskSectorWin9x>();
+    win9x->lockVolume = false;
+    return win9x;
+}
+
+void SetBackendFactoryForTesting(BackendFactory factory)
+{
+    TestFactory() = std::move(factory);
+}
+
+DiskSectorAccess::DiskSectorAccess() : device(MakeBackend()) {}
+
+DiskSectorAccess::DiskSectorAccess(std::unique_ptr<DiskSectorRW> backend) : device(std::move(backend)) {}
+
+// The backend's virtual destructor closes whatever it holds open.
+DiskSectorAccess::~DiskSectorAccess() = default;
+
+bool DiskSectorAccess::OpenPhysicalDrive(int driveNumber)
+{
+    return device->OpenPhysicalDrive(driveNumber);
+}
+
+bool DiskSectorAccess::GetGeometry(DISK_GEOMETRY* out)
+{
+    return device->GetGeometry(out);
+}
+
+void DiskSectorAccess::Close()
+{
+    device->Close();
+}
+
+bool DiskSectorAccess::GetLength(std::uint64_t* outBytes)
+{
+    return device->GetLength(outBytes);
+}
+
+bool DiskSectorAccess::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
+{
+    return device->ReadSector(sector, buffer, bytes);
+}

@@ -1,0 +1,44 @@
+// The owning holder through which the program reads a disk. It picks the
+// backend that fits the running system when it is constructed, owns it for
+// its whole life and forwards the operations the program uses.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "disk/disk_sector_rw.h"
+
+class DiskSectorAccess {
+public:
+    // Selects the backend for the running system (see MakeBackendFor).
+    DiskSectorAccess();
+    // Uses the given backend instead: in-memory disks and tests.
+    explicit DiskSectorAccess(std::unique_ptr<DiskSectorRW> backend);
+    virtual ~DiskSectorAccess();
+
+    DiskSectorAccess(const DiskSectorAccess&) = delete;
+    DiskSectorAccess& operator=(const DiskSectorAccess&) = delete;
+
+    bool OpenPhysicalDrive(int driveNumber);
+    bool GetGeometry(DISK_GEOMETRY* out);
+    void Close();
+    bool GetLength(std::uint64_t* outBytes);
+    bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+
+protected:
+    DiskSectorRW& Device() { return *device; }
+
+private:
+    std::unique_ptr<DiskSectorRW> device;
+};
+
+// The backend selection rule: the NT family (a version value of at most
+// 0x80000000) gets the platform's raw-disk backend, which on Linux is
+// DiskSectorLinux; anything else gets the Windows 9x backend.
+std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version);
+
+// Test seam: while set, every DiskSectorAccess constructed without a backend
+// takes its backend from this factory instead of MakeBackendFor.
+using BackendFactory = std::function<std::unique_ptr<DiskSectorRW>()>;
+void SetBackendFactoryForTesting(BackendFactory factory);

@@ -1,0 +1,153 @@
+#include "disk/disk_sector_linux.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/hdreg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "disk/drive_map.h"
+
+namespace {
+
+// Byte offset of a sector, or false when it does not fit in off_t.
+bool SectorOffset(std::uint64_t sector, off_t* out)
+{
+    constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
+    if (sector > kMaxOffset / kSectorSize)
+        return false;
+    *out = static_cast<off_t>(sector * kSectorSize);
+    return true;
+}
+
+}  // namespace
+
+DiskSectorLinux::~DiskSectorLinux()
+{
+    Close();
+}
+
+bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
+{
+    const DriveEntry* drive = DriveMap::Get().Find(driveNumber);
+    if (drive == nullptr) {
+        Close();
+        errno = ENODEV;
+        return false;
+    }
+    return OpenPath(drive->openPath.c_str());
+}
+
+bool DiskSectorLinux::OpenPath(const char* devicePath)
+{
+    Close();
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
+    // cleared again once fstat has shown that this is a disk or an image.
+    int opened = open(devicePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (opened < 0)
+        return false;
+    struct stat st {};
+    if (fstat(opened, &st) != 0) {
+        int saved = errno;
+        close(opened);
+        errno = saved;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+        close(opened);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTBLK;
+        return false;
+    }
+    int flags = fcntl(opened, F_GETFL);
+    if (flags < 0 || fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int saved = errno;
+        close(opened);
+        errno = saved;
+        return false;
+    }
+    fd = opened;
+    blockDevice = S_ISBLK(st.st_mode);
+    path = devicePath;
+    return true;
+}
+
+void DiskSectorLinux::Close()
+{
+    if (fd < 0)
+        return;
+    close(fd);
+    fd = -1;
+    blockDevice = false;
+    path.clear();
+}
+
+bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
+{
+    off_t offset;
+    if (fd < 0 || !SectorOffset(sector, &offset))
+        return false;
+    auto* out = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < bytes) {
+        ssize_t got = pread(fd, out + done, bytes - done, offset + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;  // an error, or the end of the device: a short read
+        done += static_cast<std::uint32_t>(got);
+    }
+    return true;
+}
+
+bool DiskSectorLinux::WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes)
+{
+    off_t offset;
+    if (fd < 0 || !SectorOffset(sector, &offset))
+        return false;
+    int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (writer < 0)
+        return false;
+    const auto* in = static_cast<const char*>(buffer);
+    std::uint32_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes) {
+        ssize_t put = pwrite(writer, in + done, bytes - done, offset + done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        ok = put > 0;
+        if (ok)
+            done += static_cast<std::uint32_t>(put);
+    }
+    ok = close(writer) == 0 && ok;
+    return ok;
+}
+
+bool DiskSectorLinux::GetLength(std::uint64_t* outBytes)
+{
+    if (fd < 0)
+        return false;
+    if (blockDevice)
+        return ioctl(fd, BLKGETSIZE64, outBytes) == 0;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size < 0)
+        return false;
+    *outBytes = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool DiskSectorLinux::GetGeometry(DISK_GEOMETRY* out)
+{
+    std::uint64_t bytes = 0;
+    if (fd < 0 || !GetLength(&bytes))
+        return false;
+    // Cylinders always come from the length: HDIO_GETGEO counts them in 16
+    // bits, too few for any disk of today.
+    struct hd_geometry hd {};
+    if (blockDevice && ioctl(fd, HDIO_GETGEO, &hd) == 0 && hd.heads != 0 && hd.sectors != 0)
+        *out = MadeUpGeometry(bytes, hd.heads, hd.sectors);
+    else
+        *out = MadeUpGeometry(bytes);
+    return true;
+}

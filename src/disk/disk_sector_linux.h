@@ -1,0 +1,33 @@
+// Linux backend: whole disks and image files opened read-only and read with
+// pread. A drive number names an entry of the drive map (see drive_map.h).
+#pragma once
+
+#include <string>
+
+#include "disk/disk_sector_rw.h"
+
+class DiskSectorLinux : public DiskSectorRW {
+public:
+    ~DiskSectorLinux() override;
+
+    bool GetGeometry(DISK_GEOMETRY* out) override;
+    bool OpenPhysicalDrive(int driveNumber) override;
+    // Linux has no drive letters.
+    bool OpenVolume(const char*) override { return false; }
+    void Close() override;
+    bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
+    // Opens the disk for writing just for this call; nothing in the program
+    // calls it, and opening for reading only keeps udev from re-probing the
+    // disk when it is closed.
+    bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) override;
+    bool GetLength(std::uint64_t* outBytes) override;
+
+    // Opens an image file or a block device by path. Anything else (a FIFO,
+    // a character device, a directory) is refused with errno set.
+    bool OpenPath(const char* path);
+
+private:
+    int fd = -1;
+    bool blockDevice = false;
+    std::string path;
+};

@@ -1,0 +1,107 @@
+#include "disk/drive_map.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+DriveMap& DriveMap::Get()
+{
+    static DriveMap map;
+    return map;
+}
+
+bool NaturalLess(std::string_view a, std::string_view b)
+{
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && isDigit(b[ej]))
+                ++ej;
+            // Compare the numbers without converting them, so that any
+            // length of digits works: skip leading zeros, then the longer
+            // run is the larger number, then compare digit by digit.
+            std::string_view na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
+            na.remove_prefix(std::min(na.find_first_not_of('0'), na.size()));
+            nb.remove_prefix(std::min(nb.find_first_not_of('0'), nb.size()));
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    return a < b;  // equal as numbers ("sda01" and "sda1"): fall back to bytes
+}
+
+bool IsListableBlockDevice(std::string_view name, bool hasDeviceLink, bool hasBackingFile)
+{
+    // CD/DVD drives, floppies, RAM disks and compressed swap in RAM are no
+    // partitioned disks, even where they have a device link.
+    for (std::string_view excluded : {"sr", "fd", "ram", "zram"}) {
+        if (name.starts_with(excluded))
+            return false;
+    }
+    if (name.starts_with("loop"))
+        return hasBackingFile;  // a detached loop device has no media
+    return hasDeviceLink;
+}
+
+int DriveMap::ScanSystemDrives(const std::string& sysBlockDir, const std::string& devDir)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(sysBlockDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        bool hasDevice = fs::exists(it->path() / "device", ec);
+        bool hasBacking = fs::exists(it->path() / "loop" / "backing_file", ec);
+        if (IsListableBlockDevice(name, hasDevice, hasBacking))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    if (names.size() > kMaxDrives)
+        names.resize(kMaxDrives);
+    entries.clear();
+    for (const std::string& name : names) {
+        std::string device = devDir + "/" + name;
+        entries.push_back({device, device});
+    }
+    return Count();
+}
+
+bool DriveMap::SetPaths(const std::vector<std::string>& paths)
+{
+    if (paths.size() > kMaxDrives)
+        return false;
+    entries.clear();
+    for (const std::string& p : paths)
+        entries.push_back({p, p});
+    return true;
+}
+
+void DriveMap::SetEntries(std::vector<DriveEntry> newEntries)
+{
+    entries = std::move(newEntries);
+    if (entries.size() > kMaxDrives)
+        entries.resize(kMaxDrives);
+}
+
+const DriveEntry* DriveMap::Find(int driveNumber) const
+{
+    if (driveNumber < 0 || driveNumber >= Count())
+        return nullptr;
+    return &entries[static_cast<std::size_t>(driveNumber)];
+}

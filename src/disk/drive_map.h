@@ -1,0 +1,47 @@
+// The drive map: which disk a drive number stands for. On Windows drive N was
+// "\\.\PhysicalDrive N"; here drive N is the N-th whole disk of the machine in
+// natural name order, or the N-th path that the command line named.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A Windows system numbers its physical drives 0..31, and so do we.
+inline constexpr int kMaxDrives = 32;
+
+struct DriveEntry {
+    std::string path;      // what the user sees: "/dev/sda", "disk.img", "(demo)"
+    std::string openPath;  // what is opened; differs from path only for the sample disk
+};
+
+class DriveMap {
+public:
+    // The map that DiskSectorLinux::OpenPhysicalDrive consults.
+    static DriveMap& Get();
+
+    // Replaces the map with the machine's whole disks, found in sysBlockDir
+    // (/sys/block on a real system). Returns the number of drives found.
+    int ScanSystemDrives(const std::string& sysBlockDir = "/sys/block",
+                         const std::string& devDir = "/dev");
+    // Replaces the map with the given paths, in order. False (map unchanged)
+    // when there are more than kMaxDrives of them.
+    bool SetPaths(const std::vector<std::string>& paths);
+    // Replaces the map with these entries (at most kMaxDrives are kept).
+    void SetEntries(std::vector<DriveEntry> entries);
+
+    const DriveEntry* Find(int driveNumber) const;
+    int Count() const { return static_cast<int>(entries.size()); }
+
+private:
+    std::vector<DriveEntry> entries;
+};
+
+// True when a comes before b in natural order: runs of digits compare as
+// numbers, so "loop2" < "loop10" and "sda" < "sdb".
+bool NaturalLess(std::string_view a, std::string_view b);
+
+// Decides from a /sys/block entry's name and its attributes whether it is a
+// whole disk worth listing: it has a device link (or is an attached loop
+// device) and is not a CD/DVD drive, floppy, RAM disk or zram device.
+bool IsListableBlockDevice(std::string_view name, bool hasDeviceLink, bool hasBackingFile);

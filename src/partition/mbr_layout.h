@@ -1,0 +1,52 @@
+// The IBM PC partition table sector, as both the master boot record and the
+// extended boot records use it: four 16-byte entries at offset 446 and the
+// signature 0x55 0xAA at offset 510. Multi-byte fields are little-endian and
+// unaligned, so they are read byte by byte through the accessors below.
+#pragma once
+
+#include <cstdint>
+
+#include "disk/disk_geometry.h"
+
+inline constexpr std::uint32_t kTableOffset = 446;
+inline constexpr std::uint32_t kEntrySize = 16;
+inline constexpr std::uint32_t kSignatureOffset = 510;
+inline constexpr int kMbrSlots = 4;
+// An EBR describes one logical partition and one link; its later entries
+// are not part of the format.
+inline constexpr int kEbrEntriesExamined = 2;
+
+inline constexpr std::uint8_t kBootActive = 0x80;
+inline constexpr std::uint8_t kTypeExtended = 0x05;
+inline constexpr std::uint8_t kTypeExtendedLba = 0x0F;
+
+// One raw 16-byte entry as it lies in the sector.
+struct MbrEntry {
+    std::uint8_t bootIndicator;
+    std::uint8_t startChs[3];  // head, sector | cylinder bits 8-9, cylinder bits 0-7
+    std::uint8_t type;
+    std::uint8_t endChs[3];
+    std::uint8_t relativeSectors[4];
+    std::uint8_t sectorCount[4];
+};
+static_assert(sizeof(MbrEntry) == kEntrySize);
+
+inline std::uint32_t ReadLe32(const std::uint8_t b[4])
+{
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+inline std::uint32_t RelativeSectors(const MbrEntry& e) { return ReadLe32(e.relativeSectors); }
+inline std::uint32_t SectorCount(const MbrEntry& e) { return ReadLe32(e.sectorCount); }
+
+// Entry i (0-based) of a table sector.
+inline const MbrEntry& EntryAt(const std::uint8_t (&sector)[kSectorSize], int i)
+{
+    return *reinterpret_cast<const MbrEntry*>(sector + kTableOffset + kEntrySize * i);
+}
+
+inline bool HasTableSignature(const std::uint8_t (&sector)[kSectorSize])
+{
+    return sector[kSignatureOffset] == 0x55 && sector[kSignatureOffset + 1] == 0xAA;
+}

@@ -1,0 +1,35 @@
+// Builds partition table sectors in memory: the sample disk, and the small
+// disk images that tests, benchmarks and the fuzzer's seeds are made of.
+// This writes into buffers only, never to a disk.
+#pragma once
+
+#include <cstdint>
+
+#include "disk/memory_disk.h"
+#include "partition/mbr_layout.h"
+
+struct EntrySpec {
+    std::uint8_t type = 0;
+    std::uint32_t relativeSectors = 0;
+    std::uint32_t sectorCount = 0;
+    bool active = false;
+    // Absolute first sector, from which the CHS fields are computed; for an
+    // MBR entry it equals relativeSectors.
+    std::uint64_t absoluteStart = 0;
+};
+
+// The CHS triple of an absolute sector with 255 heads and 63 sectors per
+// track, as partitioning tools write it: 1023/254/63 beyond what CHS holds.
+void EncodeChs(std::uint64_t lba, std::uint8_t out[3]);
+
+MbrEntry& MutableEntryAt(Sector& sector, int i);
+void WriteEntry(Sector& sector, int i, const EntrySpec& spec);
+void WriteSignature(Sector& sector);
+
+// Writes an extended partition at MBR slot `slot` covering
+// [start, start + length) and a chain of logical partitions in it, one EBR
+// each, laid out as fdisk does: each EBR one MiB-aligned gap before its
+// partition, the links second. Returns the number of EBRs written.
+int WriteLogicalChain(MemoryDisk& disk, int slot, std::uint8_t extendedType, std::uint32_t start,
+                      std::uint32_t length, const std::uint8_t* logicalTypes,
+                      const std::uint32_t* logicalSizes, int count);
