@@ -1,0 +1,143 @@
+// The Linux backend over image files and the special files it must refuse.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "disk/disk_sector_linux.h"
+#include "disk/drive_map.h"
+#include "temp_path.h"
+
+namespace {
+
+// A sparse image of `bytes` bytes whose sector n (for the listed n) starts
+// with the 8-byte value n.
+std::string MakeImage(const TempDir& dir, std::uint64_t bytes, std::initializer_list<std::uint64_t> marked)
+{
+    std::string path = dir.File("disk.img");
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(ftruncate(fd, static_cast<off_t>(bytes)), 0);
+    for (std::uint64_t n : marked)
+        EXPECT_EQ(pwrite(fd, &n, sizeof n, static_cast<off_t>(n * 512)), 8);
+    close(fd);
+    return path;
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (readdir(d) != nullptr)
+        ++count;
+    closedir(d);
+    return count;
+}
+
+TEST(DiskSectorLinux, ReadsAtSectorTimes512In64Bits)
+{
+    TempDir dir;
+    // 0x800000 sectors is byte offset 0x100000000: beyond 32 bits.
+    std::string image = MakeImage(dir, 0x100000000ull + 4096, {0, 1, 0x800000});
+    DiskSectorLinux disk;
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    for (std::uint64_t n : {0ull, 1ull, 0x800000ull}) {
+        std::uint64_t got = ~0ull;
+        std::uint8_t buf[512];
+        ASSERT_TRUE(disk.ReadSector(n, buf, 512)) << n;
+        std::memcpy(&got, buf, 8);
+        EXPECT_EQ(got, n);
+    }
+    std::uint64_t bytes = 0;
+    ASSERT_TRUE(disk.GetLength(&bytes));
+    EXPECT_EQ(bytes, 0x100000000ull + 4096);
+}
+
+TEST(DiskSectorLinux, ShortReadsAndOverflowingOffsetsFail)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 512 * 3 + 100, {});
+    DiskSectorLinux disk;
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    std::uint8_t buf[1024];
+    EXPECT_TRUE(disk.ReadSector(2, buf, 512));
+    EXPECT_FALSE(disk.ReadSector(3, buf, 512)) << "only 100 bytes are left";
+    EXPECT_FALSE(disk.ReadSector(2, buf, 1024)) << "runs past the end";
+    EXPECT_FALSE(disk.ReadSector(4, buf, 512));
+    EXPECT_FALSE(disk.ReadSector(~0ull, buf, 512)) << "sector * 512 overflows";
+    EXPECT_FALSE(disk.ReadSector(~0ull >> 9, buf, 512)) << "beyond off_t";
+}
+
+TEST(DiskSectorLinux, MadeUpGeometryForImages)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 255ull * 63 * 512 * 100 + 512, {});
+    DiskSectorLinux disk;
+    DISK_GEOMETRY g{};
+    EXPECT_FALSE(disk.GetGeometry(&g)) << "nothing open";
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    ASSERT_TRUE(disk.GetGeometry(&g));
+    EXPECT_EQ(g.Cylinders, 100);
+    EXPECT_EQ(g.TracksPerCylinder, 255u);
+    EXPECT_EQ(g.SectorsPerTrack, 63u);
+    EXPECT_EQ(g.BytesPerSector, 512u);
+}
+
+TEST(DiskSectorLinux, CloseIsIdempotentAndReopeningClosesTheEarlierDescriptor)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 4096, {});
+    DiskSectorLinux disk;
+    disk.Close();  // closed already: nothing happens
+    int before = OpenDescriptors();
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    disk.Close();
+    disk.Close();
+    EXPECT_EQ(OpenDescriptors(), before);
+    std::uint8_t buf[512];
+    EXPECT_FALSE(disk.ReadSector(0, buf, 512));
+    std::uint64_t bytes;
+    EXPECT_FALSE(disk.GetLength(&bytes));
+}
+
+TEST(DiskSectorLinux, RefusesWhatIsNoDiskWithoutWaiting)
+{
+    TempDir dir;
+    std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        int error;
+    } cases[] = {
+        {fifo, ENOTBLK},  // without O_NONBLOCK this open would wait for a writer
+        {"/dev/null", ENOTBLK},
+        {dir.path, EISDIR},
+        {dir.File("missing"), ENOENT},
+    };
+    for (const Case& c : cases) {
+        DiskSectorLinux disk;
+        errno = 0;
+        EXPECT_FALSE(disk.OpenPath(c.path.c_str())) << c.path;
+        EXPECT_EQ(errno, c.error) << c.path;
+    }
+}
+
+TEST(DiskSectorLinux, OpensDrivesThroughTheDriveMap)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 4096, {});
+    ASSERT_TRUE(DriveMap::Get().SetPaths({image}));
+    DiskSectorLinux disk;
+    EXPECT_TRUE(disk.OpenPhysicalDrive(0));
+    EXPECT_FALSE(disk.OpenPhysicalDrive(1));
+    EXPECT_FALSE(disk.OpenPhysicalDrive(-1));
+    DriveMap::Get().SetPaths({});
+}
+
+}  // namespace
