@@ -1,0 +1,30 @@
+// The program's resources: the ids of its dialogs, controls, icon, strings
+// and menu command, the string table, and both dialog templates.
+#pragma once
+
+// Dialogs.
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDD_MAIN = 102;
+
+// Strings.
+inline constexpr int IDS_ABOUTBOX = 101;
+
+// The application icon, also the About dialog's picture.
+inline constexpr int IDI_MAIN = 129;
+
+// Controls of the main dialog, and the About dialog's version line.
+inline constexpr int IDC_DRAWBAR = 1000;
+inline constexpr int IDC_HISTORYBAR = 1001;
+inline constexpr int IDC_DRIVES = 1002;
+inline constexpr int IDC_REPRESENT = 1003;
+inline constexpr int IDC_PARTINFO = 1004;
+inline constexpr int IDC_ABOUT = 1005;
+inline constexpr int IDC_VERSION = 1006;
+
+// The About item of the window menu. Menu commands of the system menu keep
+// their low four bits free, so it is a multiple of 16.
+inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+// The string table entry with this id, or "" when there is none. The text
+// lives for the whole run.
+const char* LoadResourceString(int id);
