@@ -40,13 +40,13 @@ inline std::uint32_t ReadLe32(const std::uint8_t b[4])
 inline std::uint32_t RelativeSectors(const MbrEntry& e) { return ReadLe32(e.relativeSectors); }
 inline std::uint32_t SectorCount(const MbrEntry& e) { return ReadLe32(e.sectorCount); }
 
-// Entry i (0-based) of a table sector.
-inline const MbrEntry& EntryAt(const std::uint8_t (&sector)[kSectorSize], int i)
+// Entry i (0-based) of a 512-byte table sector.
+inline const MbrEntry& EntryAt(const std::uint8_t* sector, int i)
 {
     return *reinterpret_cast<const MbrEntry*>(sector + kTableOffset + kEntrySize * i);
 }
 
-inline bool HasTableSignature(const std::uint8_t (&sector)[kSectorSize])
+inline bool HasTableSignature(const std::uint8_t* sector)
 {
     return sector[kSignatureOffset] == 0x55 && sector[kSignatureOffset + 1] == 0xAA;
 }
