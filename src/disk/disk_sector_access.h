@@ -26,9 +26,6 @@ public:
     bool GetLength(std::uint64_t* outBytes);
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes);
 
-protected:
-    DiskSectorRW& Device() { return *device; }
-
 private:
     std::unique_ptr<DiskSectorRW> device;
 };
