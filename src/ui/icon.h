@@ -1,0 +1,23 @@
+// Icons as the program's resources hold them: a small palette image with an
+// optional transparency mask, registered under a resource id and loaded as a
+// handle that windows and paint contexts accept.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/window_types.h"
+
+struct IconImage {
+    int width, height;
+    const COLORREF* palette;
+    int paletteSize;
+    const std::uint8_t* pixels;  // width*height palette indices, row-major, top row first
+    const std::uint8_t* mask;    // width*height, 1 = transparent, or nullptr
+};
+
+// The image must outlive every handle loaded from it (a constant).
+void RegisterIcon(int id, const IconImage* image);
+// nullptr when no icon has that id.
+HICON LoadIcon(int id);
+// The image behind a handle, or nullptr.
+const IconImage* IconImageFromHandle(HICON icon);

@@ -1,0 +1,29 @@
+// Menus: the window's system menu. X11 and Wayland windows have no menu a
+// program may extend, so the system menu shows as the dialog's context menu
+// (right click on the dialog, or Alt+Space); choosing an item sends
+// WM_SYSCOMMAND with the item's id to the window, as on Windows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/window_types.h"
+
+struct MenuItem {
+    UINT flags;  // MF_STRING or MF_SEPARATOR, with MF_GRAYED
+    UINT id;
+    std::string text;
+};
+
+class CMenu {
+public:
+    HMENU m_hMenu = nullptr;
+
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr);
+    int GetMenuItemCount() const;
+    // The items in order; empty for a menu that no longer exists.
+    std::vector<MenuItem> Items() const;
+};
+
+// The items of a window's system menu (empty when it has none).
+std::vector<MenuItem> SystemMenuItems(HWND window);

@@ -1,0 +1,32 @@
+// Driving windows as a user would, for tests and scripted runs: input goes
+// through the window system's own event delivery, so the controls see what
+// a real pointer or keyboard would make them see.
+#pragma once
+
+#include <string>
+
+#include "ui/window_types.h"
+
+namespace uitest {
+
+// Starts the window system when nothing has yet (tests have no AfxWinMain).
+void EnsureWindowSystem();
+// Delivers everything pending, then returns.
+void PumpEvents();
+// The pointer moves to (x, y) in the window's client coordinates, no
+// button held.
+bool MouseMove(HWND window, int x, int y);
+// Left button pressed and released at (x, y), client coordinates.
+bool Click(HWND window, int x, int y);
+// Right click, which opens a dialog's system menu.
+bool RightClick(HWND window, int x, int y);
+// A key (VK_*) pressed and released with the window focused; alt holds Alt.
+bool Key(HWND window, UINT virtualKey, bool alt = false);
+// Chooses an item of a window's system menu as the user would.
+bool ChooseSystemMenuItem(HWND window, UINT id);
+// The text a control shows (for an edit, with LF line breaks).
+std::string ShownText(HWND window);
+// The window that has the keyboard focus, or nullptr.
+HWND FocusedWindow();
+
+}  // namespace uitest

@@ -1,0 +1,44 @@
+// The application object: one global CWinApp-derived object, constructed
+// statically; AfxWinMain, which main() calls, starts the window system,
+// runs its InitInstance and ends when that returns.
+#pragma once
+
+#include "ui/message_map.h"
+#include "ui/window_types.h"
+
+class CWnd;
+
+class CWinApp : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinApp)
+
+public:
+    // With no name the application is named after its executable's base
+    // file name, which is also the caption of message boxes given none.
+    explicit CWinApp(const char* appName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    // The message loop, for an InitInstance that returns TRUE; ends when
+    // the main window is destroyed.
+    virtual int Run();
+
+    HICON LoadIcon(UINT id) const;
+    void OnHelp() {}  // no help file ships
+
+    CWnd* m_pMainWnd = nullptr;
+    const char* m_pszAppName;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+// The application's name, or the executable's base name without one.
+const char* AfxGetAppName();
+// Starts the window system with the command line, runs the application
+// object's InitInstance (and Run when it returns TRUE), then ExitInstance.
+// Returns the process's exit code.
+int AfxWinMain(int argc, char** argv);
+// Nothing to initialise here; kept so start-up code reads as on Windows.
+void InitCommonControls();
