@@ -25,6 +25,13 @@ inline constexpr int IDC_VERSION = 1006;
 // their low four bits free, so it is a multiple of 16.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 
-// The string table entry with this id, or "" when there is none. The text
-// lives for the whole run.
-const char* LoadResourceString(int id);
+struct DialogTemplate;
+
+// The About dialog and the main dialog, in dialog units.
+extern const DialogTemplate kAboutDialogTemplate;
+extern const DialogTemplate kMainDialogTemplate;
+
+// Registers the dialog templates, the icon and the string table with the
+// window layer, where dialogs, LoadIcon and LoadStringResource find them.
+// Safe to call more than once.
+void RegisterAppResources();

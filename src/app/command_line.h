@@ -1,0 +1,27 @@
+// The window's command line: slicewatcher [--demo | PATH...], with
+// --screenshot FILE.png to write the window as a picture instead of showing
+// it, and --help and --version.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool demo = false;
+    bool help = false;
+    bool version = false;
+    std::string screenshotFile;       // empty: show the window
+    std::vector<std::string> paths;   // empty: the machine's whole disks
+};
+
+inline constexpr const char* kWindowUsage =
+    "usage: slicewatcher [--screenshot FILE.png] [--demo | PATH...]";
+
+// False for a usage error, with the reason in *error.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::string* error);
+
+// The text that --help prints.
+std::string WindowHelpText();
+
+// The text that --version prints.
+std::string WindowVersionText();

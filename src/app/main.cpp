@@ -1,0 +1,119 @@
+// slicewatcher: the window.
+//
+//   slicewatcher [--screenshot FILE.png] [--demo | PATH...]
+//
+// Without arguments the drives are the machine's whole disks. Exit status:
+// 0 normally, 1 when the window could not be shown or the screenshot not
+// written, 2 for a usage error.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/slicewatcher_app.h"
+#include "disk/disk_sector_linux.h"
+#include "disk/drive_map.h"
+#include "partition/demo_disk.h"
+#include "ui/dialog.h"
+#include "ui/window_tools.h"
+
+// The one application object, constructed before main runs.
+CSlicewatcherApp theApp;
+
+namespace {
+
+// Fills the drive map from the command line. The window lists only the
+// drives that open, silently as on Windows; a path the user named and that
+// does not open is worth a word on stderr though.
+bool SelectDrives(const CommandLine& cl)
+{
+    DriveMap& drives = DriveMap::Get();
+    if (cl.demo) {
+        if (!InstallDemoDrive()) {
+            std::fprintf(stderr, "slicewatcher: could not build the sample disk\n");
+            return false;
+        }
+        return true;
+    }
+    if (cl.paths.empty()) {
+        drives.ScanSystemDrives();
+        return true;
+    }
+    drives.SetPaths(cl.paths);
+    for (std::size_t n = 0; n < cl.paths.size(); ++n) {
+        DiskSectorLinux probe;
+        if (!probe.OpenPath(cl.paths[n].c_str()))
+            std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
+                         cl.paths[n].c_str(), std::strerror(errno));
+    }
+    return true;
+}
+
+bool HaveDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine cl;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, &cl, &error)) {
+        std::fprintf(stderr, "slicewatcher: %s\n%s\n", error.c_str(), kWindowUsage);
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(WindowHelpText().c_str(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::fputs(WindowVersionText().c_str(), stdout);
+        return 0;
+    }
+
+    const bool screenshot = !cl.screenshotFile.empty();
+    if (screenshot) {
+        // Painted into memory only: no display is needed, none is shown.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (!HaveDisplay()) {
+        std::fprintf(stderr,
+                     "slicewatcher: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n"
+                     "  to write the window as a picture instead: slicewatcher --screenshot FILE.png ...\n");
+        return 1;
+    }
+    if (!SelectDrives(cl))
+        return 1;
+
+    bool saved = false;
+    if (screenshot) {
+        PostWhenShown([&](HWND dialog) {
+            saved = SaveWindowPng(dialog, cl.screenshotFile);
+            EndDialog(dialog, IDOK);
+        });
+    }
+
+    // The window system sees the program's name only: the arguments are ours,
+    // and a path must not be taken for one of its own options.
+    static char* windowArgv[] = {argv[0], nullptr};
+    const int status = AfxWinMain(1, windowArgv);
+
+    if (screenshot) {
+        if (!saved) {
+            std::fprintf(stderr, "slicewatcher: could not write %s\n", cl.screenshotFile.c_str());
+            return 1;
+        }
+        std::printf("slicewatcher: wrote the window to %s\n", cl.screenshotFile.c_str());
+        return 0;
+    }
+    return status;
+}

@@ -1,0 +1,251 @@
+#include "app/slicewatcher_dlg.h"
+
+#include <string>
+
+#include "app/about_dlg.h"
+#include "app/drive_path.h"
+#include "app/legend_table.h"
+#include "app/resources.h"
+#include "disk/disk_sector_linux.h"
+#include "disk/drive_map.h"
+#include "disk/platform_version.h"
+#include "ui/gdi.h"
+#include "ui/icon.h"
+#include "ui/menu.h"
+#include "ui/string_table.h"
+
+BEGIN_MESSAGE_MAP(CSlicewatcherDlg, CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_BN_CLICKED(IDOK, &CDialog::OnOK)
+    ON_BN_CLICKED(IDC_ABOUT, &CSlicewatcherDlg::OnAbout)
+    ON_MESSAGE(WM_USER_SELECT, &CSlicewatcherDlg::OnSelectPartition)
+    ON_MESSAGE(WM_USER_HOVER, &CSlicewatcherDlg::OnHoverPartition)
+    ON_BN_CLICKED(IDC_REPRESENT, &CSlicewatcherDlg::OnRepresent)
+    ON_CBN_SELCHANGE(IDC_DRIVES, &CSlicewatcherDlg::OnRepresent)
+END_MESSAGE_MAP()
+
+// The bars keep pointers to their configurations, which are members declared
+// after them: they only store the pointers until SetupBars fills them.
+CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
+    : CDialog(IDD_MAIN, parent),
+      m_hIcon(nullptr),
+      m_drawBar(&m_drawConfig),
+      m_historyBar(&m_historyConfig),
+      m_drawConfig{},
+      m_historyConfig{}
+{
+    // The templates and the icon must be known before the window is built.
+    RegisterAppResources();
+    m_hIcon = LoadIcon(IDI_MAIN);
+}
+
+CSlicewatcherDlg::~CSlicewatcherDlg() = default;
+
+void CSlicewatcherDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_DRAWBAR, m_drawBar);
+    DDX_Control(dx, IDC_DRIVES, m_drives);
+    DDX_Control(dx, IDC_HISTORYBAR, m_historyBar);
+}
+
+BOOL CSlicewatcherDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    // The window menu stands in for the system menu of Windows, which X11
+    // and Wayland windows do not let a program extend.
+    if (CMenu* systemMenu = GetSystemMenu(FALSE)) {
+        std::string aboutText;
+        if (LoadStringResource(IDS_ABOUTBOX, &aboutText) && !aboutText.empty()) {
+            systemMenu->AppendMenu(MF_SEPARATOR);
+            systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutText.c_str());
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    EnumeratePhysicalDrives();
+    SetupBars();
+
+    if (!IsNtFamily(GetVersion())) {
+        ShowError("This program can only run on Windows NT");
+        m_drives.EnableWindow(FALSE);
+        if (CWnd* represent = GetDlgItem(IDC_REPRESENT))
+            represent->EnableWindow(FALSE);
+    } else if (m_drives.GetCount() > 0) {
+        OnRepresent();
+    }
+    return TRUE;
+}
+
+void CSlicewatcherDlg::EnumeratePhysicalDrives()
+{
+    m_drives.ResetContent();
+    // The probe opens each drive read-only and closes it at once. It goes
+    // straight to the Linux backend, as the Windows probe went straight to
+    // the device, so the list shows what the drive map holds whatever
+    // backend the holder would pick.
+    for (int n = 0; n < kMaxDrives; ++n) {
+        DiskSectorLinux probe;
+        if (!probe.OpenPhysicalDrive(n))
+            continue;
+        probe.Close();
+        const int pos = m_drives.AddString(DriveEntryText(n).c_str());
+        if (pos != CB_ERR)
+            m_drives.SetItemData(pos, static_cast<UINT_PTR>(n));
+    }
+    if (m_drives.GetCount() > 0)
+        m_drives.SetCurSel(0);
+}
+
+void CSlicewatcherDlg::SetupBars()
+{
+    m_drawConfig = DrawBarConfig{};
+    m_historyConfig = HistoryBarConfig{};
+
+    m_drawConfig.notifyWnd = m_hWnd;
+    m_drawConfig.hoverMsg = WM_USER_HOVER;
+    m_drawConfig.debug = false;
+    m_drawConfig.fullHeight = true;
+    m_drawConfig.alternateColors = true;
+    m_drawBar.Init();
+
+    m_historyConfig.columns = 2;
+    m_historyConfig.columnWidth = 200;
+    m_historyConfig.rowGap = 10;
+    m_historyConfig.leftMargin = 10;
+    m_historyConfig.topMargin = 10;
+    m_historyConfig.otherColor = 0xFFFFFF;
+    m_historyBar.SetEntries(kLegendTable, kLegendRowCount);
+    m_historyBar.Init();
+}
+
+void CSlicewatcherDlg::ShowError(const char* text)
+{
+    MessageBox(text, "Error", MB_OK | MB_ICONERROR);
+}
+
+void CSlicewatcherDlg::OnRepresent()
+{
+    const int sel = m_drives.GetCurSel();
+    if (sel == CB_ERR)
+        return;
+    const int drive = static_cast<int>(m_drives.GetItemData(sel));
+
+    std::uint64_t bytes = 0;
+    DriveError error = QueryDriveLength(drive, &bytes);
+    if (error != DriveError::None) {
+        ShowError(DriveErrorMessage(error));
+        return;
+    }
+    m_drawConfig.totalUnits = bytes >> 9;
+
+    // A failed read leaves the caption and the bar of the drive shown before.
+    error = ReadDriveTable(m_reader, drive, false);
+    if (error != DriveError::None) {
+        ShowError(DriveErrorMessage(error));
+        return;
+    }
+
+    const std::size_t n = m_reader.Count();
+    m_barItems.clear();
+
+    std::string entryText;
+    m_drives.GetLBText(sel, entryText);
+    SetWindowText(FormatCaption(entryText, bytes));
+
+    for (std::size_t k = 0; k < n; ++k) {
+        const PartitionInfo& rec = m_reader.At(k);
+        DrawBarItem item{};
+        item.tag = rec.type;
+        item.a_start = static_cast<double>(rec.lbaStart);
+        item.a_end = static_cast<double>(rec.lbaEnd);
+        item.index = static_cast<std::int32_t>(k);
+        item.color = LegendColorFor(rec.type, m_historyConfig.otherColor);
+        m_barItems.push_back(item);
+    }
+    // Nothing listed: the whole drive is one free segment, so the bar still
+    // says something under the pointer.
+    if (m_barItems.empty()) {
+        DrawBarItem whole{};
+        whole.tag = 0;
+        whole.a_start = 0;
+        whole.a_end = static_cast<double>(m_drawConfig.totalUnits);
+        whole.index = 0;
+        whole.color = LegendColorFor(0, m_historyConfig.otherColor);
+        m_barItems.push_back(whole);
+    }
+
+    m_drawBar.SetItems(m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
+    m_drawBar.Init();
+    m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
+{
+    // The bar sends -1 (as 0xFFFFFFFF) over no segment; the whole-drive
+    // segment's index 0 has no record behind it either.
+    CWnd* details = GetDlgItem(IDC_PARTINFO);
+    if (details == nullptr)
+        return 0;
+    if (index < m_reader.Count())
+        details->SetWindowText(FormatDetails(m_reader.At(index), "\r\n"));
+    else
+        details->SetWindowText("Free space");
+    return 0;
+}
+
+LRESULT CSlicewatcherDlg::OnSelectPartition(WPARAM index, LPARAM)
+{
+    if (index < m_reader.Count()) {
+        const PartitionInfo& rec = m_reader.At(index);
+        char caption[160];
+        std::snprintf(caption, sizeof caption, "%d - %s - %d", static_cast<int>(index), rec.typeName,
+                      static_cast<int>(rec.type));
+        SetWindowText(caption);
+    }
+    return 0;
+}
+
+void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
+{
+    // The low four bits of a system command are the system's own.
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    } else {
+        CDialog::OnSysCommand(id, lParam);
+    }
+}
+
+void CSlicewatcherDlg::OnAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CSlicewatcherDlg::OnPaint()
+{
+    // Where the window manager draws minimised windows itself this branch is
+    // never taken; it draws the icon centred where the platform asks.
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
+        CRect rect;
+        GetClientRect(&rect);
+        const int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
+    } else {
+        CDialog::OnPaint();
+    }
+}
+
+HCURSOR CSlicewatcherDlg::OnQueryDragIcon()
+{
+    return m_hIcon;
+}

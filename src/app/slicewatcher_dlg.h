@@ -1,0 +1,54 @@
+// CSlicewatcherDlg: the main window. It lists the drives, shows the chosen
+// drive's partitions on the partition bar above the colour legend, and the
+// details of the partition under the pointer in a read-only text box.
+#pragma once
+
+#include <vector>
+
+#include "controls/draw_bar.h"
+#include "controls/history_bar.h"
+#include "partition/partition_table_reader.h"
+#include "ui/controls.h"
+#include "ui/dialog.h"
+
+// Messages the dialog answers: the partition bar reports the segment under
+// the pointer with WM_USER_HOVER; WM_USER_SELECT puts a partition's name
+// into the caption for any sender (the bar's click message is left off).
+inline constexpr UINT WM_USER_SELECT = WM_USER + 1;
+inline constexpr UINT WM_USER_HOVER = WM_USER + 2;
+
+class CSlicewatcherDlg : public CDialog {
+public:
+    explicit CSlicewatcherDlg(CWnd* parent = nullptr);
+    ~CSlicewatcherDlg() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnAbout();
+    // Reads the selected drive and shows it: the Represent button and a
+    // change of the drive list's selection.
+    void OnRepresent();
+    LRESULT OnHoverPartition(WPARAM index, LPARAM);
+    LRESULT OnSelectPartition(WPARAM index, LPARAM);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void EnumeratePhysicalDrives();
+    void SetupBars();
+    void ShowError(const char* text);
+
+    HICON m_hIcon;
+    CComboBox m_drives;
+    CMyDrawBar m_drawBar;
+    CMyHistoryBar m_historyBar;
+    DrawBarConfig m_drawConfig;
+    HistoryBarConfig m_historyConfig;
+    std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
+    PartitionTableReader m_reader;
+};
