@@ -1,0 +1,134 @@
+#include "app_test_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/resources.h"
+#include "app/slicewatcher_dlg.h"
+#include "disk/drive_map.h"
+#include "disk/memfd_image.h"
+#include "ui/test_input.h"
+#include "ui/window_tools.h"
+
+namespace apptest {
+
+namespace {
+std::vector<MessageBoxRequest> currentBoxes;
+}
+
+DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntrySpec> entries)
+{
+    auto disk = std::make_shared<MemoryDisk>(bytes);
+    Sector& mbr = disk->At(0);
+    WriteSignature(mbr);
+    int slot = 0;
+    for (EntrySpec spec : entries) {
+        spec.absoluteStart = spec.relativeSectors;
+        WriteEntry(mbr, slot++, spec);
+    }
+    return disk;
+}
+
+bool UseDrives(const std::vector<DiskPtr>& disks)
+{
+    std::vector<DriveEntry> entries;
+    for (const DiskPtr& disk : disks) {
+        DriveEntry entry;
+        if (!PublishMemoryDisk(*disk, "test disk", &entry))
+            return false;
+        entries.push_back(entry);
+    }
+    DriveMap::Get().SetEntries(entries);
+    return true;
+}
+
+bool WriteImageFile(const MemoryDisk& disk, const std::string& path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ftruncate(fd, static_cast<off_t>(disk.Length())) == 0;
+    for (const auto& [sector, bytes] : disk.Sectors()) {
+        if (ok)
+            ok = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(sector * kSectorSize)) ==
+                 static_cast<ssize_t>(bytes.size());
+    }
+    return close(fd) == 0 && ok;
+}
+
+DialogRun RunMainDialog(const std::function<void(HWND)>& whileShown, bool endsItself)
+{
+    uitest::EnsureWindowSystem();
+    currentBoxes.clear();
+    SetMessageBoxHandler([](const MessageBoxRequest& box) {
+        currentBoxes.push_back(box);
+        return IDOK;
+    });
+    PostWhenShown([&](HWND dialog) {
+        whileShown(dialog);
+        if (!endsItself && IsWindow(dialog))
+            EndDialog(dialog, IDCANCEL);
+    });
+    DialogRun run;
+    {
+        CSlicewatcherDlg dlg;
+        run.result = dlg.DoModal();
+    }
+    SetMessageBoxHandler({});
+    run.boxes = currentBoxes;
+    return run;
+}
+
+const std::vector<MessageBoxRequest>& BoxesSoFar()
+{
+    return currentBoxes;
+}
+
+CWnd* Item(HWND dialog, int id)
+{
+    CWnd* dlg = CWnd::FromHandle(dialog);
+    return dlg != nullptr ? dlg->GetDlgItem(id) : nullptr;
+}
+
+CMyDrawBar& DrawBar(HWND dialog)
+{
+    return *dynamic_cast<CMyDrawBar*>(CWnd::FromHandlePermanent(Item(dialog, IDC_DRAWBAR)->m_hWnd));
+}
+
+CComboBox& DriveList(HWND dialog)
+{
+    return *dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(Item(dialog, IDC_DRIVES)->m_hWnd));
+}
+
+std::string Caption(HWND window)
+{
+    std::string text;
+    CWnd::FromHandle(window)->GetWindowText(text);
+    return text;
+}
+
+std::string Details(HWND dialog)
+{
+    std::string text;
+    Item(dialog, IDC_PARTINFO)->GetWindowText(text);
+    return text;
+}
+
+void HoverBar(HWND dialog, int x)
+{
+    CWnd* bar = Item(dialog, IDC_DRAWBAR);
+    CRect rect;
+    bar->GetClientRect(&rect);
+    uitest::MouseMove(bar->m_hWnd, x, rect.Height() / 2);
+    uitest::PumpEvents();
+}
+
+COLORREF PixelAt(HWND window, int x, int y)
+{
+    WindowImage image = GrabWindow(window);
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return 0xFF000000;  // no such pixel: a value no pixel has
+    return image.At(x, y);
+}
+
+}  // namespace apptest

@@ -1,0 +1,189 @@
+// The main dialog's start-up, drive list, platform check, About dialog and
+// keyboard, run offscreen on drives built in memory.
+#include <gtest/gtest.h>
+
+#include "app/legend_table.h"
+#include "app/resources.h"
+#include "app/slicewatcher_dlg.h"
+#include "app_test_support.h"
+#include "disk/drive_map.h"
+#include "disk/platform_version.h"
+#include "ui/menu.h"
+#include "ui/test_input.h"
+#include "ui/window_tools.h"
+
+namespace {
+
+using namespace apptest;
+
+constexpr std::uint64_t kGiB = 1ull << 30;
+
+DiskPtr LinuxDisk(std::uint64_t bytes)
+{
+    return DiskWith(bytes, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096}});
+}
+
+// Sorted by text as Windows sorts, "Physical Disk 10" lists before
+// "Physical Disk 2"; the item data keeps the drive number, and the arrow
+// keys on the closed list represent each drive passed.
+TEST(MainDialog, ListsElevenDrivesSortedAndRepresentsEachChosen)
+{
+    std::vector<DiskPtr> disks;
+    for (int n = 0; n <= 10; ++n)
+        disks.push_back(LinuxDisk((n + 1) * kGiB));
+    ASSERT_TRUE(UseDrives(disks));
+
+    std::vector<std::string> captions;
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        CComboBox& list = DriveList(dlg);
+        const int expected[] = {0, 1, 10, 2, 3, 4, 5, 6, 7, 8, 9};
+        ASSERT_EQ(list.GetCount(), 11);
+        for (int pos = 0; pos < 11; ++pos) {
+            EXPECT_EQ(list.GetItemData(pos), static_cast<UINT_PTR>(expected[pos])) << pos;
+            std::string text;
+            list.GetLBText(pos, text);
+            EXPECT_EQ(text, "Physical Disk " + std::to_string(expected[pos]));
+        }
+        EXPECT_EQ(list.GetCurSel(), 0);
+        captions.push_back(Caption(dlg));
+        for (int step = 0; step < 2; ++step) {
+            uitest::Key(list.m_hWnd, VK_DOWN);
+            uitest::PumpEvents();
+            captions.push_back(Caption(dlg));
+        }
+    });
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(captions, (std::vector<std::string>{
+                            "Slicewatch 1.0.0: \"Physical Disk 0\" [1024 MB/1 GB]",
+                            "Slicewatch 1.0.0: \"Physical Disk 1\" [2048 MB/2 GB]",
+                            "Slicewatch 1.0.0: \"Physical Disk 10\" [11264 MB/11 GB]",
+                        }));
+}
+
+TEST(MainDialog, SkipsDrivesThatDoNotOpen)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB), LinuxDisk(3 * kGiB)}));
+    std::vector<DriveEntry> entries = {*DriveMap::Get().Find(0), {"gone", "/nonexistent/disk.img"},
+                                       *DriveMap::Get().Find(1)};
+    DriveMap::Get().SetEntries(entries);
+
+    RunMainDialog([&](HWND dlg) {
+        CComboBox& list = DriveList(dlg);
+        ASSERT_EQ(list.GetCount(), 2);
+        EXPECT_EQ(list.GetItemData(0), 0u);
+        EXPECT_EQ(list.GetItemData(1), 2u);
+        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [1024 MB/1 GB]");
+    });
+}
+
+TEST(MainDialog, WithoutDrivesShowsAnEmptyBarAndFreeSpaceOnHover)
+{
+    DriveMap::Get().SetEntries({});
+    RunMainDialog([&](HWND dlg) {
+        EXPECT_EQ(DriveList(dlg).GetCount(), 0);
+        EXPECT_EQ(Caption(dlg), "Slicewatcher");
+        EXPECT_TRUE(DrawBar(dlg).Items().empty());
+        EXPECT_EQ(Details(dlg), "");
+        HoverBar(dlg, 10);
+        EXPECT_EQ(Details(dlg), "Free space");
+    });
+}
+
+// Only the NT family is supported; on Linux the platform answers as one, and
+// a test makes it answer as Windows 9x.
+TEST(MainDialog, PlatformCheckShowsItsBoxAndDisablesTheDriveList)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    struct Case {
+        std::uint32_t version;
+        bool supported;
+    } cases[] = {
+        {0x23F00206, true},   // Windows 10 as GetVersion reports it
+        {0x80000000, true},   // the boundary the disk layer also takes as NT
+        {0xC0000A04, false},  // Windows 98
+    };
+    for (const Case& c : cases) {
+        OverridePlatformVersion(c.version);
+        DialogRun run = RunMainDialog([&](HWND dlg) {
+            EXPECT_EQ(DriveList(dlg).IsWindowEnabled() != FALSE, c.supported);
+            EXPECT_EQ(Item(dlg, IDC_REPRESENT)->IsWindowEnabled() != FALSE, c.supported);
+            EXPECT_EQ(DriveList(dlg).GetCount(), 1);  // listed all the same
+            EXPECT_EQ(DrawBar(dlg).Items().size(), c.supported ? 1u : 0u);
+        });
+        ClearPlatformVersionOverride();
+        if (c.supported) {
+            EXPECT_TRUE(run.boxes.empty()) << std::hex << c.version;
+        } else {
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(run.boxes[0].text, "This program can only run on Windows NT");
+            EXPECT_EQ(run.boxes[0].caption, "Error");
+            EXPECT_EQ(run.boxes[0].Icon(), MB_ICONERROR);
+        }
+    }
+}
+
+TEST(MainDialog, LegendShowsTheTwelveColoursInSixRowsOfTwo)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    RunMainDialog([&](HWND dlg) {
+        HWND legend = Item(dlg, IDC_HISTORYBAR)->m_hWnd;
+        WindowImage image = GrabWindow(legend);
+        ASSERT_FALSE(image.Empty());
+        for (unsigned k = 0; k < kLegendRowCount; ++k) {
+            // The centre of entry k's 10 x 10 swatch.
+            const int x = 10 + 215 * static_cast<int>(k % 2) + 5;
+            const int y = 10 + 20 * static_cast<int>(k / 2) + 5;
+            EXPECT_EQ(image.At(x, y), kLegendTable[k].color) << k;
+        }
+        // Nothing below the sixth row but background.
+        EXPECT_EQ(image.At(15, 10 + 20 * 6 + 5), 0xFFFFFFu);
+    });
+}
+
+TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    std::vector<std::string> seen;
+    auto checkAbout = [&](HWND about) {
+        seen.push_back(Caption(about) + " | " + Caption(Item(about, IDC_VERSION)->m_hWnd));
+        EndDialog(about, IDOK);
+    };
+    RunMainDialog([&](HWND dlg) {
+        std::vector<MenuItem> menu = SystemMenuItems(dlg);
+        ASSERT_GE(menu.size(), 2u);
+        EXPECT_EQ(menu[menu.size() - 2].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu.back().id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu.back().text, "&About Slicewatcher...");
+
+        PostWhenShown(checkAbout);
+        static_cast<CButton*>(Item(dlg, IDC_ABOUT))->Click();
+        PostWhenShown(checkAbout);
+        uitest::ChooseSystemMenuItem(dlg, IDM_ABOUTBOX);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>(2, "About Slicewatcher | Slicewatcher Version 1.0.0")));
+}
+
+// Enter closes the dialog through its default button, Exit, even with the
+// focus on the drive list; Esc cancels it.
+TEST(MainDialog, EnterAndEscCloseTheDialog)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    DialogRun enter = RunMainDialog(
+        [](HWND dlg) { uitest::Key(DriveList(dlg).m_hWnd, VK_RETURN); }, true);
+    EXPECT_EQ(enter.result, IDOK);
+    DialogRun esc = RunMainDialog([](HWND dlg) { uitest::Key(dlg, VK_ESCAPE); }, true);
+    EXPECT_EQ(esc.result, IDCANCEL);
+}
+
+TEST(MainDialog, ExitHasTheFocusAndTheIconIsSet)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    RunMainDialog([](HWND dlg) {
+        EXPECT_EQ(uitest::FocusedWindow(), Item(dlg, IDOK)->m_hWnd);
+        CWnd* wnd = CWnd::FromHandle(dlg);
+        EXPECT_NE(wnd->GetIcon(TRUE), nullptr);
+        EXPECT_EQ(wnd->GetIcon(TRUE), wnd->GetIcon(FALSE));
+    });
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The program itself: --screenshot writes the window on the sample disk as
+// a PNG without a display, and the usage errors exit with status 2.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int RunProgram(const std::string& arguments)
+{
+    // No display at all: the screenshot must not need one.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                std::string(SLICEWATCHER_APP_BIN) + " " + arguments +
+                                " >/dev/null 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::uint32_t BigEndian32(const std::vector<unsigned char>& bytes, std::size_t at)
+{
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+TEST(Screenshot, WritesThePngOfTheWindowWithoutADisplay)
+{
+    char path[] = "/tmp/slicewatcher-shot-XXXXXX.png";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(RunProgram(std::string("--screenshot ") + path + " --demo"), 0);
+
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    unlink(path);
+    ASSERT_GT(png.size(), 24u);
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
+    // The IHDR chunk: the window with its frame is larger than its client
+    // area of about 486 x 462 pixels.
+    EXPECT_GE(BigEndian32(png, 16), 486u);
+    EXPECT_GE(BigEndian32(png, 20), 462u);
+}
+
+TEST(Screenshot, UsageErrorsExitWithTwo)
+{
+    EXPECT_EQ(RunProgram("--demo disk.img"), 2);
+    EXPECT_EQ(RunProgram("--screenshot"), 2);
+    EXPECT_EQ(RunProgram("--bogus"), 2);
+    EXPECT_EQ(RunProgram("--version"), 0);
+}
+
+}  // namespace
