@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 #include "app/drive_path.h"
 #include "fuzz_disk_image.h"
@@ -19,10 +20,10 @@ void Fail(const char* what, bool showContainers)
     std::abort();
 }
 
-#define WALK_CHECK(condition) \
-    do {                                       \
-        if (!(condition))                      \
-            Fail(#condition, showContainers);  \
+#define WALK_CHECK(condition)             \
+    do {                                  \
+        if (!(condition))                 \
+            Fail(#condition, showContainers); \
     } while (0)
 
 // Sector 0 decides the result alone: it must be read and carry the signature.
@@ -33,29 +34,58 @@ bool ExpectedResult(const MemoryDisk& disk)
            mbr->second[kSignatureOffset] == 0x55 && mbr->second[kSignatureOffset + 1] == 0xAA;
 }
 
+// The number of extended partitions in the MBR: one chain is walked for each.
+int ChainCount(const MemoryDisk& disk, bool haveTable)
+{
+    if (!haveTable)
+        return 0;
+    const Sector& mbr = disk.Sectors().at(0);
+    int chains = 0;
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const auto& entry = *reinterpret_cast<const MbrEntry*>(mbr.data() + kTableOffset + kEntrySize * i);
+        chains += !IsEmptyEntry(entry) && IsExtendedType(entry.type);
+    }
+    return chains;
+}
+
 // Lends the one decoded disk to each reader, which owns its device, so that
-// the input is decoded once for both walks.
+// the input is decoded once for both walks, and counts the reads of each
+// sector.
 class BorrowedDisk : public DiskSectorRW {
 public:
-    explicit BorrowedDisk(MemoryDisk& disk) : disk(disk) {}
+    BorrowedDisk(MemoryDisk& disk, std::unordered_map<std::uint64_t, int>& readsOf)
+        : disk(disk), readsOf(readsOf)
+    {
+    }
     bool GetGeometry(DISK_GEOMETRY* out) override { return disk.GetGeometry(out); }
     bool OpenPhysicalDrive(int n) override { return disk.OpenPhysicalDrive(n); }
     bool OpenVolume(const char* v) override { return disk.OpenVolume(v); }
     void Close() override { disk.Close(); }
-    bool ReadSector(std::uint64_t s, void* b, std::uint32_t n) override { return disk.ReadSector(s, b, n); }
+    bool ReadSector(std::uint64_t s, void* b, std::uint32_t n) override
+    {
+        ++readsOf[s];
+        return disk.ReadSector(s, b, n);
+    }
     bool WriteSector(std::uint64_t s, const void* b, std::uint32_t n) override { return disk.WriteSector(s, b, n); }
     bool GetLength(std::uint64_t* out) override { return disk.GetLength(out); }
 
 private:
     MemoryDisk& disk;
+    std::unordered_map<std::uint64_t, int>& readsOf;
 };
 
-void WalkOnce(MemoryDisk& device, bool expected, bool showContainers)
+void WalkOnce(MemoryDisk& device, bool expected, int chains, bool showContainers)
 {
     device.readCalls = 0;
-    PartitionTableReader reader(std::make_unique<BorrowedDisk>(device));
+    std::unordered_map<std::uint64_t, int> readsOf;
+    PartitionTableReader reader(std::make_unique<BorrowedDisk>(device, readsOf));
     reader.showContainers = showContainers;
     const bool ok = reader.ReadTable(0);
+
+    // No chain reads a sector twice: the MBR is read once more for each
+    // chain that starts at sector 0, every other sector once per chain.
+    for (const auto& [sector, reads] : readsOf)
+        WALK_CHECK(reads <= chains + (sector == 0 ? 1 : 0));
 
     WALK_CHECK(ok == expected);
     WALK_CHECK(!device.IsOpen());
@@ -85,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!DecodeFuzzDisk(data, size, disk))
         return 0;
     const bool expected = ExpectedResult(disk);
-    WalkOnce(disk, expected, false);
-    WalkOnce(disk, expected, true);
+    const int chains = ChainCount(disk, expected);
+    WalkOnce(disk, expected, chains, false);
+    WalkOnce(disk, expected, chains, true);
     return 0;
 }
