@@ -35,9 +35,9 @@ constexpr int kLegendLabelGap = 5;
 // Entry k's cell: the horizontal pitch is swatchWidth + 5 + columnWidth,
 // the vertical pitch swatchHeight + rowGap, a new row after every
 // `columns` entries; labels sit 2 pixels above their swatch's top. Sums are
-// taken in 64 bits and clamped to int; columns <= 0 never starts a new row.
+// taken in 64 bits and clamped to int; columns 0 never starts a new row.
 std::vector<LegendCell> LegendCells(const LegendMetrics& metrics, std::size_t count);
 
 // "(%02X) %s": the id in at least two hexadecimal digits (all of them above
-// 0xFF), then the name.
+// 0xFF; a negative id as its 32-bit pattern), then the name.
 std::string LegendLabel(const HistoryBarItem& item);

@@ -1,0 +1,123 @@
+// The partition bar's layout arithmetic.
+#include "controls/draw_bar_layout.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+int TruncatePixel(double position)
+{
+    if (std::isnan(position))
+        return 0;
+    // Clamping first keeps the conversion defined; inside the range the
+    // cast truncates toward zero as the bar's arithmetic expects.
+    if (position >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (position <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(position);
+}
+
+void ScaleToPixels(std::vector<DrawBarItem>& segments, std::uint64_t totalUnits, int width)
+{
+    const double total = static_cast<double>(totalUnits);
+    const double w = static_cast<double>(static_cast<std::uint32_t>(width));
+    for (DrawBarItem& s : segments) {
+        if (totalUnits == 0) {
+            // Nothing to scale against: the whole drive is no units wide.
+            s.s_start = 0;
+            s.s_end = 0;
+            continue;
+        }
+        s.s_start = s.a_start * w / total;
+        s.s_end = s.a_end * w / total;
+    }
+}
+
+void OrderByStart(std::vector<DrawBarItem>& segments)
+{
+    // Exactly this exchange procedure, so that equal starts end up where it
+    // leaves them; '<' is false for NaN, which therefore never moves.
+    const std::size_t n = segments.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            if (segments[i].a_start < segments[j].a_start)
+                std::swap(segments[i], segments[j]);
+}
+
+void AlternateColors(std::vector<DrawBarItem>& segments, bool alternate)
+{
+    std::uint32_t previous = 0xFFFFFFFF;
+    for (DrawBarItem& s : segments) {
+        // Unsigned arithmetic: the doubling wraps around at 32 bits.
+        if (alternate && s.color == previous)
+            s.color = s.color + s.color;
+        previous = s.color;
+    }
+}
+
+std::vector<DrawBarItem> LayOutSegments(const DrawBarItem* items, unsigned count, std::uint64_t totalUnits,
+                                        int width, bool alternateColors)
+{
+    std::vector<DrawBarItem> segments;
+    if (items != nullptr)
+        segments.assign(items, items + count);
+    ScaleToPixels(segments, totalUnits, width);
+    OrderByStart(segments);
+    AlternateColors(segments, alternateColors);
+    return segments;
+}
+
+unsigned BandHeight(int height, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    return static_cast<unsigned>(static_cast<std::uint32_t>(height) / count);
+}
+
+std::vector<PixelRect> SegmentRects(const std::vector<DrawBarItem>& segments, int height, bool fullHeight)
+{
+    std::vector<PixelRect> rects;
+    rects.reserve(segments.size());
+    const std::int64_t rowHeight = BandHeight(height, segments.size());
+    std::int64_t y = 0;
+    auto clamp = [](std::int64_t v) {
+        return static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+    };
+    for (const DrawBarItem& s : segments) {
+        PixelRect r{TruncatePixel(s.s_start), 0, TruncatePixel(s.s_end), height};
+        if (!fullHeight) {
+            // Each segment its own band, one pixel of gap below it.
+            r.top = clamp(y);
+            r.bottom = clamp(y + rowHeight);
+            y = y + rowHeight + 1;
+        }
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+const DrawBarItem* HitTest(const std::vector<DrawBarItem>& segments, int x)
+{
+    for (const DrawBarItem& s : segments)
+        if (TruncatePixel(s.s_start) <= x && x <= TruncatePixel(s.s_end))
+            return &s;
+    return nullptr;
+}
+
+std::string DebugListing(const std::vector<DrawBarItem>& segments, int width, int height)
+{
+    std::string text;
+    char line[512];
+    int position = 0;
+    for (const DrawBarItem& s : segments) {
+        std::snprintf(line, sizeof line, "%d)id=%d s_start=%d s_end=%d / a_start=%f a_end=%f / color: %06x\n", position,
+                      s.index, TruncatePixel(s.s_start), TruncatePixel(s.s_end), s.a_start, s.a_end, s.color);
+        text += line;
+        ++position;
+    }
+    std::snprintf(line, sizeof line, "rw=%d rh=%d\n", width, height);
+    text += line;
+    return text;
+}

@@ -1,0 +1,83 @@
+// CMyHistoryBar: the legend's window side. The grid arithmetic is in
+// history_bar_layout.cpp; this applies the defaults and paints.
+#include "controls/history_bar.h"
+
+#include "ui/gdi.h"
+
+IMPLEMENT_DYNAMIC(CMyHistoryBar, CStatic)
+
+BEGIN_MESSAGE_MAP(CMyHistoryBar, CStatic)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CMyHistoryBar::CMyHistoryBar(HistoryBarConfig* config) : config(config)
+{
+    if (config != nullptr)
+        config->initialized = false;
+}
+
+CMyHistoryBar::~CMyHistoryBar() = default;
+
+void CMyHistoryBar::SetEntries(const HistoryBarItem* items, unsigned count)
+{
+    entries.clear();
+    for (unsigned i = 0; items != nullptr && i < count; ++i)
+        entries.push_back(items[i]);
+}
+
+bool CMyHistoryBar::Init()
+{
+    if (config == nullptr)
+        return false;
+    auto orDefault = [](int& field, int value) {
+        if (field == 0)
+            field = value;
+    };
+    if (config->fontFace == nullptr)
+        config->fontFace = "Arial";
+    orDefault(config->fontPointSize, 80);
+    orDefault(config->columns, 3);
+    orDefault(config->columnWidth, 120);
+    orDefault(config->swatchHeight, 10);
+    orDefault(config->swatchWidth, 10);
+    orDefault(config->leftMargin, 3);
+    orDefault(config->topMargin, 3);
+    orDefault(config->rowGap, 5);
+    if (config->background == 0)
+        config->background = 0xFFFFFF;
+    config->initialized = true;
+    return true;
+}
+
+void CMyHistoryBar::OnPaint()
+{
+    CPaintDC dc(this);
+    if (config == nullptr || !config->initialized) {
+        // Not set up yet: the static paints itself as any static would.
+        CStatic::OnPaint();
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    CBrush background(config->background);
+    dc.FillRect(&client, &background);
+
+    // The labels' font lives for this paint only. Text colours stay the
+    // context's defaults: black on an opaque white background.
+    CFont font;
+    font.CreatePointFont(config->fontPointSize, config->fontFace);
+    CFont* previousFont = dc.SelectObject(&font);
+
+    LegendMetrics metrics{config->columns,    config->columnWidth, config->swatchHeight, config->swatchWidth,
+                          config->leftMargin, config->topMargin,   config->rowGap};
+    std::vector<LegendCell> cells = LegendCells(metrics, entries.size());
+    std::size_t k = 0;
+    for (const HistoryBarItem& entry : entries) {
+        const LegendCell& cell = cells[k++];
+        CBrush swatch(entry.color);
+        CRect r(cell.swatchLeft, cell.swatchTop, cell.swatchRight, cell.swatchBottom);
+        dc.FillRect(&r, &swatch);
+        dc.TextOut(cell.labelX, cell.labelY, LegendLabel(entry));
+    }
+    dc.SelectObject(previousFont);
+}

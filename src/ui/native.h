@@ -1,0 +1,103 @@
+// The contract between the framework stand-in and its window-system
+// backend. The layer's classes call these functions only; a backend (Qt 6
+// in src/ui/qt/, a native Win32 one later) implements them. Nothing here
+// names a type of any backend.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/dialog_template.h"
+#include "ui/dialog_units.h"
+#include "ui/window_tools.h"
+#include "ui/window_types.h"
+
+namespace native {
+
+// ---- The window system --------------------------------------------------------
+// Starts the window system with the process's command line; false when it
+// cannot start (no display).
+bool Initialize(int argc, char** argv);
+// Starts it with an empty command line unless it runs already.
+void EnsureInitialized();
+void Shutdown();
+// True on the offscreen platform, where no user can answer a box.
+bool IsOffscreen();
+// Runs the event loop until QuitEventLoop.
+int RunEventLoop();
+void QuitEventLoop(int code);
+void ProcessPendingEvents();
+void PostTask(std::function<void()> fn);
+
+// ---- Windows ------------------------------------------------------------------
+// A dialog and its controls from a template, hidden; nullptr on failure.
+HWND CreateDialogWindow(const DialogTemplate& dialogTemplate, HWND owner);
+// Sends WM_DESTROY and WM_NCDESTROY (to the children too) and frees the
+// window.
+void DestroyWindow(HWND window);
+bool IsWindow(HWND window);
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Shows the dialog modally and runs its loop until EndModal; the result.
+INT_PTR RunModal(HWND dialog);
+void EndModal(HWND dialog, INT_PTR result);
+// Shows the dialog without a loop of its own.
+void ShowModeless(HWND dialog);
+// Gives the focus to the first enabled tab stop of the dialog.
+void FocusFirstTabStop(HWND dialog);
+
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND window);
+HWND GetParent(HWND window);
+DWORD GetStyle(HWND window);
+DWORD GetExStyle(HWND window);
+bool GetClientRect(HWND window, RECT* rect);
+bool GetWindowRect(HWND window, RECT* rect);
+// Returns whether the window was disabled before.
+bool EnableWindow(HWND window, bool enable);
+bool IsWindowEnabled(HWND window);
+bool ShowWindow(HWND window, int command);
+bool IsWindowVisible(HWND window);
+bool IsIconic(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+void Invalidate(HWND window);
+void UpdateWindow(HWND window);
+void SetFont(HWND window, HFONT font);
+
+// ---- Painting -------------------------------------------------------------------
+// A surface over the window's client area while a paint of that window is
+// under way; otherwise a surface that draws nowhere.
+HDC BeginPaint(HWND window);
+void EndPaint(HWND window, HDC dc);
+void FillRect(HDC dc, const RECT& rect, COLORREF color);
+bool TextOut(HDC dc, int x, int y, const char* text, int count);
+HFONT SelectFont(HDC dc, HFONT font);
+bool DrawIcon(HDC dc, int x, int y, HICON icon);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+int SetBkMode(HDC dc, int mode);
+SIZE GetTextExtent(HDC dc, const std::string& text);
+
+// A font whose character height (em size) is pixelHeight.
+HFONT CreateFont(int pixelHeight, const char* face);
+void DeleteFont(HFONT font);
+// The dialog base units of a face at a point size on the screen.
+DialogBaseUnits MeasureBaseUnits(const char* face, int pointSize);
+
+// ---- Message boxes, images --------------------------------------------------------
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+WindowImage GrabWindow(HWND window);
+WindowImage GrabWindowWithFrame(HWND window);
+bool SavePng(const WindowImage& image, const std::string& path);
+
+}  // namespace native
+
+// Called by the backend, implemented by the layer.
+namespace layer {
+// The window is gone: forget what the layer kept for it.
+void WindowDestroyed(HWND window);
+// A modal dialog has been shown and painted: run the next function posted
+// with PostWhenShown, if any.
+void DialogShown(HWND dialog);
+}  // namespace layer

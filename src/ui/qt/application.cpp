@@ -1,0 +1,184 @@
+// Starting and running Qt for the layer: the application object with the
+// classic window look, the event loop, posted tasks and message boxes.
+#include <QApplication>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/native.h"
+#include "ui/qt/painting.h"
+#include "ui/qt/window_record.h"
+
+namespace {
+
+// Windows hides mnemonic underlines until the keyboard is used; Fusion
+// would show them always.
+class ClassicStyle : public QProxyStyle {
+public:
+    ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_UnderlineShortcut)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Deleted only by Shutdown: destroying Qt from the exit handlers, after the
+// platform plugin's own statics are gone, crashes.
+struct Application {
+    int argc = 0;
+    char** argv = nullptr;
+    QApplication* app = nullptr;
+};
+
+Application& TheApplication()
+{
+    static Application application;
+    return application;
+}
+
+void SetUpLook(QApplication& app)
+{
+    app.setQuitOnLastWindowClosed(false);
+    app.setStyle(new ClassicStyle);
+    QPalette palette = app.style()->standardPalette();
+    palette.setColor(QPalette::Window, qtbackend::FaceColor());
+    palette.setColor(QPalette::Button, qtbackend::FaceColor());
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    app.setPalette(palette);
+    app.setFont(qtbackend::MakeFont("Liberation Sans", 11));
+}
+
+bool HaveDisplay()
+{
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+namespace native {
+
+bool Initialize(int argc, char** argv)
+{
+    if (QApplication::instance() != nullptr)
+        return true;
+    // Without a display Qt would abort; say so and let the caller decide.
+    if (!HaveDisplay()) {
+        std::fprintf(stderr, "%s: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n",
+                     program_invocation_short_name);
+        return false;
+    }
+    Application& a = TheApplication();
+    a.argc = argc;
+    a.argv = argv;
+    a.app = new QApplication(a.argc, a.argv);
+    SetUpLook(*a.app);
+    return true;
+}
+
+void EnsureInitialized()
+{
+    if (QApplication::instance() != nullptr)
+        return;
+    static char name[] = "slicewatcher";
+    static char* argv[] = {name, nullptr};
+    if (!Initialize(1, argv))
+        std::abort();
+}
+
+void Shutdown()
+{
+    Application& a = TheApplication();
+    if (a.app == nullptr)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete a.app;
+    a.app = nullptr;
+}
+
+bool IsOffscreen()
+{
+    QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+int RunEventLoop() { return QApplication::exec(); }
+void QuitEventLoop(int code) { QCoreApplication::exit(code); }
+
+void ProcessPendingEvents()
+{
+    // Twice: what the first round handles may post more (deferred deletes,
+    // repaints).
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void PostTask(std::function<void()> fn) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn)); }
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    EnsureInitialized();
+    UINT buttons = type & MB_TYPEMASK;
+    int first = buttons == MB_YESNO ? IDYES : IDOK;
+    // Offscreen nobody could answer: the box is told on stderr and takes
+    // its first button, so that a run without a screen never hangs.
+    if (IsOffscreen()) {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        return first;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONWARNING:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    if (buttons == MB_OKCANCEL)
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (buttons == MB_YESNO)
+        standard = QMessageBox::Yes | QMessageBox::No;
+    qtbackend::WindowRecord* ownerRecord = qtbackend::Find(owner);
+    QWidget* parent = ownerRecord != nullptr && ownerRecord->host != nullptr ? ownerRecord->host->window() : nullptr;
+    QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text), standard, parent);
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Ok:
+        return IDOK;
+    default:
+        // Closed without a button: Cancel where there is one.
+        return buttons == MB_OK ? IDOK : buttons == MB_OKCANCEL ? IDCANCEL : IDNO;
+    }
+}
+
+}  // namespace native

@@ -1,0 +1,278 @@
+// Paint contexts over Qt painters: FillRect, TextOut, fonts, icons, and the
+// measuring of dialog base units.
+#include "ui/qt/painting.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "ui/dialog_units.h"
+#include "ui/gdi.h"
+#include "ui/icon.h"
+#include "ui/native.h"
+#include "ui/qt/window_record.h"
+
+namespace qtbackend {
+
+// A paint context. While its window paints it draws on the window's client
+// widget, the painter begun only when something is drawn (so the window's
+// default painting can run first); otherwise it draws nowhere.
+struct PaintSurface {
+    HWND window = nullptr;
+    QPointer<QWidget> widget;
+    std::unique_ptr<QPainter> painter;
+    QFont font;
+    COLORREF textColor = 0x000000;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+
+    QPainter* Painter()
+    {
+        if (widget == nullptr)
+            return nullptr;
+        if (!painter) {
+            painter = std::make_unique<QPainter>(widget.data());
+            painter->setFont(font);
+        }
+        return painter.get();
+    }
+};
+
+namespace {
+
+struct FontObject {
+    QFont font;
+};
+
+std::set<PaintSurface*>& Surfaces()
+{
+    static std::set<PaintSurface*> set;
+    return set;
+}
+
+std::set<FontObject*>& Fonts()
+{
+    static std::set<FontObject*> set;
+    return set;
+}
+
+PaintSurface* SurfaceOf(HDC dc)
+{
+    auto* surface = reinterpret_cast<PaintSurface*>(dc);
+    return Surfaces().count(surface) ? surface : nullptr;
+}
+
+FontObject* FontOf(HFONT font)
+{
+    auto* object = reinterpret_cast<FontObject*>(font);
+    return Fonts().count(object) ? object : nullptr;
+}
+
+}  // namespace
+
+QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+QFont MakeFont(const std::string& face, int pixelHeight)
+{
+    QFont font(QString::fromStdString(face));
+    font.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
+    font.setStyleHint(QFont::SansSerif);
+    font.setKerning(false);
+    return font;
+}
+
+QPixmap IconPixmap(HICON icon)
+{
+    const IconImage* image = IconImageFromHandle(icon);
+    if (image == nullptr || image->width <= 0 || image->height <= 0 || image->pixels == nullptr)
+        return QPixmap();
+    static std::map<const IconImage*, QPixmap> cache;
+    auto it = cache.find(image);
+    if (it != cache.end())
+        return it->second;
+    QImage pixels(image->width, image->height, QImage::Format_ARGB32);
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * image->width + x;
+            std::uint8_t index = image->pixels[i];
+            COLORREF c = (image->palette != nullptr && index < image->paletteSize) ? image->palette[index] : 0;
+            bool transparent = image->mask != nullptr && image->mask[i] != 0;
+            pixels.setPixel(x, y, transparent ? qRgba(0, 0, 0, 0) : qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    }
+    QPixmap pixmap = QPixmap::fromImage(pixels);
+    cache[image] = pixmap;
+    return pixmap;
+}
+
+void EndSurfacePainting(WindowRecord& record)
+{
+    if (record.surface != nullptr && record.surface->painter)
+        record.surface->painter.reset();
+}
+
+}  // namespace qtbackend
+
+using qtbackend::FontOf;
+using qtbackend::PaintSurface;
+using qtbackend::SurfaceOf;
+
+namespace native {
+
+HDC BeginPaint(HWND window)
+{
+    auto* surface = new PaintSurface;
+    surface->window = window;
+    qtbackend::Surfaces().insert(surface);
+    if (qtbackend::WindowRecord* record = qtbackend::Find(window)) {
+        surface->font = record->font;
+        // Only a paint under way has somewhere to draw; a WM_PAINT sent by
+        // hand finds nothing to repaint.
+        if (record->paintEvent != nullptr && record->surface == nullptr) {
+            surface->widget = record->client;
+            record->surface = surface;
+        }
+    }
+    return reinterpret_cast<HDC>(surface);
+}
+
+void EndPaint(HWND window, HDC dc)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return;
+    if (qtbackend::WindowRecord* record = qtbackend::Find(window); record != nullptr && record->surface == surface)
+        record->surface = nullptr;
+    qtbackend::Surfaces().erase(surface);
+    delete surface;
+}
+
+void FillRect(HDC dc, const RECT& rect, COLORREF color)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    QPainter* p = surface->Painter();
+    if (p == nullptr)
+        return;
+    // Clipped to the client area in 64 bits, as a rectangle may span the
+    // whole int range and a QRect holds its width in an int.
+    QRect area = surface->widget->rect();
+    std::int64_t left = std::max<std::int64_t>(rect.left, area.left());
+    std::int64_t top = std::max<std::int64_t>(rect.top, area.top());
+    std::int64_t right = std::min<std::int64_t>(rect.right, static_cast<std::int64_t>(area.left()) + area.width());
+    std::int64_t bottom = std::min<std::int64_t>(rect.bottom, static_cast<std::int64_t>(area.top()) + area.height());
+    if (right <= left || bottom <= top)
+        return;
+    p->fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                      static_cast<int>(bottom - top)),
+                qtbackend::ToQColor(color));
+}
+
+bool TextOut(HDC dc, int x, int y, const char* text, int count)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return false;
+    QPainter* p = surface->Painter();
+    if (p == nullptr)
+        return true;
+    QString s = QString::fromLocal8Bit(text, count);
+    QFontMetrics metrics(surface->font);
+    if (surface->bkMode == OPAQUE)
+        p->fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), qtbackend::ToQColor(surface->bkColor));
+    p->setPen(qtbackend::ToQColor(surface->textColor));
+    p->drawText(QPoint(x, y + metrics.ascent()), s);
+    return true;
+}
+
+HFONT SelectFont(HDC dc, HFONT font)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return nullptr;
+    if (qtbackend::FontObject* object = FontOf(font)) {
+        surface->font = object->font;
+        if (surface->painter)
+            surface->painter->setFont(surface->font);
+    }
+    return nullptr;
+}
+
+bool DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    QPixmap pixmap = qtbackend::IconPixmap(icon);
+    if (surface == nullptr || pixmap.isNull())
+        return false;
+    if (QPainter* p = surface->Painter())
+        p->drawPixmap(x, y, pixmap);
+    return true;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return 0;
+    std::swap(surface->textColor, color);
+    return color;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return 0;
+    std::swap(surface->bkColor, color);
+    return color;
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return 0;
+    std::swap(surface->bkMode, mode);
+    return mode;
+}
+
+SIZE GetTextExtent(HDC dc, const std::string& text)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return SIZE{0, 0};
+    QFontMetrics metrics(surface->font);
+    return SIZE{metrics.horizontalAdvance(QString::fromLocal8Bit(text.c_str())), metrics.height()};
+}
+
+HFONT CreateFont(int pixelHeight, const char* face)
+{
+    EnsureInitialized();
+    auto* object = new qtbackend::FontObject{qtbackend::MakeFont(ResolveFontFace(face), pixelHeight)};
+    qtbackend::Fonts().insert(object);
+    return reinterpret_cast<HFONT>(object);
+}
+
+void DeleteFont(HFONT font)
+{
+    if (qtbackend::FontObject* object = FontOf(font)) {
+        qtbackend::Fonts().erase(object);
+        delete object;
+    }
+}
+
+DialogBaseUnits MeasureBaseUnits(const char* face, int pointSize)
+{
+    EnsureInitialized();
+    QFontMetrics metrics(qtbackend::MakeFont(ResolveFontFace(face), PointsToPixels(pointSize)));
+    return DialogBaseUnits{AverageLetterWidth(metrics.horizontalAdvance(QString::fromLatin1(kDialogUnitLetters))),
+                           metrics.height()};
+}
+
+}  // namespace native

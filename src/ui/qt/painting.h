@@ -1,0 +1,25 @@
+// The Qt backend's drawing surfaces, fonts and icon images.
+#pragma once
+
+#include <QFont>
+#include <QPixmap>
+#include <string>
+
+#include "ui/window_types.h"
+
+namespace qtbackend {
+
+struct WindowRecord;
+
+// A font with the given character height in pixels, kerning off as in the
+// Windows text calls, so that text measures as it does there.
+QFont MakeFont(const std::string& face, int pixelHeight);
+// The icon drawn at its own size, transparent where its mask says so; a
+// null pixmap for an unknown handle.
+QPixmap IconPixmap(HICON icon);
+// Ends the painter of the paint context that is open on the window, so
+// that the window's own painting can run in between.
+void EndSurfacePainting(WindowRecord& record);
+QColor ToQColor(COLORREF color);
+
+}  // namespace qtbackend

@@ -1,0 +1,135 @@
+// Input for tests and scripted runs, delivered through Qt's window-system
+// interface (QtTest), so hit-testing, mouse tracking, focus, shortcuts and
+// mnemonics work as they do for a real pointer and keyboard.
+#include "ui/test_input.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include "ui/menu.h"
+#include "ui/native.h"
+#include "ui/qt/window_record.h"
+#include "ui/wnd.h"
+
+using namespace qtbackend;
+
+namespace {
+
+// The top-level window of a handle and the point in it that is (x, y) of
+// the handle's client area.
+bool Locate(HWND window, int x, int y, QWindow** top, QPoint* point)
+{
+    WindowRecord* r = Find(window);
+    if (r == nullptr || r->client == nullptr)
+        return false;
+    QWidget* topWidget = r->client->window();
+    *top = topWidget->windowHandle();
+    if (*top == nullptr || !topWidget->isVisible())
+        return false;
+    *point = r->client->mapTo(topWidget, QPoint(x, y));
+    return true;
+}
+
+Qt::Key QtKey(UINT virtualKey)
+{
+    switch (virtualKey) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_F4: return Qt::Key_F4;
+    default:
+        break;
+    }
+    // Letters and digits have their ASCII capitals as key codes.
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
+        return static_cast<Qt::Key>(virtualKey);
+    return Qt::Key_unknown;
+}
+
+}  // namespace
+
+namespace uitest {
+
+void EnsureWindowSystem() { native::EnsureInitialized(); }
+
+void PumpEvents() { native::ProcessPendingEvents(); }
+
+bool MouseMove(HWND window, int x, int y)
+{
+    QWindow* top = nullptr;
+    QPoint point;
+    if (!Locate(window, x, y, &top, &point))
+        return false;
+    QTest::mouseMove(top, point);
+    return true;
+}
+
+bool Click(HWND window, int x, int y)
+{
+    QWindow* top = nullptr;
+    QPoint point;
+    if (!Locate(window, x, y, &top, &point))
+        return false;
+    QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, point);
+    return true;
+}
+
+bool Key(HWND window, UINT virtualKey, bool alt)
+{
+    WindowRecord* r = Find(window);
+    Qt::Key key = QtKey(virtualKey);
+    if (r == nullptr || r->client == nullptr || key == Qt::Key_unknown)
+        return false;
+    QWidget* topWidget = r->client->window();
+    if (r->kind != WindowKind::Dialog)
+        r->client->setFocus(Qt::OtherFocusReason);
+    QWindow* top = topWidget->windowHandle();
+    if (top == nullptr)
+        return false;
+    QTest::keyClick(top, key, alt ? Qt::AltModifier : Qt::NoModifier);
+    return true;
+}
+
+bool ChooseSystemMenuItem(HWND window, UINT id)
+{
+    for (const MenuItem& item : SystemMenuItems(window)) {
+        if (!(item.flags & MF_SEPARATOR) && !(item.flags & (MF_GRAYED | MF_DISABLED)) && item.id == id) {
+            ::SendMessage(window, WM_SYSCOMMAND, id, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ShownText(HWND window)
+{
+    WindowRecord* r = Find(window);
+    if (r == nullptr || r->client == nullptr)
+        return std::string();
+    switch (r->kind) {
+    case WindowKind::Edit:
+        return static_cast<QPlainTextEdit*>(r->client.data())->toPlainText().toStdString();
+    case WindowKind::Button:
+        return static_cast<QPushButton*>(r->client.data())->text().toStdString();
+    case WindowKind::ComboBox:
+        return static_cast<QComboBox*>(r->client.data())->currentText().toStdString();
+    case WindowKind::Dialog:
+        return r->host->windowTitle().toStdString();
+    default:
+        return r->text;
+    }
+}
+
+HWND FocusedWindow() { return native::GetFocus(); }
+
+}  // namespace uitest

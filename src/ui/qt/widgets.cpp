@@ -1,0 +1,246 @@
+// Qt events in, window messages out: painting, the pointer, the dialog
+// keyboard interface, the system menu and the close box.
+#include "ui/qt/widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/menu.h"
+#include "ui/qt/window_record.h"
+#include "ui/wnd.h"
+
+namespace qtbackend {
+
+namespace {
+
+WPARAM MouseKeys(const QMouseEvent* event)
+{
+    WPARAM keys = 0;
+    if (event->buttons() & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (event->buttons() & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (event->buttons() & Qt::MiddleButton)
+        keys |= MK_MBUTTON;
+    if (event->modifiers() & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (event->modifiers() & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
+
+LPARAM PointParam(const QMouseEvent* event)
+{
+    QPoint p = event->position().toPoint();
+    return MAKELPARAM(static_cast<WORD>(p.x() & 0xFFFF), static_cast<WORD>(p.y() & 0xFFFF));
+}
+
+void Notify(HWND control, WORD code)
+{
+    WindowRecord* record = Find(control);
+    if (record == nullptr || record->parent == nullptr)
+        return;
+    ::SendMessage(record->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(record->id), code),
+                  reinterpret_cast<LPARAM>(control));
+}
+
+// The three-dimensional edges of the classic look, from the outside in.
+void DrawEdge(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomRight)
+{
+    p.setPen(topLeft);
+    p.drawLine(r.left(), r.top(), r.right(), r.top());
+    p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+    p.setPen(bottomRight);
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+    r.adjust(1, 1, -1, -1);
+}
+
+}  // namespace
+
+HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), handle_(window) {}
+
+void HostWidget::paintEvent(QPaintEvent*)
+{
+    WindowRecord* record = Find(handle_);
+    if (record == nullptr)
+        return;
+    QPainter p(this);
+    QRect r = rect();
+    const QColor highlight(255, 255, 255), light(227, 227, 227), shadow(160, 160, 160), dark(105, 105, 105);
+    if (record->exStyle & WS_EX_DLGMODALFRAME) {
+        DrawEdge(p, r, light, dark);
+        DrawEdge(p, r, highlight, shadow);
+        DrawEdge(p, r, FaceColor(), FaceColor());
+    } else if (record->style & WS_BORDER) {
+        DrawEdge(p, r, QColor(100, 100, 100), QColor(100, 100, 100));
+    }
+    if (record->exStyle & WS_EX_CLIENTEDGE) {
+        DrawEdge(p, r, shadow, highlight);
+        DrawEdge(p, r, dark, light);
+    }
+    if (record->exStyle & WS_EX_STATICEDGE)
+        DrawEdge(p, r, shadow, highlight);
+}
+
+StaticClient::StaticClient(HWND window, QWidget* parent) : QWidget(parent), handle_(window)
+{
+    setAutoFillBackground(true);
+}
+
+void StaticClient::paintEvent(QPaintEvent* event) { PaintThroughMessages(handle_, event); }
+
+void StaticClient::mouseMoveEvent(QMouseEvent* event)
+{
+    ::SendMessage(handle_, WM_MOUSEMOVE, MouseKeys(event), PointParam(event));
+}
+
+void StaticClient::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        ::SendMessage(handle_, WM_LBUTTONDOWN, MouseKeys(event), PointParam(event));
+}
+
+void StaticClient::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        ::SendMessage(handle_, WM_LBUTTONUP, MouseKeys(event), PointParam(event));
+}
+
+ButtonClient::ButtonClient(HWND window, QWidget* parent) : QPushButton(parent), handle_(window)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [window] { Notify(window, BN_CLICKED); });
+}
+
+ComboClient::ComboClient(HWND window, QWidget* parent) : QComboBox(parent), handle_(window)
+{
+    setEditable(false);
+    connect(this, &QComboBox::currentIndexChanged, this, [this, window](int) {
+        if (!programmatic)
+            Notify(window, CBN_SELCHANGE);
+    });
+}
+
+EditClient::EditClient(HWND, QWidget* parent) : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    document()->setDocumentMargin(2);
+}
+
+DialogWidget::DialogWidget(HWND window, QWidget* owner)
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      handle_(window)
+{
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+}
+
+void DialogWidget::paintEvent(QPaintEvent* event) { PaintThroughMessages(handle_, event); }
+
+void DialogWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    ::SendMessage(handle_, WM_MOUSEMOVE, MouseKeys(event), PointParam(event));
+}
+
+void DialogWidget::PressDefaultButton()
+{
+    WindowRecord* record = Find(handle_);
+    if (record == nullptr)
+        return;
+    // The focused push button is the default while it has the focus;
+    // otherwise the dialog's default (DM_GETDEFID).
+    HWND button = nullptr;
+    int id = 0;
+    if (auto* focused = dynamic_cast<ButtonClient*>(QApplication::focusWidget());
+        focused != nullptr && focused->window() == this) {
+        button = focused->Handle();
+        id = Find(button) ? Find(button)->id : 0;
+    } else {
+        LRESULT def = ::SendMessage(handle_, DM_GETDEFID, 0, 0);
+        id = HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(def)) : IDOK;
+        for (HWND child : record->children)
+            if (WindowRecord* c = Find(child); c != nullptr && c->id == id)
+                button = child;
+    }
+    // A disabled default button does nothing, as on Windows.
+    if (button != nullptr && Find(button) && Find(button)->host && !Find(button)->host->isEnabled())
+        return;
+    ::SendMessage(handle_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event)
+{
+    WindowRecord* record = Find(handle_);
+    if (record == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+            break;
+        PressDefaultButton();
+        return;
+    case Qt::Key_Escape: {
+        HWND cancel = nullptr;
+        for (HWND child : record->children)
+            if (WindowRecord* c = Find(child); c != nullptr && c->id == IDCANCEL)
+                cancel = child;
+        ::SendMessage(handle_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+        return;
+    }
+    case Qt::Key_Space:
+        // Alt+Space opens the system menu, as on Windows.
+        if (event->modifiers() & Qt::AltModifier) {
+            ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
+{
+    std::vector<MenuItem> items = SystemMenuItems(handle_);
+    if (items.empty())
+        return;
+    QMenu menu(this);
+    for (const MenuItem& item : items) {
+        if (item.flags & MF_SEPARATOR) {
+            menu.addSeparator();
+            continue;
+        }
+        // A tab separates the accelerator text, which Qt shows on its own.
+        QString text = QString::fromLocal8Bit(item.text.c_str());
+        QString label = text.section('\t', 0, 0);
+        QAction* action = menu.addAction(label);
+        action->setData(static_cast<uint>(item.id));
+        action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+    }
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen != nullptr && Find(handle_) != nullptr)
+        ::SendMessage(handle_, WM_SYSCOMMAND, chosen->data().toUInt(), 0);
+}
+
+void DialogWidget::contextMenuEvent(QContextMenuEvent* event) { ShowSystemMenu(event->globalPos()); }
+
+void DialogWidget::closeEvent(QCloseEvent* event)
+{
+    // The close box is the system menu's Close: the dialog decides.
+    event->ignore();
+    ::SendMessage(handle_, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+}  // namespace qtbackend

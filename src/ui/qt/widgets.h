@@ -1,0 +1,89 @@
+// The Qt widgets behind the window handles: each turns Qt's events into the
+// window messages the layer's message maps expect.
+#pragma once
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "ui/window_types.h"
+
+namespace qtbackend {
+
+// A control's outer widget: draws the frame its styles ask for around the
+// client widget.
+class HostWidget : public QWidget {
+public:
+    HostWidget(HWND window, QWidget* parent);
+    HWND Handle() const { return handle_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    HWND handle_;
+};
+
+// A static's client: painted through WM_PAINT (so subclasses paint it),
+// pointer moves and buttons reported as mouse messages.
+class StaticClient : public QWidget {
+public:
+    StaticClient(HWND window, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    HWND handle_;
+};
+
+class ButtonClient : public QPushButton {
+public:
+    ButtonClient(HWND window, QWidget* parent);
+    HWND Handle() const { return handle_; }
+
+private:
+    HWND handle_;
+};
+
+// A drop-down list. Selection changes made by code are marked so that only
+// the user's changes are reported.
+class ComboClient : public QComboBox {
+public:
+    ComboClient(HWND window, QWidget* parent);
+    bool programmatic = false;
+
+private:
+    HWND handle_;
+};
+
+class EditClient : public QPlainTextEdit {
+public:
+    EditClient(HWND window, QWidget* parent);
+};
+
+// A dialog window: its own client, the keyboard interface of dialogs, the
+// system menu as its context menu, and the close box.
+class DialogWidget : public QWidget {
+public:
+    DialogWidget(HWND window, QWidget* owner);
+    HWND Handle() const { return handle_; }
+    void ShowSystemMenu(const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void PressDefaultButton();
+    HWND handle_;
+};
+
+}  // namespace qtbackend

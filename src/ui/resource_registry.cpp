@@ -1,0 +1,75 @@
+// The program's resources by id: dialog templates, icons and strings.
+#include <map>
+
+#include "ui/dialog_template.h"
+#include "ui/icon.h"
+#include "ui/string_table.h"
+
+namespace {
+
+std::map<int, const DialogTemplate*>& Templates()
+{
+    static std::map<int, const DialogTemplate*> map;
+    return map;
+}
+
+std::map<int, const IconImage*>& Icons()
+{
+    static std::map<int, const IconImage*> map;
+    return map;
+}
+
+std::map<int, const char*>& Strings()
+{
+    static std::map<int, const char*> map;
+    return map;
+}
+
+}  // namespace
+
+void RegisterDialogTemplate(const DialogTemplate* dialogTemplate)
+{
+    if (dialogTemplate != nullptr)
+        Templates()[dialogTemplate->id] = dialogTemplate;
+}
+
+const DialogTemplate* FindDialogTemplate(int id)
+{
+    auto it = Templates().find(id);
+    return it == Templates().end() ? nullptr : it->second;
+}
+
+void RegisterIcon(int id, const IconImage* image)
+{
+    if (image != nullptr)
+        Icons()[id] = image;
+}
+
+// An icon handle is the address of its image, which lives for the run.
+HICON LoadIcon(int id)
+{
+    auto it = Icons().find(id);
+    return it == Icons().end() ? nullptr : reinterpret_cast<HICON>(const_cast<IconImage*>(it->second));
+}
+
+const IconImage* IconImageFromHandle(HICON icon)
+{
+    for (const auto& [id, image] : Icons())
+        if (reinterpret_cast<HICON>(const_cast<IconImage*>(image)) == icon)
+            return image;
+    return nullptr;
+}
+
+void RegisterString(int id, const char* text)
+{
+    if (text != nullptr)
+        Strings()[id] = text;
+}
+
+bool LoadStringResource(int id, std::string* out)
+{
+    auto it = Strings().find(id);
+    if (out != nullptr)
+        *out = it == Strings().end() ? std::string() : std::string(it->second);
+    return it != Strings().end();
+}

@@ -1,0 +1,54 @@
+// Functions posted to run once a dialog is shown, and window images.
+#include "ui/window_tools.h"
+
+#include <deque>
+
+#include "ui/native.h"
+
+namespace {
+
+std::deque<std::function<void(HWND)>>& WhenShown()
+{
+    static std::deque<std::function<void(HWND)>> queue;
+    return queue;
+}
+
+}  // namespace
+
+void PostWhenShown(std::function<void(HWND)> fn)
+{
+    if (fn)
+        WhenShown().push_back(std::move(fn));
+}
+
+void PostTask(std::function<void()> fn)
+{
+    if (!fn)
+        return;
+    native::EnsureInitialized();
+    native::PostTask(std::move(fn));
+}
+
+namespace layer {
+void DialogShown(HWND dialog)
+{
+    if (WhenShown().empty())
+        return;
+    std::function<void(HWND)> fn = std::move(WhenShown().front());
+    WhenShown().pop_front();
+    fn(dialog);
+}
+}  // namespace layer
+
+WindowImage GrabWindow(HWND window) { return native::GrabWindow(window); }
+
+bool SaveWindowPng(HWND window, const std::string& path)
+{
+    WindowImage image = native::GrabWindowWithFrame(window);
+    return !image.Empty() && native::SavePng(image, path);
+}
+
+bool SaveImagePng(const WindowImage& image, const std::string& path)
+{
+    return !image.Empty() && native::SavePng(image, path);
+}
