@@ -289,18 +289,73 @@ TEST(NonUtf8Paths, StayExactAndTheJsonValid)
 }
 
 #ifdef SLICEWATCHER_WINDOW_BIN
+ChildResult RunWindow(const TempDir& dir, const std::vector<std::string>& args)
+{
+    ChildOptions child;
+    child.argv = {SLICEWATCHER_WINDOW_BIN};
+    child.argv.insert(child.argv.end(), args.begin(), args.end());
+    child.env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path};
+    ChildResult r;
+    EXPECT_TRUE(RunChild(child, &r));
+    EXPECT_FALSE(r.timedOut) << "the window waited";
+    return r;
+}
+
+// The lines of the window's stderr that name the path; the platform layer
+// may add notes of its own.
+std::vector<std::string> LinesNaming(const std::string& err, const std::string& path)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(err))
+        if (line.find("slicewatcher: " + path + ": ") == 0 || line.find(kTableError) != std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+// The window lists only the drives that open, as it did on Windows, and
+// says in one line why a named path was left out; a drive that opens but
+// holds no table gets the error box, which a screenshot run writes to
+// stderr. Either way the window starts, and nothing waits.
+class WindowNotADiskTest : public testing::TestWithParam<NotADisk> {};
+
+TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
+{
+    TempDir dir;
+    std::string path;
+    ASSERT_TRUE(GetParam().make(dir, &path));
+    const std::string png = dir.File("window.png");
+    ChildResult r = RunWindow(dir, {"--screenshot", png, path});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(access(png.c_str(), R_OK), 0) << "no screenshot written";
+    std::vector<std::string> lines = LinesNaming(r.err, path);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    if (GetParam().reason != nullptr) {
+        EXPECT_EQ(lines[0], "slicewatcher: " + path + ": not listed, it cannot be opened (" + GetParam().reason + ")");
+    } else {
+        EXPECT_NE(lines[0].find(kTableError), std::string::npos) << lines[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowNotADiskTest, testing::ValuesIn(kNotDisks),
+                         [](const testing::TestParamInfo<NotADisk>& info) { return std::string(info.param.name); });
+
+TEST(WindowCommandLine, ThirtyThreePathsAreAUsageError)
+{
+    TempDir dir;
+    ChildResult r = RunWindow(dir, std::vector<std::string>(33, "/dev/null"));
+    EXPECT_EQ(r.exitStatus, 2);
+    std::vector<std::string> lines = Lines(r.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "slicewatcher: 33 paths given, at most 32 drives are shown");
+}
+
 // The window's own command line: --screenshot needs its file name.
 TEST(WindowCommandLine, AMissingOptionValueIsAUsageError)
 {
+    TempDir dir;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--screenshot"}, std::vector<std::string>{"--bogus"}}) {
-        ChildOptions child;
-        child.argv = {SLICEWATCHER_WINDOW_BIN};
-        child.argv.insert(child.argv.end(), args.begin(), args.end());
-        child.env = {"QT_QPA_PLATFORM=offscreen"};
-        ChildResult r;
-        ASSERT_TRUE(RunChild(child, &r));
-        ASSERT_FALSE(r.timedOut) << "the window opened instead of refusing " << args[0];
+        ChildResult r = RunWindow(dir, args);
         EXPECT_EQ(r.exitStatus, 2) << args[0];
         std::vector<std::string> lines = Lines(r.err);
         ASSERT_FALSE(lines.empty());
