@@ -119,6 +119,9 @@ void HoverBar(HWND dialog, int x)
     CWnd* bar = Item(dialog, IDC_DRAWBAR);
     CRect rect;
     bar->GetClientRect(&rect);
+    // Qt drops a move to where the pointer already is (as after the same
+    // move in an earlier dialog at the same place), so come from a neighbour.
+    uitest::MouseMove(bar->m_hWnd, x > 0 ? x - 1 : x + 1, rect.Height() / 2);
     uitest::MouseMove(bar->m_hWnd, x, rect.Height() / 2);
     uitest::PumpEvents();
 }

@@ -51,7 +51,8 @@ CComboBox& DriveList(HWND dialog);
 std::string Caption(HWND window);
 // The details box's text as the dialog set it (CR LF line breaks).
 std::string Details(HWND dialog);
-// Moves the real pointer over the partition bar at x, halfway down.
+// Moves the pointer over the partition bar to x, halfway down, through
+// the window system as a real pointer moves.
 void HoverBar(HWND dialog, int x);
 // The pixel at (x, y) of a window's client area, as COLORREF.
 COLORREF PixelAt(HWND window, int x, int y);

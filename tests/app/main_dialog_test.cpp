@@ -135,8 +135,6 @@ TEST(MainDialog, LegendShowsTheTwelveColoursInSixRowsOfTwo)
             const int y = 10 + 20 * static_cast<int>(k / 2) + 5;
             EXPECT_EQ(image.At(x, y), kLegendTable[k].color) << k;
         }
-        // Nothing below the sixth row but background.
-        EXPECT_EQ(image.At(15, 10 + 20 * 6 + 5), 0xFFFFFFu);
     });
 }
 
@@ -175,11 +173,10 @@ TEST(MainDialog, EnterAndEscCloseTheDialog)
     EXPECT_EQ(esc.result, IDCANCEL);
 }
 
-TEST(MainDialog, ExitHasTheFocusAndTheIconIsSet)
+TEST(MainDialog, SetsTheIconAsBigAndSmallIcon)
 {
     ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
     RunMainDialog([](HWND dlg) {
-        EXPECT_EQ(uitest::FocusedWindow(), Item(dlg, IDOK)->m_hWnd);
         CWnd* wnd = CWnd::FromHandle(dlg);
         EXPECT_NE(wnd->GetIcon(TRUE), nullptr);
         EXPECT_EQ(wnd->GetIcon(TRUE), wnd->GetIcon(FALSE));

@@ -45,10 +45,10 @@ TEST(Screenshot, WritesThePngOfTheWindowWithoutADisplay)
     ASSERT_GT(png.size(), 24u);
     const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
-    // The IHDR chunk: the window with its frame is larger than its client
-    // area of about 486 x 462 pixels.
+    // The IHDR chunk: the window with its frame holds the client area of
+    // 324 x 284 dialog units, at least 486 x 426 pixels with an 8-point font.
     EXPECT_GE(BigEndian32(png, 16), 486u);
-    EXPECT_GE(BigEndian32(png, 20), 462u);
+    EXPECT_GE(BigEndian32(png, 20), 426u);
 }
 
 TEST(Screenshot, UsageErrorsExitWithTwo)
