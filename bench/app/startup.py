@@ -22,16 +22,18 @@ import time
 def one_run(binary, drive_args, png):
     if os.path.exists(png):
         os.remove(png)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=os.path.dirname(png))
     start_ns = time.time_ns()
     start = time.perf_counter()
     proc = subprocess.Popen([binary, "--screenshot", png] + drive_args, env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    err = proc.stderr.read()  # small; read before waiting so the pipe cannot fill
     _, status, usage = os.wait4(proc.pid, 0)
     exited = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0 or not os.path.exists(png):
-        sys.exit(f"startup: run failed with status {proc.returncode}")
+        sys.exit(f"startup: run failed with status {proc.returncode}\n{err.decode(errors='replace')}")
     painted = (os.stat(png).st_mtime_ns - start_ns) / 1e9
     return painted * 1000, exited * 1000, usage.ru_maxrss / 1024  # ms, ms, MiB
 
