@@ -87,6 +87,14 @@ const NotADisk kNotDisks[] = {
      kOpenError, "Block device required"},
     {"socket", [](const TempDir& d, std::string* p) { return MakeSocket(*p = d.File("sock")); }, kOpenError,
      "No such device or address"},
+    {"symlink_loop",
+     [](const TempDir& d, std::string* p) {
+         return symlink(d.File("b").c_str(), d.File("a").c_str()) == 0 &&
+                symlink(d.File("a").c_str(), (*p = d.File("b")).c_str()) == 0;
+     },
+     kOpenError, "Too many levels of symbolic links"},
+    {"overlong_name", [](const TempDir& d, std::string* p) { return *p = d.File(std::string(5000, 'x')), true; },
+     kOpenError, "File name too long"},
     {"empty_file", [](const TempDir& d, std::string* p) { return MakeFileOfSize(*p = d.File("empty.img"), 0); },
      kTableError, nullptr},
     {"file_of_100_bytes", [](const TempDir& d, std::string* p) { return MakeFileOfSize(*p = d.File("short.img"), 100); },
