@@ -53,6 +53,8 @@ DWORD GetStyle(HWND window);
 DWORD GetExStyle(HWND window);
 bool GetClientRect(HWND window, RECT* rect);
 bool GetWindowRect(HWND window, RECT* rect);
+// A control's frame keeps its thickness; the client area takes the rest.
+void MoveWindow(HWND window, int x, int y, int width, int height);
 // Returns whether the window was disabled before.
 bool EnableWindow(HWND window, bool enable);
 bool IsWindowEnabled(HWND window);

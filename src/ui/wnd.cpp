@@ -65,6 +65,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
     return TRUE;
 }
 
+HWND GetDlgItem(HWND dialog, int id) { return native::GetDlgItem(dialog, id); }
+
 int GetSystemMetrics(int index)
 {
     switch (index) {
@@ -249,6 +251,13 @@ void CWnd::GetWindowRect(RECT* rect) const
 {
     if (rect != nullptr && !native::GetWindowRect(m_hWnd, rect))
         *rect = RECT{0, 0, 0, 0};
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
+{
+    native::MoveWindow(m_hWnd, x, y, width, height);
+    if (repaint)
+        native::Invalidate(m_hWnd);
 }
 
 void CWnd::Invalidate(BOOL) { native::Invalidate(m_hWnd); }

@@ -22,6 +22,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Ends a modal dialog's loop with the given result.
 BOOL EndDialog(HWND dialog, INT_PTR result);
 int GetSystemMetrics(int index);
+// The dialog's control with that id, or nullptr.
+HWND GetDlgItem(HWND dialog, int id);
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -69,6 +71,9 @@ public:
     // The window rectangle relative to its parent's client area (screen
     // for a top-level window).
     void GetWindowRect(RECT* rect) const;
+    // Moves and sizes the window in its parent's client coordinates (a
+    // control) or on the screen (a top-level window), in pixels.
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     // Marks the window for repainting; the paint comes from the event loop.
     void Invalidate(BOOL erase = TRUE);
     // Paints now what is marked for repainting.

@@ -3,10 +3,12 @@
 #include "ui/qt/painting.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -84,6 +86,14 @@ QFont MakeFont(const std::string& face, int pixelHeight)
     font.setStyleHint(QFont::SansSerif);
     font.setKerning(false);
     return font;
+}
+
+int TextAscent(const QFont& font) { return static_cast<int>(std::ceil(QFontMetricsF(font).ascent())); }
+
+int TextHeight(const QFont& font)
+{
+    QFontMetricsF metrics(font);
+    return static_cast<int>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
 }
 
 QPixmap IconPixmap(HICON icon)
@@ -185,9 +195,10 @@ bool TextOut(HDC dc, int x, int y, const char* text, int count)
     QString s = QString::fromLocal8Bit(text, count);
     QFontMetrics metrics(surface->font);
     if (surface->bkMode == OPAQUE)
-        p->fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), qtbackend::ToQColor(surface->bkColor));
+        p->fillRect(QRect(x, y, metrics.horizontalAdvance(s), qtbackend::TextHeight(surface->font)),
+                    qtbackend::ToQColor(surface->bkColor));
     p->setPen(qtbackend::ToQColor(surface->textColor));
-    p->drawText(QPoint(x, y + metrics.ascent()), s);
+    p->drawText(QPoint(x, y + qtbackend::TextAscent(surface->font)), s);
     return true;
 }
 
@@ -248,7 +259,7 @@ SIZE GetTextExtent(HDC dc, const std::string& text)
     if (surface == nullptr)
         return SIZE{0, 0};
     QFontMetrics metrics(surface->font);
-    return SIZE{metrics.horizontalAdvance(QString::fromLocal8Bit(text.c_str())), metrics.height()};
+    return SIZE{metrics.horizontalAdvance(QString::fromLocal8Bit(text.c_str())), qtbackend::TextHeight(surface->font)};
 }
 
 HFONT CreateFont(int pixelHeight, const char* face)
@@ -270,9 +281,10 @@ void DeleteFont(HFONT font)
 DialogBaseUnits MeasureBaseUnits(const char* face, int pointSize)
 {
     EnsureInitialized();
-    QFontMetrics metrics(qtbackend::MakeFont(ResolveFontFace(face), PointsToPixels(pointSize)));
+    QFont font = qtbackend::MakeFont(ResolveFontFace(face), PointsToPixels(pointSize));
+    QFontMetrics metrics(font);
     return DialogBaseUnits{AverageLetterWidth(metrics.horizontalAdvance(QString::fromLatin1(kDialogUnitLetters))),
-                           metrics.height()};
+                           qtbackend::TextHeight(font)};
 }
 
 }  // namespace native

@@ -14,6 +14,11 @@ struct WindowRecord;
 // A font with the given character height in pixels, kerning off as in the
 // Windows text calls, so that text measures as it does there.
 QFont MakeFont(const std::string& face, int pixelHeight);
+// A font's ascent and height as Windows rounds them for the text metrics
+// (tmAscent, tmHeight): the ascent and the descent each rounded up. For 8
+// point Liberation Sans that is 10 + 3 = 13, the height of MS Shell Dlg.
+int TextAscent(const QFont& font);
+int TextHeight(const QFont& font);
 // The icon drawn at its own size, transparent where its mask says so; a
 // null pixmap for an unknown handle.
 QPixmap IconPixmap(HICON icon);

@@ -118,6 +118,15 @@ ButtonClient::ButtonClient(HWND window, QWidget* parent) : QPushButton(parent), 
     connect(this, &QPushButton::clicked, this, [window] { Notify(window, BN_CLICKED); });
 }
 
+bool ButtonClient::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut && isEnabled()) {
+        click();
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
 ComboClient::ComboClient(HWND window, QWidget* parent) : QComboBox(parent), handle_(window)
 {
     setEditable(false);

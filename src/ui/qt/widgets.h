@@ -46,6 +46,11 @@ public:
     ButtonClient(HWND window, QWidget* parent);
     HWND Handle() const { return handle_; }
 
+protected:
+    // A mnemonic clicks at once, as on Windows (Qt animates the click and
+    // reports it a tenth of a second later).
+    bool event(QEvent* event) override;
+
 private:
     HWND handle_;
 };

@@ -434,7 +434,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         if (r->kind == WindowKind::Dialog) {
             // The dialog manager turns Close into the Cancel command.
-            HWND cancel = GetDlgItem(window, IDCANCEL);
+            HWND cancel = native::GetDlgItem(window, IDCANCEL);
             ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         }
         return 0;
@@ -484,7 +484,8 @@ INT_PTR RunModal(HWND dialog)
     w->setWindowModality(Qt::ApplicationModal);
     CenterOnOwner(*r);
     w->show();
-    w->raise();
+    if (!IsOffscreen())
+        w->raise();
     w->activateWindow();
     if (QWidget* focus = w->focusWidget())
         focus->setFocus(Qt::OtherFocusReason);
@@ -493,12 +494,15 @@ INT_PTR RunModal(HWND dialog)
 
     QEventLoop loop;
     r->loop = &loop;
-    // Once the loop runs: paint the dialog, then hand it to whatever was
-    // posted to run when it shows.
+    // Once the loop runs: activate and paint the dialog (activating before
+    // the loop runs is lost on the offscreen platform), then hand it to
+    // whatever was posted to run when it shows.
     QTimer::singleShot(0, &loop, [dialog] {
         WindowRecord* shown = Find(dialog);
         if (shown == nullptr || shown->ended)
             return;
+        shown->host->activateWindow();
+        QCoreApplication::processEvents();
         shown->host->repaint();
         layer::DialogShown(dialog);
     });
@@ -520,10 +524,12 @@ void EndModal(HWND dialog, INT_PTR result)
         return;
     r->ended = true;
     r->result = result;
+    // Hidden at once, as Windows hides an ended dialog; destroyed later by
+    // whoever created it.
+    if (r->host != nullptr && r->host->isVisible())
+        r->host->hide();
     if (r->loop != nullptr)
         r->loop->quit();
-    else if (r->host != nullptr && r->host->isVisible())
-        r->host->hide();  // a modeless dialog
 }
 
 void ShowModeless(HWND dialog)
@@ -533,7 +539,8 @@ void ShowModeless(HWND dialog)
         return;
     CenterOnOwner(*r);
     r->host->show();
-    r->host->raise();
+    if (!IsOffscreen())
+        r->host->raise();
     r->host->activateWindow();
 }
 
@@ -610,6 +617,23 @@ bool GetWindowRect(HWND window, RECT* rect)
     QRect g = r->kind == WindowKind::Dialog ? r->host->frameGeometry() : r->host->geometry();
     *rect = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     return true;
+}
+
+void MoveWindow(HWND window, int x, int y, int width, int height)
+{
+    WindowRecord* r = Find(window);
+    if (r == nullptr || r->host == nullptr)
+        return;
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (r->kind == WindowKind::Dialog) {
+        r->host->move(x, y);
+        r->host->setFixedSize(width, height);
+        return;
+    }
+    r->host->setGeometry(x, y, width, height);
+    int frame = FrameThickness(r->style, r->exStyle);
+    r->client->setGeometry(frame, frame, std::max(0, width - 2 * frame), std::max(0, height - 2 * frame));
 }
 
 bool EnableWindow(HWND window, bool enable)
