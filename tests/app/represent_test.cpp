@@ -138,6 +138,33 @@ TEST(Represent, NothingListedGivesOneWholeDriveSegment)
     }
 }
 
+// Represent reads the selected drive again: a disk partitioned anew while
+// the window is open shows its new table, and the bar forgets the segment
+// it last had under the pointer.
+TEST(Represent, RepresentButtonReadsTheSelectedDriveAgain)
+{
+    char path[] = "/tmp/slicewatcher-app-XXXXXX.img";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}}), path));
+    ASSERT_TRUE(DriveMap::Get().SetPaths({path}));
+    std::vector<std::size_t> counts;
+    RunMainDialog([&](HWND dlg) {
+        counts.push_back(DrawBar(dlg).Items().size());
+        HoverBar(dlg, MiddleOf(dlg, 0));
+        EXPECT_EQ(DrawBar(dlg).Hovered(), 0);
+        ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048},
+                                                    {.type = 0x83, .relativeSectors = 4096, .sectorCount = 2048}}),
+                                   path));
+        static_cast<CButton*>(Item(dlg, IDC_REPRESENT))->Click();
+        counts.push_back(DrawBar(dlg).Items().size());
+        EXPECT_EQ(DrawBar(dlg).Hovered(), -1);
+    });
+    unlink(path);
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2}));
+}
+
 struct SegmentSnapshot {
     double start, end;
     COLORREF color;
