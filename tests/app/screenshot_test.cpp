@@ -46,9 +46,9 @@ TEST(Screenshot, WritesThePngOfTheWindowWithoutADisplay)
     const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
     // The IHDR chunk: the window with its frame holds the client area of
-    // 324 x 284 dialog units, at least 486 x 426 pixels with an 8-point font.
+    // 324 x 284 dialog units, 486 x 462 pixels with the 8-point dialog font.
     EXPECT_GE(BigEndian32(png, 16), 486u);
-    EXPECT_GE(BigEndian32(png, 20), 426u);
+    EXPECT_GE(BigEndian32(png, 20), 462u);
 }
 
 TEST(Screenshot, UsageErrorsExitWithTwo)
