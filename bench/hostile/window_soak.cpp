@@ -69,7 +69,11 @@ struct Figures {
 void Soak(HWND dlg, int moves, int represents, Figures* f)
 {
     CComboBox& drives = DriveList(dlg);
-    auto* represent = static_cast<CButton*>(Item(dlg, IDC_REPRESENT));
+    // The button is pressed with the pointer: the dialog's item is a plain
+    // CWnd, which may not be taken for a CButton.
+    CWnd* represent = Item(dlg, IDC_REPRESENT);
+    CRect button;
+    represent->GetClientRect(&button);
     CRect bar;
     Item(dlg, IDC_DRAWBAR)->GetClientRect(&bar);
     const int width = bar.Width();
@@ -81,7 +85,7 @@ void Soak(HWND dlg, int moves, int represents, Figures* f)
     }
     auto representDrive = [&](int k) {
         drives.SetCurSel(k % 2);
-        represent->Click();
+        uitest::Click(represent->m_hWnd, button.Width() / 2, button.Height() / 2);
         uitest::PumpEvents();
     };
     // Warm-up, so that the first measurement already holds what the run
