@@ -154,7 +154,7 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
         EXPECT_EQ(menu.back().text, "&About Slicewatcher...");
 
         PostWhenShown(checkAbout);
-        static_cast<CButton*>(Item(dlg, IDC_ABOUT))->Click();
+        Item(dlg, IDC_ABOUT)->SendMessage(BM_CLICK);
         PostWhenShown(checkAbout);
         uitest::ChooseSystemMenuItem(dlg, IDM_ABOUTBOX);
     });

@@ -157,7 +157,7 @@ TEST(Represent, RepresentButtonReadsTheSelectedDriveAgain)
         ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048},
                                                     {.type = 0x83, .relativeSectors = 4096, .sectorCount = 2048}}),
                                    path));
-        static_cast<CButton*>(Item(dlg, IDC_REPRESENT))->Click();
+        Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
         counts.push_back(DrawBar(dlg).Items().size());
         EXPECT_EQ(DrawBar(dlg).Hovered(), -1);
     });
