@@ -39,7 +39,18 @@ bool SelectDrives(const CommandLine& cl)
         return true;
     }
     if (cl.paths.empty()) {
-        drives.ScanSystemDrives();
+        // An empty list would leave a newcomer guessing; say why once.
+        const int found = drives.ScanSystemDrives();
+        int opened = 0;
+        for (int n = 0; n < found; ++n) {
+            DiskSectorLinux probe;
+            opened += probe.OpenPhysicalDrive(n) ? 1 : 0;
+        }
+        if (opened == 0)
+            std::fprintf(stderr,
+                         "slicewatcher: no disk of this machine could be opened (%d found; reading them needs "
+                         "root or the disk group); try --demo or name an image file\n",
+                         found);
         return true;
     }
     drives.SetPaths(cl.paths);
