@@ -1,0 +1,84 @@
+// Every crafted disk again, this time as an image file read by
+// slicewatcher-list through the Linux backend: the program ends, and lists
+// exactly what the walk lists in memory. Where a file differs from memory,
+// at a partial last sector, a short read must end the chain as a failed
+// read does, and never fill the EBR buffer half with new and half with the
+// previous EBR's bytes.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../disk/temp_path.h"
+#include "child_process.h"
+#include "hostile_disks.h"
+#include "image_file.h"
+#include "partition/partition_table_reader.h"
+
+void PrintTo(const HostileDisk& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+namespace {
+
+using Bounds = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+Bounds InMemory(const HostileDisk& hostile, bool showContainers)
+{
+    auto disk = std::make_unique<MemoryDisk>();
+    hostile.build(*disk);
+    PartitionTableReader reader(std::move(disk));
+    reader.showContainers = showContainers;
+    EXPECT_TRUE(reader.ReadTable(0));
+    Bounds out;
+    for (const PartitionInfo& r : reader.partitions)
+        out.emplace_back(r.lbaStart, r.lbaEnd);
+    return out;
+}
+
+// The "LBA_START: a / LBA_END: b" lines of the text output, in order.
+Bounds Listed(const std::string& text)
+{
+    Bounds out;
+    for (const std::string& line : Lines(text)) {
+        std::uint64_t start, end;
+        if (std::sscanf(line.c_str(), "LBA_START: %" SCNu64 " / LBA_END: %" SCNu64, &start, &end) == 2)
+            out.emplace_back(start, end);
+    }
+    return out;
+}
+
+class HostileImageFile : public testing::TestWithParam<HostileDisk> {};
+
+TEST_P(HostileImageFile, ListsWhatTheWalkListsInMemory)
+{
+    TempDir dir;
+    const std::string image = dir.File("hostile.img");
+    {
+        MemoryDisk disk;
+        GetParam().build(disk);
+        ASSERT_TRUE(WriteImageFile(disk, image));
+    }
+    for (bool showContainers : {false, true}) {
+        SCOPED_TRACE(showContainers ? "--containers" : "without containers");
+        ChildOptions child;
+        child.argv = {SLICEWATCHER_LIST_BIN, image};
+        if (showContainers)
+            child.argv.insert(child.argv.begin() + 1, "--containers");
+        ChildResult r;
+        ASSERT_TRUE(RunChild(child, &r));
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(Listed(r.out), InMemory(GetParam(), showContainers));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, HostileImageFile, testing::ValuesIn(HostileDisks().begin(), HostileDisks().end()),
+                         [](const testing::TestParamInfo<HostileDisk>& info) { return std::string(info.param.name); });
+
+}  // namespace
