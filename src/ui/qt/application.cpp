@@ -58,6 +58,22 @@ void SetUpLook(QApplication& app)
     app.setFont(qtbackend::MakeFont("Liberation Sans", 11));
 }
 
+// The offscreen platform says on every fixed-size window that it cannot
+// pass size hints on; that is no news to anyone reading the output.
+QtMessageHandler& PreviousHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void FilterPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (PreviousHandler() != nullptr)
+        PreviousHandler()(type, context, message);
+}
+
 bool HaveDisplay()
 {
     auto set = [](const char* name) {
@@ -84,6 +100,7 @@ bool Initialize(int argc, char** argv)
     Application& a = TheApplication();
     a.argc = argc;
     a.argv = argv;
+    PreviousHandler() = qInstallMessageHandler(FilterPlatformNotes);
     a.app = new QApplication(a.argc, a.argv);
     SetUpLook(*a.app);
     return true;
