@@ -50,10 +50,8 @@ INT_PTR CDialog::DoModal()
 {
     if (!BuildWindow())
         return -1;
-    modal_ = true;
     HWND window = m_hWnd;
     INT_PTR result = native::RunModal(window);
-    modal_ = false;
     native::DestroyWindow(window);
     return result;
 }

@@ -55,5 +55,4 @@ private:
     bool BuildWindow();
     UINT templateId_;
     CWnd* parent_;
-    bool modal_ = false;
 };

@@ -14,7 +14,8 @@ void EnsureWindowSystem();
 // Delivers everything pending, then returns.
 void PumpEvents();
 // The pointer moves to (x, y) in the window's client coordinates, no
-// button held.
+// button held. As with a real pointer, a move to where the pointer already
+// is delivers nothing.
 bool MouseMove(HWND window, int x, int y);
 // Left button pressed and released at (x, y), client coordinates.
 bool Click(HWND window, int x, int y);

@@ -66,4 +66,6 @@ int AfxWinMain(int argc, char** argv)
     return code != 0 ? code : exitCode;
 }
 
+void PostQuitMessage(int exitCode) { native::QuitEventLoop(exitCode); }
+
 void InitCommonControls() {}

@@ -19,8 +19,8 @@ public:
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    // The message loop, for an InitInstance that returns TRUE; ends when
-    // the main window is destroyed.
+    // The message loop, for an InitInstance that returns TRUE; ends with
+    // PostQuitMessage, whose code it returns.
     virtual int Run();
 
     HICON LoadIcon(UINT id) const;
@@ -40,5 +40,7 @@ const char* AfxGetAppName();
 // object's InitInstance (and Run when it returns TRUE), then ExitInstance.
 // Returns the process's exit code.
 int AfxWinMain(int argc, char** argv);
+// Ends the message loop that Run runs.
+void PostQuitMessage(int exitCode);
 // Nothing to initialise here; kept so start-up code reads as on Windows.
 void InitCommonControls();

@@ -9,8 +9,9 @@
 
 #include "ui/window_types.h"
 
-// Runs fn once, from the event loop, as soon as the next modal dialog has
-// been shown and painted; fn gets the dialog's handle and may do anything
+// Runs fn once, from the event loop, as soon as the next modal dialog (a
+// CDialog run with DoModal; message boxes do not count) has been shown and
+// painted; fn gets the dialog's handle and may do anything
 // a handler may (send input, open other dialogs, end the dialog). Several
 // posted functions go to successive dialogs in order.
 void PostWhenShown(std::function<void(HWND)> fn);

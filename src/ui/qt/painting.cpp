@@ -120,6 +120,15 @@ QPixmap IconPixmap(HICON icon)
     return pixmap;
 }
 
+bool FontFromHandle(HFONT font, QFont* out)
+{
+    FontObject* object = FontOf(font);
+    if (object == nullptr)
+        return false;
+    *out = object->font;
+    return true;
+}
+
 void EndSurfacePainting(WindowRecord& record)
 {
     if (record.surface != nullptr && record.surface->painter)

@@ -19,6 +19,8 @@ QFont MakeFont(const std::string& face, int pixelHeight);
 // point Liberation Sans that is 10 + 3 = 13, the height of MS Shell Dlg.
 int TextAscent(const QFont& font);
 int TextHeight(const QFont& font);
+// The font behind a handle the layer made; false for any other handle.
+bool FontFromHandle(HFONT font, QFont* out);
 // The icon drawn at its own size, transparent where its mask says so; a
 // null pixmap for an unknown handle.
 QPixmap IconPixmap(HICON icon);

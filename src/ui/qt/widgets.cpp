@@ -168,8 +168,7 @@ void DialogWidget::PressDefaultButton()
     // otherwise the dialog's default (DM_GETDEFID).
     HWND button = nullptr;
     int id = 0;
-    if (auto* focused = dynamic_cast<ButtonClient*>(QApplication::focusWidget());
-        focused != nullptr && focused->window() == this) {
+    if (auto* focused = dynamic_cast<ButtonClient*>(focusWidget()); focused != nullptr) {
         button = focused->Handle();
         id = Find(button) ? Find(button)->id : 0;
     } else {

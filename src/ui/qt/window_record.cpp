@@ -127,16 +127,21 @@ void NativePaint(WindowRecord& record)
     }
     painter.setFont(record.font);
     painter.setPen(Qt::black);
+    // A static one line high keeps its text on that line: Liberation Sans
+    // runs a little wider than the Windows dialog face, and breaking a
+    // label that just fitted there would hide its last word here.
+    bool oneLine = record.client->height() < 2 * TextHeight(record.font);
     DWORD type = record.style & SS_TYPEMASK;
     int flags = Qt::AlignTop;
+    const int wrap = oneLine ? 0 : Qt::TextWordWrap;
     if (type == SS_CENTER)
-        flags |= Qt::AlignHCenter | Qt::TextWordWrap;
+        flags |= Qt::AlignHCenter | wrap;
     else if (type == SS_RIGHT)
-        flags |= Qt::AlignRight | Qt::TextWordWrap;
+        flags |= Qt::AlignRight | wrap;
     else if (type == SS_LEFTNOWORDWRAP)
         flags |= Qt::AlignLeft;
     else
-        flags |= Qt::AlignLeft | Qt::TextWordWrap;
+        flags |= Qt::AlignLeft | wrap;
     painter.drawText(record.client->rect(), flags, StaticDisplayText(record));
 }
 

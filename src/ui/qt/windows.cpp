@@ -458,9 +458,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             static_cast<ButtonClient*>(r->client.data())->click();
         return 0;
     case WM_SETFONT:
-        if (r->client != nullptr) {
-            // Only fonts the layer made are known; others leave the font.
-            (void)wParam;
+        // Only fonts the layer made are known; any other handle leaves the
+        // font as it is.
+        if (r->client != nullptr && FontFromHandle(reinterpret_cast<HFONT>(wParam), &r->font)) {
+            r->client->setFont(r->font);
             if (lParam)
                 r->client->update();
         }
