@@ -10,13 +10,7 @@ bool PublishMemoryDisk(const MemoryDisk& disk, const char* label, DriveEntry* en
     int fd = memfd_create("slicewatcher-image", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return false;
-    bool ok = ftruncate(fd, static_cast<off_t>(disk.Length())) == 0;
-    for (const auto& [sector, bytes] : disk.Sectors()) {
-        if (!ok)
-            break;
-        off_t offset = static_cast<off_t>(sector * kSectorSize);
-        ok = pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
-    }
+    bool ok = SaveMemoryDisk(disk, fd);
     // Once sealed nothing can change the image, not even this process.
     if (ok)
         ok = fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) == 0;

@@ -11,6 +11,14 @@
 
 using Sector = std::array<std::uint8_t, kSectorSize>;
 
+class MemoryDisk;
+
+// Writes the disk into an empty file as an image of exactly its length:
+// sectors never written stay holes, and a last sector that the length cuts
+// short is written only as far as the length reaches. False when any step
+// fails. Used for the sample disk's memory file and for test images.
+bool SaveMemoryDisk(const MemoryDisk& disk, int fd);
+
 class MemoryDisk : public DiskSectorRW {
 public:
     explicit MemoryDisk(std::uint64_t lengthBytes = 0) : length(lengthBytes) {}

@@ -40,17 +40,17 @@ MbrEntry& MutableEntryAt(Sector& sector, int i)
     return *reinterpret_cast<MbrEntry*>(sector.data() + kTableOffset + kEntrySize * i);
 }
 
-void WriteEntry(Sector& sector, int i, const EntrySpec& spec)
+void WriteEntry(Sector& sector, int i, const EntrySpec& fields)
 {
     MbrEntry& e = MutableEntryAt(sector, i);
     std::memset(&e, 0, sizeof e);
-    e.bootIndicator = spec.active ? kBootActive : 0;
-    e.type = spec.type;
-    WriteLe32(e.relativeSectors, spec.relativeSectors);
-    WriteLe32(e.sectorCount, spec.sectorCount);
-    if (spec.sectorCount != 0) {
-        EncodeChs(spec.absoluteStart, e.startChs);
-        EncodeChs(spec.absoluteStart + spec.sectorCount - 1, e.endChs);
+    e.bootIndicator = fields.active ? kBootActive : 0;
+    e.type = fields.type;
+    WriteLe32(e.relativeSectors, fields.relativeSectors);
+    WriteLe32(e.sectorCount, fields.sectorCount);
+    if (fields.sectorCount != 0) {
+        EncodeChs(fields.absoluteStart, e.startChs);
+        EncodeChs(fields.absoluteStart + fields.sectorCount - 1, e.endChs);
     }
 }
 

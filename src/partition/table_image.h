@@ -23,7 +23,7 @@ struct EntrySpec {
 void EncodeChs(std::uint64_t lba, std::uint8_t out[3]);
 
 MbrEntry& MutableEntryAt(Sector& sector, int i);
-void WriteEntry(Sector& sector, int i, const EntrySpec& spec);
+void WriteEntry(Sector& sector, int i, const EntrySpec& fields);
 void WriteSignature(Sector& sector);
 
 // Writes an extended partition at MBR slot `slot` covering

@@ -22,9 +22,9 @@ DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntrySpec> entries)
     Sector& mbr = disk->At(0);
     WriteSignature(mbr);
     int slot = 0;
-    for (EntrySpec spec : entries) {
-        spec.absoluteStart = spec.relativeSectors;
-        WriteEntry(mbr, slot++, spec);
+    for (EntrySpec fields : entries) {
+        fields.absoluteStart = fields.relativeSectors;
+        WriteEntry(mbr, slot++, fields);
     }
     return disk;
 }
@@ -47,12 +47,7 @@ bool WriteImageFile(const MemoryDisk& disk, const std::string& path)
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = ftruncate(fd, static_cast<off_t>(disk.Length())) == 0;
-    for (const auto& [sector, bytes] : disk.Sectors()) {
-        if (ok)
-            ok = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(sector * kSectorSize)) ==
-                 static_cast<ssize_t>(bytes.size());
-    }
+    bool ok = SaveMemoryDisk(disk, fd);
     return close(fd) == 0 && ok;
 }
 

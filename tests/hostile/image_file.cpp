@@ -1,6 +1,5 @@
 #include "image_file.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,16 +9,7 @@ bool WriteImageFile(const MemoryDisk& disk, const std::string& path)
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = ftruncate(fd, static_cast<off_t>(disk.Length())) == 0;
-    for (const auto& [sector, bytes] : disk.Sectors()) {
-        std::uint64_t offset = sector * kSectorSize;
-        if (!ok || offset >= disk.Length())
-            break;
-        // The last sector of an image whose length is no multiple of 512
-        // is written only as far as the image reaches.
-        std::uint64_t length = std::min<std::uint64_t>(kSectorSize, disk.Length() - offset);
-        ok = pwrite(fd, bytes.data(), length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
-    }
+    bool ok = SaveMemoryDisk(disk, fd);
     return close(fd) == 0 && ok;
 }
 
