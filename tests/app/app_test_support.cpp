@@ -1,8 +1,5 @@
 #include "app_test_support.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "disk/drive_map.h"
@@ -40,15 +37,6 @@ bool UseDrives(const std::vector<DiskPtr>& disks)
     }
     DriveMap::Get().SetEntries(entries);
     return true;
-}
-
-bool WriteImageFile(const MemoryDisk& disk, const std::string& path)
-{
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = SaveMemoryDisk(disk, fd);
-    return close(fd) == 0 && ok;
 }
 
 DialogRun RunMainDialog(const std::function<void(HWND)>& whileShown, bool endsItself)

@@ -12,6 +12,7 @@
 #include "controls/draw_bar.h"
 #include "disk/memory_disk.h"
 #include "partition/table_image.h"
+#include "support/image_file.h"
 #include "ui/controls.h"
 #include "ui/message_box.h"
 
@@ -27,9 +28,6 @@ DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntrySpec> entries);
 // Makes these disks drives 0, 1, ... of the drive map, each as a sealed
 // in-memory file. False when one could not be published.
 bool UseDrives(const std::vector<DiskPtr>& disks);
-
-// Writes the disk as a sparse image file. False on failure.
-bool WriteImageFile(const MemoryDisk& disk, const std::string& path);
 
 struct DialogRun {
     INT_PTR result = 0;

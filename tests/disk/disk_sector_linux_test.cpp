@@ -10,7 +10,7 @@
 
 #include "disk/disk_sector_linux.h"
 #include "disk/drive_map.h"
-#include "temp_path.h"
+#include "support/temp_path.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "disk/drive_map.h"
-#include "temp_path.h"
+#include "support/temp_path.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../disk/temp_path.h"
+#include "support/temp_path.h"
 #include "child_process.h"
-#include "image_file.h"
+#include "support/image_file.h"
 #include "partition/table_image.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "../disk/temp_path.h"
+#include "support/temp_path.h"
 #include "child_process.h"
 #include "hostile_disks.h"
-#include "image_file.h"
+#include "support/image_file.h"
 #include "partition/partition_table_reader.h"
 
 void PrintTo(const HostileDisk& d, std::ostream* os)

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../disk/temp_path.h"
+#include "support/temp_path.h"
 #include "child_process.h"
-#include "image_file.h"
+#include "support/image_file.h"
 #include "open_trace.h"
 #include "partition/table_image.h"
 
