@@ -1,9 +1,9 @@
 #include "app/legend_table.h"
 
 // COLORREF values, 0x00BBGGRR; the RGB reading beside each. The names are
-// the legend's own, shorter than the type-name table's where it helps, and
-// "Free space" where that table says "Empty". Linux swap and the small FAT16
-// share one colour.
+// the legend's own texts: they match the type-name table's but for id 0,
+// which the legend calls "Free space" where that table says "Empty". Linux
+// swap and the small FAT16 share one colour.
 const HistoryBarItem kLegendTable[kLegendRowCount] = {
     {0x00, 0xFFFFFF, "Free space"},                            // 255, 255, 255
     {0x06, 0x000A64, "FAT16B (>= 32 MB)"},                     // 100, 10, 0
