@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/version.h"
+#include "disk/disk_sector_linux.h"
 
 namespace {
 
@@ -42,9 +43,16 @@ std::string DriveEntryText(int driveNumber)
     return Format("Physical Disk %d", driveNumber);
 }
 
+bool DriveOpens(int driveNumber)
+{
+    DiskSectorLinux probe;
+    return probe.OpenPhysicalDrive(driveNumber);  // the destructor closes it
+}
+
 DriveError QueryDriveLength(int driveNumber, std::uint64_t* bytes, int* osError)
 {
     DiskSectorAccess disk;
+    errno = 0;  // not every backend says why it failed
     if (!disk.OpenPhysicalDrive(driveNumber)) {
         if (osError != nullptr)
             *osError = errno;

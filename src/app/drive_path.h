@@ -21,6 +21,10 @@ const char* DriveErrorMessage(DriveError error);
 // "Physical Disk %d": the drive's entry in the drive list.
 std::string DriveEntryText(int driveNumber);
 
+// Whether drive N opens for reading, as the drive list probes it: straight
+// through the Linux backend, closed again at once. On failure errno says why.
+bool DriveOpens(int driveNumber);
+
 // Opens the drive through a fresh DiskSectorAccess, asks its length in bytes
 // and closes it again. On an open failure *osError holds the errno.
 DriveError QueryDriveLength(int driveNumber, std::uint64_t* bytes, int* osError = nullptr);

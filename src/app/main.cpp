@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/drive_path.h"
 #include "app/slicewatcher_app.h"
-#include "disk/disk_sector_linux.h"
 #include "disk/drive_map.h"
 #include "partition/demo_disk.h"
 #include "ui/dialog.h"
@@ -42,10 +42,8 @@ bool SelectDrives(const CommandLine& cl)
         // An empty list would leave a newcomer guessing; say why once.
         const int found = drives.ScanSystemDrives();
         int opened = 0;
-        for (int n = 0; n < found; ++n) {
-            DiskSectorLinux probe;
-            opened += probe.OpenPhysicalDrive(n) ? 1 : 0;
-        }
+        for (int n = 0; n < found; ++n)
+            opened += DriveOpens(n) ? 1 : 0;
         if (opened == 0)
             std::fprintf(stderr,
                          "slicewatcher: no disk of this machine could be opened (%d found; reading them needs "
@@ -55,8 +53,7 @@ bool SelectDrives(const CommandLine& cl)
     }
     drives.SetPaths(cl.paths);
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
-        DiskSectorLinux probe;
-        if (!probe.OpenPath(cl.paths[n].c_str()))
+        if (!DriveOpens(static_cast<int>(n)))
             std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
                          cl.paths[n].c_str(), std::strerror(errno));
     }

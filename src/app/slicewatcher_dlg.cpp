@@ -1,12 +1,12 @@
 #include "app/slicewatcher_dlg.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/about_dlg.h"
 #include "app/drive_path.h"
 #include "app/legend_table.h"
 #include "app/resources.h"
-#include "disk/disk_sector_linux.h"
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
 #include "ui/gdi.h"
@@ -26,16 +26,18 @@ BEGIN_MESSAGE_MAP(CSlicewatcherDlg, CDialog)
     ON_CBN_SELCHANGE(IDC_DRIVES, &CSlicewatcherDlg::OnRepresent)
 END_MESSAGE_MAP()
 
-// The bars keep pointers to their configurations, which are members declared
-// after them: they only store the pointers until SetupBars fills them.
+// The bars keep pointers to their configurations, members declared after
+// them. Both configurations are plain records, so the legend may mark its
+// own not initialised before the record's turn comes; they are zeroed here
+// (which keeps that mark) and filled by SetupBars.
 CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
     : CDialog(IDD_MAIN, parent),
       m_hIcon(nullptr),
       m_drawBar(&m_drawConfig),
-      m_historyBar(&m_historyConfig),
-      m_drawConfig{},
-      m_historyConfig{}
+      m_historyBar(&m_historyConfig)
 {
+    m_drawConfig = DrawBarConfig{};
+    m_historyConfig = HistoryBarConfig{};
     // The templates and the icon must be known before the window is built.
     RegisterAppResources();
     m_hIcon = LoadIcon(IDI_MAIN);
@@ -90,10 +92,8 @@ void CSlicewatcherDlg::EnumeratePhysicalDrives()
     // the device, so the list shows what the drive map holds whatever
     // backend the holder would pick.
     for (int n = 0; n < kMaxDrives; ++n) {
-        DiskSectorLinux probe;
-        if (!probe.OpenPhysicalDrive(n))
+        if (!DriveOpens(n))
             continue;
-        probe.Close();
         const int pos = m_drives.AddString(DriveEntryText(n).c_str());
         if (pos != CB_ERR)
             m_drives.SetItemData(pos, static_cast<UINT_PTR>(n));

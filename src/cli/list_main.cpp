@@ -213,9 +213,12 @@ int main(int argc, char** argv)
         if (opt.json) {
             WriteJson(drive, report, json);
         } else {
-            if (n > 0 && !text.empty())
+            // A blank line between the drives that print anything.
+            std::string drive;
+            WriteText(report, drive);
+            if (!drive.empty() && !text.empty())
                 text += '\n';
-            WriteText(report, text);
+            text += drive;
         }
     }
     json.EndArray();

@@ -12,14 +12,26 @@
 
 namespace {
 
-// Byte offset of a sector, or false when it does not fit in off_t.
-bool SectorOffset(std::uint64_t sector, off_t* out)
+// Byte offset of a sector, or false when the transfer of `bytes` bytes from
+// there would reach beyond what off_t holds.
+bool SectorOffset(std::uint64_t sector, std::uint32_t bytes, off_t* out)
 {
     constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
-    if (sector > kMaxOffset / kSectorSize)
+    if (sector > (kMaxOffset - bytes) / kSectorSize)
         return false;
     *out = static_cast<off_t>(sector * kSectorSize);
     return true;
+}
+
+bool IsDiskOrImage(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+// errno for something that is neither an image file nor a block device.
+int NotADiskError(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) ? EISDIR : ENOTBLK;
 }
 
 }  // namespace
@@ -43,9 +55,19 @@ bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
 bool DiskSectorLinux::OpenPath(const char* devicePath)
 {
     Close();
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
-    // cleared again once fstat has shown that this is a disk or an image.
-    int opened = open(devicePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opening some character devices acts on them (a watchdog starts, a tape
+    // rewinds, a terminal becomes ours), so what is no disk is refused before
+    // it is opened, and checked again on the descriptor in case the path
+    // changed in between. O_NONBLOCK keeps the open of a FIFO from waiting
+    // for a writer; it is cleared once fstat has shown a disk or an image.
+    struct stat before {};
+    if (stat(devicePath, &before) != 0)
+        return false;
+    if (!IsDiskOrImage(before)) {
+        errno = NotADiskError(before);
+        return false;
+    }
+    int opened = open(devicePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (opened < 0)
         return false;
     struct stat st {};
@@ -55,9 +77,9 @@ bool DiskSectorLinux::OpenPath(const char* devicePath)
         errno = saved;
         return false;
     }
-    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+    if (!IsDiskOrImage(st) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
         close(opened);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : ENOTBLK;
+        errno = IsDiskOrImage(st) ? EAGAIN : NotADiskError(st);
         return false;
     }
     int flags = fcntl(opened, F_GETFL);
@@ -86,7 +108,7 @@ void DiskSectorLinux::Close()
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, &offset))
+    if (fd < 0 || !SectorOffset(sector, bytes, &offset))
         return false;
     auto* out = static_cast<char*>(buffer);
     std::uint32_t done = 0;
@@ -104,7 +126,7 @@ bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32
 bool DiskSectorLinux::WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes)
 {
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, &offset))
+    if (fd < 0 || !SectorOffset(sector, bytes, &offset))
         return false;
     int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (writer < 0)

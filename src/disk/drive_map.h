@@ -1,5 +1,5 @@
 // The drive map: which disk a drive number stands for. On Windows drive N was
-// "\\.\PhysicalDrive N"; here drive N is the N-th whole disk of the machine in
+// "\\.\PhysicalDriveN"; here drive N is the N-th whole disk of the machine in
 // natural name order, or the N-th path that the command line named.
 #pragma once
 

@@ -28,8 +28,8 @@ void WriteSignature(Sector& sector);
 
 // Writes an extended partition at MBR slot `slot` covering
 // [start, start + length) and a chain of logical partitions in it, one EBR
-// each, laid out as fdisk does: each EBR one MiB-aligned gap before its
-// partition, the links second. Returns the number of EBRs written.
+// each, laid out as fdisk does: each EBR 2048 sectors (one MiB) before its
+// partition, the link to the next EBR in its second entry. Returns the number of EBRs written.
 int WriteLogicalChain(MemoryDisk& disk, int slot, std::uint8_t extendedType, std::uint32_t start,
                       std::uint32_t length, const std::uint8_t* logicalTypes,
                       const std::uint32_t* logicalSizes, int count);

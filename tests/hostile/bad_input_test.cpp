@@ -86,7 +86,7 @@ const NotADisk kNotDisks[] = {
     {"fifo", [](const TempDir& d, std::string* p) { return mkfifo((*p = d.File("fifo")).c_str(), 0644) == 0; },
      kOpenError, "Block device required"},
     {"socket", [](const TempDir& d, std::string* p) { return MakeSocket(*p = d.File("sock")); }, kOpenError,
-     "No such device or address"},
+     "Block device required"},
     {"symlink_loop",
      [](const TempDir& d, std::string* p) {
          return symlink(d.File("b").c_str(), d.File("a").c_str()) == 0 &&

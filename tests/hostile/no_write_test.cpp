@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "support/temp_path.h"
 #include "child_process.h"
 #include "support/image_file.h"
@@ -175,3 +177,29 @@ TEST(OpenTrace, SeesAProgramThatOpensTheImageForWriting)
 }
 
 }  // namespace
+
+// Opening a character device can act on it (a watchdog starts, a tape
+// rewinds), so what is no disk is refused before any open reaches it.
+TEST(NoDisk, CharacterDevicesAndFifosAreNeverOpened)
+{
+    TempDir dir;
+    std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& run : kRuns) {
+        ChildOptions child;
+        child.argv = run.args("/dev/zero", dir.path);
+        child.argv.push_back("/dev/null");
+        child.argv.push_back(fifo);
+        child.env = {"QT_QPA_PLATFORM=offscreen"};
+        child.timeoutSeconds = 60;
+        std::vector<OpenCall> opens;
+        ChildResult result;
+        std::string why;
+        if (!TraceOpens(child, &opens, &result, &why))
+            GTEST_SKIP() << why;
+        ASSERT_FALSE(result.timedOut) << run.name;
+        for (const std::string& target : {std::string("/dev/zero"), std::string("/dev/null"), fifo})
+            EXPECT_TRUE(OpensOf(opens, target).empty()) << run.name << " opened " << target << ":\n"
+                                                        << Describe(OpensOf(opens, target));
+    }
+}
