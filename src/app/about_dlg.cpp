@@ -1,9 +1,8 @@
 #include "app/about_dlg.h"
 
-#include <cstdio>
-
 #include "app/resources.h"
 #include "app/version.h"
+#include "base/format_text.h"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX)
 {
@@ -14,9 +13,7 @@ CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX)
 BOOL CAboutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    char text[64];
-    std::snprintf(text, sizeof text, "Slicewatcher Version %s", kVersionText);
     if (CWnd* version = GetDlgItem(IDC_VERSION))
-        version->SetWindowText(text);
+        version->SetWindowText(FormatText("Slicewatcher Version %s", kVersionText));
     return TRUE;
 }

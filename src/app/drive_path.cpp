@@ -2,26 +2,10 @@
 
 #include <cerrno>
 #include <cinttypes>
-#include <cstdio>
 
 #include "app/version.h"
+#include "base/format_text.h"
 #include "disk/disk_sector_linux.h"
-
-namespace {
-
-// snprintf into a std::string, sized by a first pass.
-template <typename... Args>
-std::string Format(const char* format, Args... args)
-{
-    int n = std::snprintf(nullptr, 0, format, args...);
-    if (n <= 0)
-        return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
-
-}  // namespace
 
 const char* DriveErrorMessage(DriveError error)
 {
@@ -40,7 +24,7 @@ const char* DriveErrorMessage(DriveError error)
 
 std::string DriveEntryText(int driveNumber)
 {
-    return Format("Physical Disk %d", driveNumber);
+    return FormatText("Physical Disk %d", driveNumber);
 }
 
 bool DriveOpens(int driveNumber)
@@ -72,9 +56,9 @@ DriveError ReadDriveTable(PartitionTableReader& reader, int driveNumber, bool sh
 
 std::string FormatCaption(const std::string& entryText, std::uint64_t bytes)
 {
-    return Format("Slicewatch %s: \"%s\" [%" PRId64 " MB/%" PRId64 " GB]", kVersionText,
-                  entryText.c_str(), static_cast<std::int64_t>(bytes >> 20),
-                  static_cast<std::int64_t>(bytes >> 30));
+    return FormatText("Slicewatch %s: \"%s\" [%" PRId64 " MB/%" PRId64 " GB]", kVersionText,
+                      entryText.c_str(), static_cast<std::int64_t>(bytes >> 20),
+                      static_cast<std::int64_t>(bytes >> 30));
 }
 
 std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak)
@@ -83,19 +67,19 @@ std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak)
     const ChsAddress s = rec.chsStart, e = rec.chsEnd;
     const std::uint64_t lbaStart = rec.lbaStart, lbaEnd = rec.lbaEnd;
     const std::uint32_t count = rec.sectorCount;
-    return Format("CHS_START(%d, %d, %d) / CHS_END(%d, %d, %d)%s"
-                  "LBA_START: %" PRId64 " / LBA_END: %" PRId64 "%s"
-                  "System Name: %s [%02X]%s"
-                  "Sectors Before: %u%s"
-                  "Number of Sectors: %u%s"
-                  "Size: %d MB%s"
-                  "Partition is: %s / Is Active: %s",
-                  s.cylinder, s.head, s.sector, e.cylinder, e.head, e.sector, lineBreak,
-                  static_cast<std::int64_t>(lbaStart), static_cast<std::int64_t>(lbaEnd), lineBreak,
-                  rec.typeName, static_cast<unsigned>(rec.type), lineBreak,
-                  static_cast<unsigned>(rec.sectorsBefore), lineBreak, static_cast<unsigned>(count),
-                  lineBreak, static_cast<int>(count >> 11), lineBreak,
-                  rec.parentSlot != 0 ? "Extended" : "Primary", rec.active ? "Yes" : "No");
+    return FormatText("CHS_START(%d, %d, %d) / CHS_END(%d, %d, %d)%s"
+                      "LBA_START: %" PRId64 " / LBA_END: %" PRId64 "%s"
+                      "System Name: %s [%02X]%s"
+                      "Sectors Before: %u%s"
+                      "Number of Sectors: %u%s"
+                      "Size: %d MB%s"
+                      "Partition is: %s / Is Active: %s",
+                      s.cylinder, s.head, s.sector, e.cylinder, e.head, e.sector, lineBreak,
+                      static_cast<std::int64_t>(lbaStart), static_cast<std::int64_t>(lbaEnd), lineBreak,
+                      rec.typeName, static_cast<unsigned>(rec.type), lineBreak,
+                      static_cast<unsigned>(rec.sectorsBefore), lineBreak, static_cast<unsigned>(count),
+                      lineBreak, static_cast<int>(count >> 11), lineBreak,
+                      rec.parentSlot != 0 ? "Extended" : "Primary", rec.active ? "Yes" : "No");
 }
 
 DriveReport RepresentDrive(int driveNumber, bool showContainers)

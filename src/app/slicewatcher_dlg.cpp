@@ -1,12 +1,12 @@
 #include "app/slicewatcher_dlg.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/about_dlg.h"
 #include "app/drive_path.h"
 #include "app/legend_table.h"
 #include "app/resources.h"
+#include "base/format_text.h"
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
 #include "ui/gdi.h"
@@ -203,10 +203,8 @@ LRESULT CSlicewatcherDlg::OnSelectPartition(WPARAM index, LPARAM)
 {
     if (index < m_reader.Count()) {
         const PartitionInfo& rec = m_reader.At(index);
-        char caption[160];
-        std::snprintf(caption, sizeof caption, "%d - %s - %d", static_cast<int>(index), rec.typeName,
-                      static_cast<int>(rec.type));
-        SetWindowText(caption);
+        SetWindowText(
+            FormatText("%d - %s - %d", static_cast<int>(index), rec.typeName, static_cast<int>(rec.type)));
     }
     return 0;
 }

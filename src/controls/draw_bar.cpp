@@ -2,9 +2,9 @@
 // draw_bar_layout.cpp; this measures, paints and reports the pointer.
 #include "controls/draw_bar.h"
 
-#include <cstdio>
 #include <string>
 
+#include "base/format_text.h"
 #include "ui/gdi.h"
 
 IMPLEMENT_DYNAMIC(CMyDrawBar, CStatic)
@@ -63,18 +63,13 @@ void CMyDrawBar::OnMouseMove(UINT flags, CPoint point)
 {
     const bool debug = config != nullptr && config->debug;
     std::string diagnostic;
-    char text[96];
-    if (debug) {
-        std::snprintf(text, sizeof text, "bar: x=%d y=%d | ", static_cast<int>(point.x), static_cast<int>(point.y));
-        diagnostic += text;
-    }
+    if (debug)
+        diagnostic += FormatText("bar: x=%d y=%d | ", static_cast<int>(point.x), static_cast<int>(point.y));
     const DrawBarItem* hit = HitTest(items, point.x);
     if (hit != nullptr) {
         hovered = hit->index;
-        if (debug) {
-            std::snprintf(text, sizeof text, "sx=%d Id: %d MB | ", TruncatePixel(hit->s_start), hit->index);
-            diagnostic += text;
-        }
+        if (debug)
+            diagnostic += FormatText("sx=%d Id: %d MB | ", TruncatePixel(hit->s_start), hit->index);
     }
     if (debug) {
         if (CWnd* parent = GetParent())

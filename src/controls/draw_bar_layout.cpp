@@ -3,8 +3,9 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <utility>
+
+#include "base/format_text.h"
 
 int TruncatePixel(double position)
 {
@@ -109,15 +110,12 @@ const DrawBarItem* HitTest(const std::vector<DrawBarItem>& segments, int x)
 std::string DebugListing(const std::vector<DrawBarItem>& segments, int width, int height)
 {
     std::string text;
-    char line[512];
     int position = 0;
     for (const DrawBarItem& s : segments) {
-        std::snprintf(line, sizeof line, "%d)id=%d s_start=%d s_end=%d / a_start=%f a_end=%f / color: %06x\n", position,
-                      s.index, TruncatePixel(s.s_start), TruncatePixel(s.s_end), s.a_start, s.a_end, s.color);
-        text += line;
+        text += FormatText("%d)id=%d s_start=%d s_end=%d / a_start=%f a_end=%f / color: %06x\n", position, s.index,
+                           TruncatePixel(s.s_start), TruncatePixel(s.s_end), s.a_start, s.a_end, s.color);
         ++position;
     }
-    std::snprintf(line, sizeof line, "rw=%d rh=%d\n", width, height);
-    text += line;
+    text += FormatText("rw=%d rh=%d\n", width, height);
     return text;
 }

@@ -2,7 +2,8 @@
 #include "controls/history_bar_layout.h"
 
 #include <climits>
-#include <cstdio>
+
+#include "base/format_text.h"
 
 namespace {
 
@@ -40,9 +41,5 @@ std::vector<LegendCell> LegendCells(const LegendMetrics& m, std::size_t count)
 std::string LegendLabel(const HistoryBarItem& item)
 {
     const char* name = item.name != nullptr ? item.name : "";
-    int length = std::snprintf(nullptr, 0, "(%02X) %s", static_cast<unsigned>(item.id), name);
-    std::string label(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(label.data(), label.size(), "(%02X) %s", static_cast<unsigned>(item.id), name);
-    label.resize(static_cast<std::size_t>(length));
-    return label;
+    return FormatText("(%02X) %s", static_cast<unsigned>(item.id), name);
 }
