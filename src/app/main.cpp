@@ -18,6 +18,7 @@
 #include "disk/drive_map.h"
 #include "partition/demo_disk.h"
 #include "ui/dialog.h"
+#include "ui/win_app.h"
 #include "ui/window_tools.h"
 
 // The one application object, constructed before main runs.
@@ -58,16 +59,6 @@ bool SelectDrives(const CommandLine& cl)
                          cl.paths[n].c_str(), std::strerror(errno));
     }
     return true;
-}
-
-bool HaveDisplay()
-{
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0')
-            return true;
-    }
-    return false;
 }
 
 }  // namespace

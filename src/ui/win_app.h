@@ -36,6 +36,10 @@ protected:
 CWinApp* AfxGetApp();
 // The application's name, or the executable's base name without one.
 const char* AfxGetAppName();
+// True when a window system is there to start on: a display is named
+// (DISPLAY or WAYLAND_DISPLAY) or a platform is chosen (QT_QPA_PLATFORM).
+// AfxWinMain fails without one; callers may ask first to explain why.
+bool HaveDisplay();
 // Starts the window system with the command line, runs the application
 // object's InitInstance (and Run when it returns TRUE), then ExitInstance.
 // Returns the process's exit code.

@@ -12,6 +12,7 @@
 #include "ui/native.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/window_record.h"
+#include "ui/win_app.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ void FilterPlatformNotes(QtMsgType type, const QMessageLogContext& context, cons
         PreviousHandler()(type, context, message);
 }
 
+}  // namespace
+
 bool HaveDisplay()
 {
     auto set = [](const char* name) {
@@ -82,8 +85,6 @@ bool HaveDisplay()
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
-
-}  // namespace
 
 namespace native {
 
