@@ -64,6 +64,19 @@ TEST(ComboBox, SortsCaseInsensitivelyAndKeepsItemData)
     EXPECT_EQ(unsorted.GetCount(), 0);
 }
 
+// A null text must not reach the string copy: it lists as an empty entry,
+// sorted before every other.
+TEST(ComboBox, NullTextAddsAnEmptyEntry)
+{
+    RecordingDialog dlg(kTemplate);
+    ASSERT_TRUE(dlg.Open());
+    CComboBox sorted;
+    ASSERT_TRUE(sorted.Attach(GetDlgItem(dlg, kSorted)));
+    sorted.AddString("a");
+    EXPECT_EQ(::SendMessage(sorted, CB_ADDSTRING, 0, 0), 0);
+    EXPECT_EQ(Texts(sorted), (std::vector<std::string>{"", "a"}));
+}
+
 // Only the user's changes notify: SetCurSel does not, an arrow key on the
 // closed list does, once per step, and stops at the end of the list.
 TEST(ComboBox, ArrowKeysChangeTheSelectionAndNotify)

@@ -201,7 +201,9 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
         ~Programmatic() { c->programmatic = saved; }
     } programmatic(combo);
 
-    auto insertAt = [&](int position, const char* text) {
+    // A null text is an empty one, as WM_SETTEXT takes it.
+    const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+    auto insertAt = [&](int position) {
         int selected = combo->currentIndex();
         combo->insertItem(position, QString::fromLocal8Bit(text));
         combo->setItemData(position, QVariant::fromValue<qulonglong>(0), kItemDataRole);
@@ -214,7 +216,6 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
 
     switch (message) {
     case CB_ADDSTRING: {
-        const char* text = reinterpret_cast<const char*>(lParam);
         int position = count;
         if (r.style & CBS_SORT) {
             std::vector<std::string> texts;
@@ -222,14 +223,14 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
                 texts.push_back(combo->itemData(i, kItemTextRole).toByteArray().toStdString());
             position = static_cast<int>(SortedInsertPosition(texts, text));
         }
-        return insertAt(position, text);
+        return insertAt(position);
     }
     case CB_INSERTSTRING:
         if (index == -1)
             index = count;
         if (index < 0 || index > count)
             return CB_ERR;
-        return insertAt(index, reinterpret_cast<const char*>(lParam));
+        return insertAt(index);
     case CB_DELETESTRING:
         if (index < 0 || index >= count)
             return CB_ERR;
