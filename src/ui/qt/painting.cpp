@@ -101,10 +101,12 @@ QPixmap IconPixmap(HICON icon)
     const IconImage* image = IconImageFromHandle(icon);
     if (image == nullptr || image->width <= 0 || image->height <= 0 || image->pixels == nullptr)
         return QPixmap();
-    static std::map<const IconImage*, QPixmap> cache;
+    // The cache holds images, not pixmaps: a pixmap belongs to the
+    // QApplication that Shutdown deletes, and this static outlives it.
+    static std::map<const IconImage*, QImage> cache;
     auto it = cache.find(image);
     if (it != cache.end())
-        return it->second;
+        return QPixmap::fromImage(it->second);
     QImage pixels(image->width, image->height, QImage::Format_ARGB32);
     for (int y = 0; y < image->height; ++y) {
         for (int x = 0; x < image->width; ++x) {
@@ -115,9 +117,8 @@ QPixmap IconPixmap(HICON icon)
             pixels.setPixel(x, y, transparent ? qRgba(0, 0, 0, 0) : qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(pixels);
-    cache[image] = pixmap;
-    return pixmap;
+    cache[image] = pixels;
+    return QPixmap::fromImage(pixels);
 }
 
 bool FontFromHandle(HFONT font, QFont* out)
