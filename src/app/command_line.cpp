@@ -3,44 +3,20 @@
 #include <cstring>
 
 #include "app/version.h"
-#include "disk/drive_map.h"
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::string* error)
 {
-    bool onlyPaths = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-            out->paths.emplace_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            onlyPaths = true;
-        } else if (std::strcmp(arg, "--demo") == 0) {
-            out->demo = true;
-        } else if (std::strcmp(arg, "--screenshot") == 0) {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                *error = "--screenshot needs the name of the PNG file to write";
-                return false;
-            }
-            out->screenshotFile = argv[++i];
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            out->help = true;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            out->version = true;
-        } else {
-            *error = std::string("unknown option '") + arg + "'";
-            return false;
+    auto screenshot = [out](int count, const char* const* args, int i, std::string* why) {
+        if (std::strcmp(args[i], "--screenshot") != 0)
+            return 0;
+        if (i + 1 >= count || args[i + 1][0] == '\0') {
+            *why = "--screenshot needs the name of the PNG file to write";
+            return -1;
         }
-    }
-    if (out->demo && !out->paths.empty()) {
-        *error = "--demo takes no paths";
-        return false;
-    }
-    if (out->paths.size() > static_cast<std::size_t>(kMaxDrives)) {
-        *error = std::to_string(out->paths.size()) + " paths given, at most " +
-                 std::to_string(kMaxDrives) + " drives are shown";
-        return false;
-    }
-    return true;
+        out->screenshotFile = args[i + 1];
+        return 2;
+    };
+    return ParseDriveArgs(argc, argv, screenshot, out, error);
 }
 
 std::string WindowHelpText()

@@ -4,14 +4,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-struct CommandLine {
-    bool demo = false;
-    bool help = false;
-    bool version = false;
-    std::string screenshotFile;       // empty: show the window
-    std::vector<std::string> paths;   // empty: the machine's whole disks
+#include "app/drive_args.h"
+
+struct CommandLine : DriveArgs {
+    std::string screenshotFile;  // empty: show the window
 };
 
 inline constexpr const char* kWindowUsage =

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drive_args.h"
 #include "app/drive_path.h"
 #include "app/version.h"
 #include "cli/json_writer.h"
@@ -20,50 +21,28 @@ namespace {
 
 constexpr const char* kUsage = "usage: slicewatcher-list [--json] [--containers] [--demo | PATH...]";
 
-struct Options {
+struct Options : DriveArgs {
     bool json = false;
     bool containers = false;
-    bool demo = false;
-    bool help = false;
-    bool version = false;
-    std::vector<std::string> paths;
 };
 
 // False, with a message on stderr, for a usage error.
 bool ParseOptions(int argc, char** argv, Options* opt)
 {
-    bool onlyPaths = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-            opt->paths.emplace_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            onlyPaths = true;
-        } else if (std::strcmp(arg, "--json") == 0) {
-            opt->json = true;
-        } else if (std::strcmp(arg, "--containers") == 0) {
-            opt->containers = true;
-        } else if (std::strcmp(arg, "--demo") == 0) {
-            opt->demo = true;
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            opt->help = true;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            opt->version = true;
-        } else {
-            std::fprintf(stderr, "slicewatcher-list: unknown option '%s'\n%s\n", arg, kUsage);
-            return false;
-        }
-    }
-    if (opt->demo && !opt->paths.empty()) {
-        std::fprintf(stderr, "slicewatcher-list: --demo takes no paths\n%s\n", kUsage);
-        return false;
-    }
-    if (opt->paths.size() > static_cast<std::size_t>(kMaxDrives)) {
-        std::fprintf(stderr, "slicewatcher-list: %zu paths given, at most %d drives are shown\n%s\n",
-                     opt->paths.size(), kMaxDrives, kUsage);
-        return false;
-    }
-    return true;
+    auto listOptions = [opt](int, const char* const* args, int i, std::string*) {
+        bool* flag = std::strcmp(args[i], "--json") == 0         ? &opt->json
+                     : std::strcmp(args[i], "--containers") == 0 ? &opt->containers
+                                                                 : nullptr;
+        if (flag == nullptr)
+            return 0;
+        *flag = true;
+        return 1;
+    };
+    std::string error;
+    if (ParseDriveArgs(argc, argv, listOptions, opt, &error))
+        return true;
+    std::fprintf(stderr, "slicewatcher-list: %s\n%s\n", error.c_str(), kUsage);
+    return false;
 }
 
 void PrintHelp()

@@ -1,0 +1,44 @@
+#include "app/drive_args.h"
+
+#include <cstring>
+
+#include "disk/drive_map.h"
+
+bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own, DriveArgs* out,
+                    std::string* error)
+{
+    bool onlyPaths = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+            out->paths.emplace_back(arg);
+        } else if (std::strcmp(arg, "--") == 0) {
+            onlyPaths = true;
+        } else if (std::strcmp(arg, "--demo") == 0) {
+            out->demo = true;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            out->help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            out->version = true;
+        } else {
+            int taken = own ? own(argc, argv, i, error) : 0;
+            if (taken < 0)
+                return false;
+            if (taken == 0) {
+                *error = std::string("unknown option '") + arg + "'";
+                return false;
+            }
+            i += taken - 1;
+        }
+    }
+    if (out->demo && !out->paths.empty()) {
+        *error = "--demo takes no paths";
+        return false;
+    }
+    if (out->paths.size() > static_cast<std::size_t>(kMaxDrives)) {
+        *error = std::to_string(out->paths.size()) + " paths given, at most " + std::to_string(kMaxDrives) +
+                 " drives are shown";
+        return false;
+    }
+    return true;
+}

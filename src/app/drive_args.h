@@ -1,0 +1,26 @@
+// The command line both programs share: the drives to read (paths, or the
+// sample disk with --demo), --help, --version, and "--", after which every
+// argument is a path. Each program adds its own options.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct DriveArgs {
+    bool demo = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> paths;  // empty: the machine's whole disks
+};
+
+// A program's own options. Called with the index of an option that the shared
+// ones do not know, it returns how many arguments it took (1, or 2 with a
+// value), 0 when it does not know the option either, or -1 with *error set
+// when the option is malformed (a value missing).
+using ProgramOptions = std::function<int(int argc, const char* const* argv, int i, std::string* error)>;
+
+// False for a usage error, with the reason in *error: an unknown option, a
+// malformed one, --demo with paths, or more paths than there are drives.
+bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own, DriveArgs* out,
+                    std::string* error);
