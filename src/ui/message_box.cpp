@@ -2,8 +2,6 @@
 #include "ui/message_box.h"
 
 #include "ui/native.h"
-#include "ui/win_app.h"
-#include "ui/wnd.h"
 
 namespace {
 
@@ -27,12 +25,3 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
         return Handler()(MessageBoxRequest{owner, text, caption, type});
     return native::ShowMessageBox(owner, text, caption, type);
 }
-
-int AfxMessageBox(const char* text, UINT type)
-{
-    CWinApp* app = AfxGetApp();
-    HWND owner = app != nullptr && app->m_pMainWnd != nullptr ? app->m_pMainWnd->m_hWnd : nullptr;
-    return MessageBox(owner, text, AfxGetAppName(), type);
-}
-
-int AfxMessageBox(const std::string& text, UINT type) { return AfxMessageBox(text.c_str(), type); }

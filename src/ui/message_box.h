@@ -11,9 +11,6 @@
 // Windows), the buttons and the icon of type. Returns the button pressed
 // (IDOK, IDCANCEL, IDYES, IDNO).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
-// A box captioned with the application's name, owned by the main window.
-int AfxMessageBox(const char* text, UINT type = MB_OK);
-int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 struct MessageBoxRequest {
     HWND owner;
