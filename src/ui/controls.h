@@ -26,10 +26,6 @@ protected:
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 
-public:
-    // Presses the button as a click would.
-    void Click();
-
 protected:
     DECLARE_MESSAGE_MAP()
 };
@@ -45,8 +41,6 @@ class CComboBox : public CWnd {
 public:
     // The position the string went to, or CB_ERR.
     int AddString(const char* text);
-    int InsertString(int index, const char* text);
-    int DeleteString(UINT index);
     void ResetContent();
     int GetCount() const;
     // CB_ERR when nothing is selected.
@@ -62,7 +56,6 @@ public:
     // GetLBTextLen + 1 chars); its length, or CB_ERR.
     int GetLBText(int index, char* buffer) const;
     void GetLBText(int index, std::string& out) const;
-    void ShowDropDown(BOOL show = TRUE);
     BOOL GetDroppedState() const;
 
 protected:

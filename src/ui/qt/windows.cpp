@@ -201,9 +201,17 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
         ~Programmatic() { c->programmatic = saved; }
     } programmatic(combo);
 
-    // A null text is an empty one, as WM_SETTEXT takes it.
-    const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
-    auto insertAt = [&](int position) {
+    switch (message) {
+    case CB_ADDSTRING: {
+        // A null text is an empty one, as WM_SETTEXT takes it.
+        const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+        int position = count;
+        if (r.style & CBS_SORT) {
+            std::vector<std::string> texts;
+            for (int i = 0; i < count; ++i)
+                texts.push_back(combo->itemData(i, kItemTextRole).toByteArray().toStdString());
+            position = static_cast<int>(SortedInsertPosition(texts, text));
+        }
         int selected = combo->currentIndex();
         combo->insertItem(position, QString::fromLocal8Bit(text));
         combo->setItemData(position, QVariant::fromValue<qulonglong>(0), kItemDataRole);
@@ -212,30 +220,7 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
         if (selected < 0)
             combo->setCurrentIndex(-1);
         return position;
-    };
-
-    switch (message) {
-    case CB_ADDSTRING: {
-        int position = count;
-        if (r.style & CBS_SORT) {
-            std::vector<std::string> texts;
-            for (int i = 0; i < count; ++i)
-                texts.push_back(combo->itemData(i, kItemTextRole).toByteArray().toStdString());
-            position = static_cast<int>(SortedInsertPosition(texts, text));
-        }
-        return insertAt(position);
     }
-    case CB_INSERTSTRING:
-        if (index == -1)
-            index = count;
-        if (index < 0 || index > count)
-            return CB_ERR;
-        return insertAt(index);
-    case CB_DELETESTRING:
-        if (index < 0 || index >= count)
-            return CB_ERR;
-        combo->removeItem(index);
-        return combo->count();
     case CB_RESETCONTENT:
         combo->clear();
         return 0;
@@ -270,12 +255,6 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
         std::memcpy(reinterpret_cast<char*>(lParam), text.constData(), static_cast<std::size_t>(text.size()) + 1);
         return text.size();
     }
-    case CB_SHOWDROPDOWN:
-        if (wParam)
-            combo->showPopup();
-        else
-            combo->hidePopup();
-        return TRUE;
     case CB_GETDROPPEDSTATE:
         return combo->view() != nullptr && combo->view()->isVisible() ? TRUE : FALSE;
     default:
