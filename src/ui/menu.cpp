@@ -71,12 +71,6 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text)
     return TRUE;
 }
 
-int CMenu::GetMenuItemCount() const
-{
-    MenuData* data = Data(m_hMenu);
-    return data == nullptr ? -1 : static_cast<int>(data->items.size());
-}
-
 std::vector<MenuItem> CMenu::Items() const
 {
     MenuData* data = Data(m_hMenu);

@@ -20,7 +20,6 @@ public:
     HMENU m_hMenu = nullptr;
 
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr);
-    int GetMenuItemCount() const;
     // The items in order; empty for a menu that no longer exists.
     std::vector<MenuItem> Items() const;
 };
