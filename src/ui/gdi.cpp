@@ -66,9 +66,6 @@ CFont* CDC::SelectObject(CFont* font)
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) { return native::DrawIcon(m_hDC, x, y, icon) ? TRUE : FALSE; }
-COLORREF CDC::SetTextColor(COLORREF color) { return native::SetTextColor(m_hDC, color); }
-COLORREF CDC::SetBkColor(COLORREF color) { return native::SetBkColor(m_hDC, color); }
-int CDC::SetBkMode(int mode) { return native::SetBkMode(m_hDC, mode); }
 SIZE CDC::GetTextExtent(const std::string& text) const { return native::GetTextExtent(m_hDC, text); }
 
 CPaintDC::CPaintDC(CWnd* window) : window_(window != nullptr ? window->m_hWnd : nullptr)

@@ -43,9 +43,6 @@ public:
     operator HFONT() const { return m_hObject; }
 };
 
-constexpr int OPAQUE = 2;
-constexpr int TRANSPARENT = 1;
-
 // A drawing surface. Coordinates are the window's client coordinates, and
 // nothing reaches outside the client area.
 class CDC {
@@ -60,15 +57,13 @@ public:
 
     // Fills left <= x < right, top <= y < bottom; 1 on success.
     int FillRect(const RECT* rect, CBrush* brush);
-    // The text's top-left corner at (x, y).
+    // The text's top-left corner at (x, y), black on an opaque white cell:
+    // the colours a Windows paint context starts with.
     BOOL TextOut(int x, int y, const char* text, int count);
     BOOL TextOut(int x, int y, const std::string& text);
     // Returns the font selected before (nullptr for the default font).
     CFont* SelectObject(CFont* font);
     BOOL DrawIcon(int x, int y, HICON icon);
-    COLORREF SetTextColor(COLORREF color);
-    COLORREF SetBkColor(COLORREF color);
-    int SetBkMode(int mode);
     // The size of a text in the selected font.
     SIZE GetTextExtent(const std::string& text) const;
 

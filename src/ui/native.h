@@ -76,9 +76,6 @@ void FillRect(HDC dc, const RECT& rect, COLORREF color);
 bool TextOut(HDC dc, int x, int y, const char* text, int count);
 HFONT SelectFont(HDC dc, HFONT font);
 bool DrawIcon(HDC dc, int x, int y, HICON icon);
-COLORREF SetTextColor(HDC dc, COLORREF color);
-COLORREF SetBkColor(HDC dc, COLORREF color);
-int SetBkMode(HDC dc, int mode);
 SIZE GetTextExtent(HDC dc, const std::string& text);
 
 // A font whose character height (em size) is pixelHeight.

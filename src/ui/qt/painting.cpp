@@ -29,9 +29,6 @@ struct PaintSurface {
     QPointer<QWidget> widget;
     std::unique_ptr<QPainter> painter;
     QFont font;
-    COLORREF textColor = 0x000000;
-    COLORREF bkColor = 0xFFFFFF;
-    int bkMode = OPAQUE;
 
     QPainter* Painter()
     {
@@ -204,10 +201,8 @@ bool TextOut(HDC dc, int x, int y, const char* text, int count)
         return true;
     QString s = QString::fromLocal8Bit(text, count);
     QFontMetrics metrics(surface->font);
-    if (surface->bkMode == OPAQUE)
-        p->fillRect(QRect(x, y, metrics.horizontalAdvance(s), qtbackend::TextHeight(surface->font)),
-                    qtbackend::ToQColor(surface->bkColor));
-    p->setPen(qtbackend::ToQColor(surface->textColor));
+    p->fillRect(QRect(x, y, metrics.horizontalAdvance(s), qtbackend::TextHeight(surface->font)), Qt::white);
+    p->setPen(Qt::black);
     p->drawText(QPoint(x, y + qtbackend::TextAscent(surface->font)), s);
     return true;
 }
@@ -234,33 +229,6 @@ bool DrawIcon(HDC dc, int x, int y, HICON icon)
     if (QPainter* p = surface->Painter())
         p->drawPixmap(x, y, pixmap);
     return true;
-}
-
-COLORREF SetTextColor(HDC dc, COLORREF color)
-{
-    PaintSurface* surface = SurfaceOf(dc);
-    if (surface == nullptr)
-        return 0;
-    std::swap(surface->textColor, color);
-    return color;
-}
-
-COLORREF SetBkColor(HDC dc, COLORREF color)
-{
-    PaintSurface* surface = SurfaceOf(dc);
-    if (surface == nullptr)
-        return 0;
-    std::swap(surface->bkColor, color);
-    return color;
-}
-
-int SetBkMode(HDC dc, int mode)
-{
-    PaintSurface* surface = SurfaceOf(dc);
-    if (surface == nullptr)
-        return 0;
-    std::swap(surface->bkMode, mode);
-    return mode;
 }
 
 SIZE GetTextExtent(HDC dc, const std::string& text)
