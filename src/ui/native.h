@@ -4,7 +4,6 @@
 // names a type of any backend.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "ui/dialog_template.h"
@@ -27,7 +26,6 @@ bool IsOffscreen();
 int RunEventLoop();
 void QuitEventLoop(int code);
 void ProcessPendingEvents();
-void PostTask(std::function<void()> fn);
 
 // ---- Windows ------------------------------------------------------------------
 // A dialog and its controls from a template, hidden; nullptr on failure.

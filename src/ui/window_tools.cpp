@@ -21,14 +21,6 @@ void PostWhenShown(std::function<void(HWND)> fn)
         WhenShown().push_back(std::move(fn));
 }
 
-void PostTask(std::function<void()> fn)
-{
-    if (!fn)
-        return;
-    native::EnsureInitialized();
-    native::PostTask(std::move(fn));
-}
-
 namespace layer {
 void DialogShown(HWND dialog)
 {
@@ -45,10 +37,5 @@ WindowImage GrabWindow(HWND window) { return native::GrabWindow(window); }
 bool SaveWindowPng(HWND window, const std::string& path)
 {
     WindowImage image = native::GrabWindowWithFrame(window);
-    return !image.Empty() && native::SavePng(image, path);
-}
-
-bool SaveImagePng(const WindowImage& image, const std::string& path)
-{
     return !image.Empty() && native::SavePng(image, path);
 }

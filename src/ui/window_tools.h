@@ -15,8 +15,6 @@
 // a handler may (send input, open other dialogs, end the dialog). Several
 // posted functions go to successive dialogs in order.
 void PostWhenShown(std::function<void(HWND)> fn);
-// Runs fn once from the event loop, after what is pending now.
-void PostTask(std::function<void()> fn);
 
 // A window's pixels as COLORREF values (0x00BBGGRR), row-major.
 struct WindowImage {
@@ -34,4 +32,3 @@ WindowImage GrabWindow(HWND window);
 // client area, a control as GrabWindow sees it. False when the window does
 // not exist or the file cannot be written.
 bool SaveWindowPng(HWND window, const std::string& path);
-bool SaveImagePng(const WindowImage& image, const std::string& path);

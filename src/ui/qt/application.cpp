@@ -1,10 +1,9 @@
 // Starting and running Qt for the layer: the application object with the
-// classic window look, the event loop, posted tasks and message boxes.
+// classic window look, the event loop and message boxes.
 #include <QApplication>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -145,8 +144,6 @@ void ProcessPendingEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
-
-void PostTask(std::function<void()> fn) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn)); }
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
