@@ -22,9 +22,8 @@ void EnsureInitialized();
 void Shutdown();
 // True on the offscreen platform, where no user can answer a box.
 bool IsOffscreen();
-// Runs the event loop until QuitEventLoop.
+// Runs the event loop until the window system ends it.
 int RunEventLoop();
-void QuitEventLoop(int code);
 void ProcessPendingEvents();
 
 // ---- Windows ------------------------------------------------------------------

@@ -66,6 +66,4 @@ int AfxWinMain(int argc, char** argv)
     return code != 0 ? code : exitCode;
 }
 
-void PostQuitMessage(int exitCode) { native::QuitEventLoop(exitCode); }
-
 void InitCommonControls() {}

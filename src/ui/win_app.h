@@ -19,8 +19,9 @@ public:
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    // The message loop, for an InitInstance that returns TRUE; ends with
-    // PostQuitMessage, whose code it returns.
+    // The message loop, for an InitInstance that returns TRUE. This
+    // program's runs its modal dialog and returns FALSE, so nothing here
+    // ends the loop.
     virtual int Run();
 
     HICON LoadIcon(UINT id) const;
@@ -44,7 +45,5 @@ bool HaveDisplay();
 // object's InitInstance (and Run when it returns TRUE), then ExitInstance.
 // Returns the process's exit code.
 int AfxWinMain(int argc, char** argv);
-// Ends the message loop that Run runs.
-void PostQuitMessage(int exitCode);
 // Nothing to initialise here; kept so start-up code reads as on Windows.
 void InitCommonControls();

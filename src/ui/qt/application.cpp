@@ -133,7 +133,6 @@ bool IsOffscreen()
 }
 
 int RunEventLoop() { return QApplication::exec(); }
-void QuitEventLoop(int code) { QCoreApplication::exit(code); }
 
 void ProcessPendingEvents()
 {
