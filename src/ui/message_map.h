@@ -129,8 +129,6 @@ protected:                                             \
 
 // Standard messages with their usual handler names and signatures.
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, &message_map_detail::CallVoid<ThisClass, &ThisClass::OnPaint>},
-#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, &message_map_detail::CallVoid<ThisClass, &ThisClass::OnClose>},
-#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, &message_map_detail::CallVoid<ThisClass, &ThisClass::OnDestroy>},
 // void OnMouseMove(UINT flags, CPoint point), point in client coordinates.
 #define ON_WM_MOUSEMOVE() {WM_MOUSEMOVE, 0, 0, &message_map_detail::CallMouse<ThisClass, &ThisClass::OnMouseMove>},
 // void OnSysCommand(UINT id, LPARAM lParam).

@@ -117,8 +117,6 @@ protected:
 
     // Default handlers: each passes its message to Default().
     void OnPaint();
-    void OnClose();
-    void OnDestroy();
     void OnMouseMove(UINT flags, CPoint point);
     void OnSysCommand(UINT id, LPARAM lParam);
     HCURSOR OnQueryDragIcon();
