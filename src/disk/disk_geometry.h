@@ -6,10 +6,9 @@
 
 inline constexpr std::uint32_t kSectorSize = 512;
 
-// Media types as the original structure numbers them; only these two are
+// Media types as the original structure numbers them; only fixed media is
 // ever reported here.
 enum MEDIA_TYPE : std::int32_t {
-    kUnknownMedia = 0,
     kFixedMedia = 12,
 };
 
