@@ -65,11 +65,6 @@ const IconImage kImage = {
 
 }  // namespace
 
-const IconImage& MainIconImage()
-{
-    return kImage;
-}
-
 void RegisterMainIcon()
 {
     RegisterIcon(IDI_MAIN, &kImage);

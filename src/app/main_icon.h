@@ -2,10 +2,5 @@
 // image made from the hand-drawn pixel map in main_icon_pixels.h.
 #pragma once
 
-struct IconImage;
-
-// The icon's image; built once, lives for the whole run.
-const IconImage& MainIconImage();
-
 // Registers the image under IDI_MAIN, so that LoadIcon(IDI_MAIN) finds it.
 void RegisterMainIcon();
