@@ -22,8 +22,7 @@ void EnsureInitialized();
 void Shutdown();
 // True on the offscreen platform, where no user can answer a box.
 bool IsOffscreen();
-// Runs the event loop until the window system ends it.
-int RunEventLoop();
+// Delivers the events that are waiting, then returns.
 void ProcessPendingEvents();
 
 // ---- Windows ------------------------------------------------------------------

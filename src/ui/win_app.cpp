@@ -37,7 +37,6 @@ CWinApp::~CWinApp()
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return 0; }
 
-int CWinApp::Run() { return native::RunEventLoop(); }
 
 HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIcon(static_cast<int>(id)); }
 
@@ -58,12 +57,10 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* app = AfxGetApp();
     if (app == nullptr || !native::Initialize(argc, argv))
         return 1;
-    int code = 0;
-    if (app->InitInstance())
-        code = app->Run();
+    app->InitInstance();
     int exitCode = app->ExitInstance();
     native::Shutdown();
-    return code != 0 ? code : exitCode;
+    return exitCode;
 }
 
 void InitCommonControls() {}

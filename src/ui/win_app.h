@@ -17,12 +17,10 @@ public:
     explicit CWinApp(const char* appName = nullptr);
     ~CWinApp() override;
 
+    // A dialog-based application runs its dialog modally here and returns
+    // FALSE; there is no application-wide message loop to run afterwards.
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    // The message loop, for an InitInstance that returns TRUE. This
-    // program's runs its modal dialog and returns FALSE, so nothing here
-    // ends the loop.
-    virtual int Run();
 
     HICON LoadIcon(UINT id) const;
     void OnHelp() {}  // no help file ships
@@ -42,8 +40,7 @@ const char* AfxGetAppName();
 // AfxWinMain fails without one; callers may ask first to explain why.
 bool HaveDisplay();
 // Starts the window system with the command line, runs the application
-// object's InitInstance (and Run when it returns TRUE), then ExitInstance.
-// Returns the process's exit code.
+// object's InitInstance, then ExitInstance. Returns the process's exit code.
 int AfxWinMain(int argc, char** argv);
 // Nothing to initialise here; kept so start-up code reads as on Windows.
 void InitCommonControls();

@@ -132,8 +132,6 @@ bool IsOffscreen()
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-int RunEventLoop() { return QApplication::exec(); }
-
 void ProcessPendingEvents()
 {
     // Twice: what the first round handles may post more (deferred deletes,
