@@ -63,17 +63,25 @@ std::string Describe(const std::vector<OpenCall>& calls)
     return out;
 }
 
+// Runs argv offscreen under strace. False, with the reason, where strace
+// cannot trace here.
+bool TraceRun(std::vector<std::string> argv, std::vector<OpenCall>* opens, ChildResult* result,
+              std::string* why)
+{
+    ChildOptions child;
+    child.argv = std::move(argv);
+    child.env = {"QT_QPA_PLATFORM=offscreen"};
+    child.timeoutSeconds = 60;
+    return TraceOpens(child, opens, result, why);
+}
+
 // Runs the program on `disk` under strace and checks every open of it.
 void ExpectReadOnlyRun(const Run& run, const std::string& disk, const std::string& scratch)
 {
-    ChildOptions child;
-    child.argv = run.args(disk, scratch);
-    child.env = {"QT_QPA_PLATFORM=offscreen"};
-    child.timeoutSeconds = 60;
     std::vector<OpenCall> opens;
     ChildResult result;
     std::string why;
-    if (!TraceOpens(child, &opens, &result, &why))
+    if (!TraceRun(run.args(disk, scratch), &opens, &result, &why))
         GTEST_SKIP() << why;
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -186,16 +194,13 @@ TEST(NoDisk, CharacterDevicesAndFifosAreNeverOpened)
     std::string fifo = dir.File("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const auto& run : kRuns) {
-        ChildOptions child;
-        child.argv = run.args("/dev/zero", dir.path);
-        child.argv.push_back("/dev/null");
-        child.argv.push_back(fifo);
-        child.env = {"QT_QPA_PLATFORM=offscreen"};
-        child.timeoutSeconds = 60;
+        std::vector<std::string> argv = run.args("/dev/zero", dir.path);
+        argv.push_back("/dev/null");
+        argv.push_back(fifo);
         std::vector<OpenCall> opens;
         ChildResult result;
         std::string why;
-        if (!TraceOpens(child, &opens, &result, &why))
+        if (!TraceRun(argv, &opens, &result, &why))
             GTEST_SKIP() << why;
         ASSERT_FALSE(result.timedOut) << run.name;
         for (const std::string& target : {std::string("/dev/zero"), std::string("/dev/null"), fifo})
