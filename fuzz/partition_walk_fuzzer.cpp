@@ -42,7 +42,7 @@ int ChainCount(const MemoryDisk& disk, bool haveTable)
     const Sector& mbr = disk.Sectors().at(0);
     int chains = 0;
     for (int i = 0; i < kMbrSlots; ++i) {
-        const auto& entry = *reinterpret_cast<const MbrEntry*>(mbr.data() + kTableOffset + kEntrySize * i);
+        const MbrEntry& entry = EntryAt(mbr.data(), i);
         chains += !IsEmptyEntry(entry) && IsExtendedType(entry.type);
     }
     return chains;
