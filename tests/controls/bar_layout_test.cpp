@@ -9,18 +9,9 @@
 #include <limits>
 
 #include "controls/draw_bar_layout.h"
+#include "segment.h"
 
 namespace {
-
-DrawBarItem Item(double start, double end, int index = 0, std::uint32_t color = 0)
-{
-    DrawBarItem item{};
-    item.a_start = start;
-    item.a_end = end;
-    item.index = index;
-    item.color = color;
-    return item;
-}
 
 std::vector<int> Indices(const std::vector<DrawBarItem>& segments)
 {
@@ -32,7 +23,7 @@ std::vector<int> Indices(const std::vector<DrawBarItem>& segments)
 
 TEST(BarLayout, ScalesUnitsToPixelsAndFirstHitWins)
 {
-    DrawBarItem in[] = {Item(100, 200, 1), Item(0, 100, 0)};
+    DrawBarItem in[] = {Segment(100, 200, 1), Segment(0, 100, 0)};
     std::vector<DrawBarItem> out = LayOutSegments(in, 2, 200, 300, false);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].s_start, 0.0);
@@ -53,12 +44,12 @@ TEST(BarLayout, ScalesUnitsToPixelsAndFirstHitWins)
 // 7 * (10 / 3) would be 23.333333333333336.
 TEST(BarLayout, ScalingKeepsTheOrderOfOperations)
 {
-    std::vector<DrawBarItem> s = {Item(7, 7)};
+    std::vector<DrawBarItem> s = {Segment(7, 7)};
     ScaleToPixels(s, 3, 10);
     EXPECT_EQ(s[0].s_start, 23.333333333333332);
     EXPECT_NE(s[0].s_start, 7.0 * (10.0 / 3.0));
     // A total above 2^63 is still a positive count of units.
-    std::vector<DrawBarItem> big = {Item(std::ldexp(1.0, 63), std::ldexp(1.0, 64))};
+    std::vector<DrawBarItem> big = {Segment(std::ldexp(1.0, 63), std::ldexp(1.0, 64))};
     ScaleToPixels(big, std::numeric_limits<std::uint64_t>::max(), 1000);
     EXPECT_NEAR(big[0].s_start, 500.0, 1e-9);
     EXPECT_NEAR(big[0].s_end, 1000.0, 1e-9);
@@ -66,7 +57,7 @@ TEST(BarLayout, ScalingKeepsTheOrderOfOperations)
 
 TEST(BarLayout, ZeroTotalPutsEverySegmentAtPixelZero)
 {
-    DrawBarItem in[] = {Item(10, 20), Item(0, 5)};
+    DrawBarItem in[] = {Segment(10, 20), Segment(0, 5)};
     std::vector<DrawBarItem> out = LayOutSegments(in, 2, 0, 300, false);
     for (const DrawBarItem& s : out) {
         EXPECT_EQ(s.s_start, 0.0);
@@ -95,7 +86,7 @@ TEST(BarLayout, PixelsAreClampedBeforeTruncation)
         EXPECT_EQ(TruncatePixel(c.position), c.expected) << c.position;
 
     // A segment far beyond the bar: hit-testing and painting stay defined.
-    DrawBarItem in[] = {Item(0, 1e300)};
+    DrawBarItem in[] = {Segment(0, 1e300)};
     std::vector<DrawBarItem> out = LayOutSegments(in, 1, 10, 300, false);
     EXPECT_NE(HitTest(out, INT_MAX), nullptr);
     EXPECT_EQ(SegmentRects(out, 30, true)[0].right, INT_MAX);
@@ -118,7 +109,7 @@ TEST(BarLayout, ExchangeOrderingAsSpecifiedIncludingTiesAndNaN)
     for (const Case& c : cases) {
         std::vector<DrawBarItem> s;
         for (std::size_t i = 0; i < c.starts.size(); ++i)
-            s.push_back(Item(c.starts[i], c.starts[i], static_cast<int>(i)));
+            s.push_back(Segment(c.starts[i], c.starts[i], static_cast<int>(i)));
         OrderByStart(s);
         EXPECT_EQ(Indices(s), c.expected) << "case with " << c.starts.size() << " starts";
     }
@@ -138,7 +129,7 @@ TEST(BarLayout, EqualNeighbourColoursAlternateWithWrapAround)
     for (const Case& c : cases) {
         std::vector<DrawBarItem> s;
         for (std::uint32_t color : c.in)
-            s.push_back(Item(0, 0, 0, color));
+            s.push_back(Segment(0, 0, 0, color));
         AlternateColors(s, true);
         std::vector<std::uint32_t> colors;
         for (const DrawBarItem& item : s)
@@ -153,7 +144,7 @@ TEST(BarLayout, EqualNeighbourColoursAlternateWithWrapAround)
 TEST(BarLayout, BandsHaveAOnePixelGap)
 {
     auto tops = [](std::size_t n, int height) {
-        std::vector<DrawBarItem> s(n, Item(0, 10));
+        std::vector<DrawBarItem> s(n, Segment(0, 10));
         std::vector<std::pair<int, int>> out;
         for (const PixelRect& r : SegmentRects(s, height, false))
             out.push_back({r.top, r.bottom});
@@ -167,7 +158,7 @@ TEST(BarLayout, BandsHaveAOnePixelGap)
         EXPECT_EQ(top, bottom);
     EXPECT_EQ(BandHeight(30, 0), 0u);
 
-    std::vector<DrawBarItem> s = {Item(0, 10), Item(5, 20)};
+    std::vector<DrawBarItem> s = {Segment(0, 10), Segment(5, 20)};
     for (const PixelRect& r : SegmentRects(s, 32, true)) {
         EXPECT_EQ(r.top, 0);
         EXPECT_EQ(r.bottom, 32);
@@ -176,7 +167,7 @@ TEST(BarLayout, BandsHaveAOnePixelGap)
 
 TEST(BarLayout, DebugListingFormat)
 {
-    DrawBarItem in[] = {Item(100, 200, 7, 0x1400C8), Item(0, 100, 3, 0xFF)};
+    DrawBarItem in[] = {Segment(100, 200, 7, 0x1400C8), Segment(0, 100, 3, 0xFF)};
     std::vector<DrawBarItem> out = LayOutSegments(in, 2, 200, 300, true);
     EXPECT_EQ(DebugListing(out, 300, 32),
               "0)id=3 s_start=0 s_end=150 / a_start=0.000000 a_end=100.000000 / color: 0000ff\n"

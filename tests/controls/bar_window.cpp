@@ -58,12 +58,3 @@ LRESULT BarWindow::OnClick(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-DrawBarItem Segment(double start, double end, int index, COLORREF color)
-{
-    DrawBarItem item{};
-    item.a_start = start;
-    item.a_end = end;
-    item.index = index;
-    item.color = color;
-    return item;
-}

@@ -6,6 +6,7 @@
 
 #include "controls/draw_bar.h"
 #include "controls/history_bar.h"
+#include "segment.h"
 #include "ui/dialog.h"
 #include "ui/dialog_template.h"
 #include "ui/test_input.h"
@@ -45,5 +46,3 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// One segment in units, colour given.
-DrawBarItem Segment(double start, double end, int index, COLORREF color);
