@@ -66,3 +66,8 @@ bool DiskSectorAccess::ReadSector(std::uint64_t sector, void* buffer, std::uint3
 {
     return device->ReadSector(sector, buffer, bytes);
 }
+
+std::uint32_t DiskSectorAccess::GetSectorSize() const
+{
+    return device->GetSectorSize();
+}

@@ -25,6 +25,9 @@ public:
     void Close();
     bool GetLength(std::uint64_t* outBytes);
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    std::uint32_t GetSectorSize() const;
+    // The device itself, for the table readers, which take any DiskSectorRW.
+    DiskSectorRW& Device() { return *device; }
 
 private:
     std::unique_ptr<DiskSectorRW> device;

@@ -18,9 +18,12 @@ public:
     virtual bool OpenPhysicalDrive(int) { return false; }
     virtual bool OpenVolume(const char* drive) = 0;
     virtual void Close() = 0;
-    // Sector numbers count 512-byte sectors whatever the device reports.
+    // Sector numbers count the device's logical sectors (GetSectorSize).
     virtual bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) = 0;
     virtual bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) = 0;
     virtual bool GetLength(std::uint64_t*) { return false; }
+    // The logical sector size of the open device in bytes: the unit of every
+    // sector number above. 512 wherever the device says nothing else.
+    virtual std::uint32_t GetSectorSize() const { return kSectorSize; }
     virtual ~DiskSectorRW() {}
 };

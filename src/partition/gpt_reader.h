@@ -1,0 +1,60 @@
+// Reads a GUID partition table (UEFI specification, chapter 5) from any
+// sector device: the header at LBA 1, or the backup at the last LBA when the
+// primary is not valid, and the entry array it describes. It only ever reads,
+// and never more than the capped entry array.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/disk_sector_rw.h"
+
+// A GUID as its 16 bytes lie on the disk (the first three fields
+// little-endian, the last two big-endian).
+using GuidBytes = std::array<std::uint8_t, 16>;
+
+// "0FC63DAF-8483-4772-8E79-3D69D8477DE4": upper case, as sfdisk prints it.
+std::string FormatGuid(const GuidBytes& guid);
+
+// One used entry of the array (its type GUID is not zero).
+struct GptPartition {
+    std::uint32_t index = 0;     // entry number in the array, 1-based
+    GuidBytes typeGuid{};
+    GuidBytes partGuid{};
+    std::uint64_t firstLba = 0;  // as stored
+    std::uint64_t lastLba = 0;   // as stored: inclusive
+    std::uint64_t attributes = 0;
+    std::string name;            // UTF-8, from the UTF-16LE name field
+    // Why the entry cannot be taken as it stands: reversed, outside the usable
+    // range or past the disk, overlapping another. Empty when it is sound.
+    std::vector<std::string> problems;
+};
+
+enum class GptHeaderUsed { Primary, Backup };
+
+struct GptTable {
+    GptHeaderUsed header = GptHeaderUsed::Primary;
+    bool hybridMbr = false;      // the MBR holds entries beside its 0xEE one
+    GuidBytes diskGuid{};
+    std::uint64_t firstUsable = 0;
+    std::uint64_t lastUsable = 0;
+    std::uint32_t entryCount = 0;
+    std::uint32_t entrySize = 0;
+    std::uint64_t lastLba = 0;   // the disk's last LBA, in its own sectors
+    // What is odd but does not stop the table being used: a hybrid MBR, an
+    // invalid backup, a 0xEE entry not at LBA 1, an unusual entry size or
+    // revision.
+    std::vector<std::string> warnings;
+    std::vector<GptPartition> partitions;  // in entry order
+    // Why there is no valid GPT, when ReadGptTable returns false.
+    std::string error;
+};
+
+// Reads the GPT of an open device whose sector 0 (the MBR) is given, in the
+// device's own sector size (DiskSectorRW::GetSectorSize). The disk's length
+// in bytes bounds every read. False, with table->error saying why, when
+// neither header is valid.
+bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t diskBytes,
+                  GptTable* table);
