@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 #include "disk/disk_sector_rw.h"
 
@@ -23,10 +24,16 @@ public:
     bool GetLength(std::uint64_t* outBytes) override;
 
     // Opens an image file or a block device by path. Anything else (a FIFO,
-    // a character device, a directory) is refused with errno set.
+    // a character device, a directory) is refused with errno set. A block
+    // device this user may not open is asked of udisks2 (see udisks_open.h).
     bool OpenPath(const char* path);
 
 private:
+    // Keeps a descriptor of devicePath, opened here or lent by udisks2, once
+    // it shows the same disk that stat saw before the open, read-only;
+    // otherwise closes it. The one way a descriptor becomes ours.
+    bool TakeDescriptor(int opened, const struct stat& before, const char* devicePath);
+
     int fd = -1;
     bool blockDevice = false;
     std::string path;
