@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
 #include "app/slicewatcher_app.h"
 #include "disk/drive_map.h"
 #include "partition/demo_disk.h"

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "app/about_dlg.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
+#include "app/drive_texts.h"
 #include "app/legend_table.h"
 #include "app/resources.h"
 #include "base/format_text.h"

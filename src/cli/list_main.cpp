@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "app/drive_args.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
+#include "app/drive_texts.h"
 #include "app/version.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
