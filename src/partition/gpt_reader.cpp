@@ -10,11 +10,6 @@
 
 namespace {
 
-// Logical sectors are powers of two from 512 up; anything beyond 64 KiB is
-// not a disk we know of, and would only make the header buffer large.
-constexpr std::uint32_t kMinSectorSize = 512;
-constexpr std::uint32_t kMaxSectorSize = 64 * 1024;
-
 bool IsPowerOfTwo(std::uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // Where a header lies and what the disk around it is.
@@ -56,8 +51,8 @@ bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
         return *why = FormatText("wrong MyLBA %" PRIu64 " (the header lies at LBA %" PRIu64 ")", MyLba(hdr), at.h),
                false;
 
-    // The usable range is in order, between the primary and the backup
-    // header, and does not hold this header.
+    // The usable range is in order and lies between the primary and the
+    // backup header (so it holds neither).
     const std::uint64_t first = FirstUsableLba(hdr), last = LastUsableLba(hdr);
     if (first > last)
         return *why = FormatText("usable range %" PRIu64 "..%" PRIu64 " is reversed", first, last), false;
@@ -65,8 +60,6 @@ bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
         return *why = FormatText("usable range %" PRIu64 "..%" PRIu64 " is outside the disk's 2..%" PRIu64, first,
                            last, at.lastLba - 1),
                false;
-    if (first <= at.h && at.h <= last)
-        return *why = "usable range holds the header", false;
 
     // Entries are 128 bytes times a power of two.
     const std::uint32_t entrySize = EntrySize(hdr);
@@ -233,7 +226,7 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
 {
     *table = GptTable{};
     const std::uint32_t unit = disk.GetSectorSize();
-    if (unit < kMinSectorSize || unit > kMaxSectorSize || !IsPowerOfTwo(unit))
+    if (!IsSectorSizeInRange(unit))
         return table->error = FormatText("unsupported sector size %" PRIu32, unit), false;
     // Two sectors hold the MBR and one header, and no room for anything else;
     // the rules below then say why that is no table.
