@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
 #include "app/slicewatcher_app.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
@@ -89,8 +89,9 @@ int main(int argc, char** argv)
 
     const bool screenshot = !cl.screenshotFile.empty();
     if (screenshot) {
-        // Painted into memory only: no display is needed, none is shown.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Painted into memory only where the window system can: no display
+        // is needed then, none is shown.
+        UseOffscreenWindows();
     } else if (!HaveDisplay()) {
         std::fprintf(stderr,
                      "slicewatcher: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n"
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
     if (screenshot) {
         PostWhenShown([&](HWND dialog) {
             saved = SaveWindowPng(dialog, cl.screenshotFile);
-            EndDialog(dialog, IDOK);
+            ui::EndDialog(dialog, IDOK);
         });
     }
 

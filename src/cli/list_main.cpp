@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "app/drive_args.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
+#include "app/drive_texts.h"
 #include "app/version.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
@@ -50,7 +51,8 @@ void PrintHelp()
 {
     std::printf("%s\n\n"
                 "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
-                "caption, then the details of every partition in its MBR and EBR chains.\n"
+                "path, its caption, then the details of every partition in its MBR and EBR\n"
+                "chains.\n"
                 "Without PATH every whole disk of this machine is read (this needs root,\n"
                 "membership of the disk group, or udisks2 granting it, which may ask for the\n"
                 "administrator's password); PATH may be an image file or a block device.\n"
@@ -75,9 +77,14 @@ void ReportError(const DriveEntry& drive, const DriveReport& report)
         std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
 }
 
-void WriteText(const DriveReport& report, std::string& out)
+// Each drive starts with a line naming its path, so that several drives can
+// be told apart. The caption and the partitions follow only for a drive whose
+// length and table were both read: the window sets its caption only then.
+void WriteText(const DriveEntry& drive, const DriveReport& report, std::string& out)
 {
-    if (!report.haveBytes)
+    out += drive.path;
+    out += '\n';
+    if (report.error != DriveError::None || !report.haveBytes)
         return;
     out += FormatCaption(DriveEntryText(report.number), report.bytes);
     out += '\n';
@@ -198,12 +205,10 @@ int main(int argc, char** argv)
         if (opt.json) {
             WriteJson(drive, report, json);
         } else {
-            // A blank line between the drives that print anything.
-            std::string drive;
-            WriteText(report, drive);
-            if (!drive.empty() && !text.empty())
+            // A blank line between the drives.
+            if (!text.empty())
                 text += '\n';
-            text += drive;
+            WriteText(drive, report, text);
         }
     }
     json.EndArray();
