@@ -5,7 +5,7 @@
 
 #include "app/version.h"
 #include "base/format_text.h"
-#include "disk/disk_sector_linux.h"
+#include "disk/disk_sector_access.h"
 
 const char* DriveErrorMessage(DriveError error)
 {
@@ -29,8 +29,8 @@ std::string DriveEntryText(int driveNumber)
 
 bool DriveOpens(int driveNumber)
 {
-    DiskSectorLinux probe;
-    return probe.OpenPhysicalDrive(driveNumber);  // the destructor closes it
+    std::unique_ptr<DiskSectorRW> probe = MakePlatformBackend();
+    return probe->OpenPhysicalDrive(driveNumber);  // the destructor closes it
 }
 
 DriveError QueryDriveLength(int driveNumber, std::uint64_t* bytes, int* osError)

@@ -16,6 +16,7 @@
 #include "app/drive_path.h"
 #include "app/slicewatcher_app.h"
 #include "disk/drive_map.h"
+#include "disk/open_error.h"
 #include "partition/demo_disk.h"
 #include "ui/dialog.h"
 #include "ui/win_app.h"
@@ -56,7 +57,7 @@ bool SelectDrives(const CommandLine& cl)
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
             std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                         cl.paths[n].c_str(), std::strerror(errno));
+                         cl.paths[n].c_str(), OpenErrorText(errno).c_str());
     }
     return true;
 }

@@ -73,7 +73,7 @@ BOOL CSlicewatcherDlg::OnInitDialog()
     EnumeratePhysicalDrives();
     SetupBars();
 
-    if (!IsNtFamily(GetVersion())) {
+    if (!IsNtFamily(platform::GetVersion())) {
         ShowError("This program can only run on Windows NT");
         m_drives.EnableWindow(FALSE);
         if (CWnd* represent = GetDlgItem(IDC_REPRESENT))

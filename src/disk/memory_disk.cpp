@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 bool MemoryDisk::OpenPhysicalDrive(int)
 {
@@ -45,21 +44,5 @@ bool MemoryDisk::GetGeometry(DISK_GEOMETRY* out)
     if (!open || failGeometry)
         return false;
     *out = MadeUpGeometry(length);
-    return true;
-}
-
-bool SaveMemoryDisk(const MemoryDisk& disk, int fd)
-{
-    if (ftruncate(fd, static_cast<off_t>(disk.Length())) != 0)
-        return false;
-    for (const auto& [sector, bytes] : disk.Sectors()) {
-        // The map is ordered, so the first sector past the end ends the copy.
-        if (sector >= (disk.Length() + kSectorSize - 1) / kSectorSize)
-            break;
-        std::uint64_t offset = sector * kSectorSize;
-        std::uint64_t length = std::min<std::uint64_t>(kSectorSize, disk.Length() - offset);
-        if (pwrite(fd, bytes.data(), length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length))
-            return false;
-    }
     return true;
 }
