@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/drive_path.h"
+#include "app/drive_texts.h"
 #include "fuzz_disk_image.h"
 #include "partition/partition_table_reader.h"
 #include "partition/partition_types.h"

@@ -1,6 +1,6 @@
 // The command line both programs share: the drives to read (paths, or the
-// sample disk with --demo), --help, --version, and "--", after which every
-// argument is a path. Each program adds its own options.
+// sample disk with --demo), --no-udisks, --help, --version, and "--", after
+// which every argument is a path. Each program adds its own options.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@ struct DriveArgs {
     bool demo = false;
     bool help = false;
     bool version = false;
+    bool noUdisks = false;  // never ask udisks2 for a disk this user may not open
     std::vector<std::string> paths;  // empty: the machine's whole disks
 };
 

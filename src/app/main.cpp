@@ -1,6 +1,6 @@
 // slicewatcher: the window.
 //
-//   slicewatcher [--screenshot FILE.png] [--demo | PATH...]
+//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--demo | PATH...]
 //
 // Without arguments the drives are the machine's whole disks. Exit status:
 // 0 normally, 1 when the window could not be shown or the screenshot not
@@ -13,10 +13,10 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
 #include "app/slicewatcher_app.h"
 #include "disk/drive_map.h"
-#include "disk/open_error.h"
+#include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
 #include "ui/dialog.h"
 #include "ui/win_app.h"
@@ -41,15 +41,21 @@ bool SelectDrives(const CommandLine& cl)
         return true;
     }
     if (cl.paths.empty()) {
-        // An empty list would leave a newcomer guessing; say why once.
+        // An empty list would leave a newcomer guessing; say why once, and
+        // name each disk that udisks2 was asked for in vain.
         const int found = drives.ScanSystemDrives();
         int opened = 0;
-        for (int n = 0; n < found; ++n)
-            opened += DriveOpens(n) ? 1 : 0;
+        for (int n = 0; n < found; ++n) {
+            if (DriveOpens(n))
+                ++opened;
+            else if (LastUdisksAnswer() != UdisksAnswer::NotAsked)
+                std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
+                             drives.Find(n)->path.c_str(), OpenFailureReason(errno).c_str());
+        }
         if (opened == 0)
             std::fprintf(stderr,
                          "slicewatcher: no disk of this machine could be opened (%d found; reading them needs "
-                         "root or the disk group); try --demo or name an image file\n",
+                         "root, the disk group or udisks2); try --demo or name an image file\n",
                          found);
         return true;
     }
@@ -57,7 +63,7 @@ bool SelectDrives(const CommandLine& cl)
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
             std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                         cl.paths[n].c_str(), OpenErrorText(errno).c_str());
+                         cl.paths[n].c_str(), OpenFailureReason(errno).c_str());
     }
     return true;
 }
@@ -83,14 +89,16 @@ int main(int argc, char** argv)
 
     const bool screenshot = !cl.screenshotFile.empty();
     if (screenshot) {
-        // Painted into memory only: no display is needed, none is shown.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Painted into memory only where the window system can: no display
+        // is needed then, none is shown.
+        UseOffscreenWindows();
     } else if (!HaveDisplay()) {
         std::fprintf(stderr,
                      "slicewatcher: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n"
                      "  to write the window as a picture instead: slicewatcher --screenshot FILE.png ...\n");
         return 1;
     }
+    SetUdisksAllowed(!cl.noUdisks);
     if (!SelectDrives(cl))
         return 1;
 
@@ -98,7 +106,7 @@ int main(int argc, char** argv)
     if (screenshot) {
         PostWhenShown([&](HWND dialog) {
             saved = SaveWindowPng(dialog, cl.screenshotFile);
-            EndDialog(dialog, IDOK);
+            ui::EndDialog(dialog, IDOK);
         });
     }
 

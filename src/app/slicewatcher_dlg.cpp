@@ -3,7 +3,8 @@
 #include <string>
 
 #include "app/about_dlg.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
+#include "app/drive_texts.h"
 #include "app/legend_table.h"
 #include "app/resources.h"
 #include "base/format_text.h"
@@ -40,7 +41,7 @@ CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
     m_historyConfig = HistoryBarConfig{};
     // The templates and the icon must be known before the window is built.
     RegisterAppResources();
-    m_hIcon = LoadIcon(IDI_MAIN);
+    m_hIcon = ui::LoadIcon(IDI_MAIN);
 }
 
 CSlicewatcherDlg::~CSlicewatcherDlg() = default;
@@ -235,8 +236,8 @@ void CSlicewatcherDlg::OnPaint()
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
         CRect rect;
         GetClientRect(&rect);
-        const int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
-        const int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        const int x = (rect.Width() - ui::GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (rect.Height() - ui::GetSystemMetrics(SM_CYICON) + 1) / 2;
         dc.DrawIcon(x, y, m_hIcon);
     } else {
         CDialog::OnPaint();

@@ -1,6 +1,6 @@
 // slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
 //
-//   slicewatcher-list [--json] [--containers] [--demo | PATH...]
+//   slicewatcher-list [--json] [--containers] [--no-udisks] [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read, 1 when any was not (or there was
 // no drive at all), 2 for a usage error.
@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "app/drive_args.h"
-#include "app/drive_path.h"
+#include "app/drive_report.h"
+#include "app/drive_texts.h"
 #include "app/version.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
-#include "disk/open_error.h"
+#include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
 
 #ifdef _WIN32
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: slicewatcher-list [--json] [--containers] [--demo | PATH...]";
+constexpr const char* kUsage = "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--demo | PATH...]";
 
 struct Options : DriveArgs {
     bool json = false;
@@ -57,30 +58,40 @@ void PrintHelp()
 {
     std::printf("%s\n\n"
                 "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
-                "caption, then the details of every partition in its MBR and EBR chains.\n"
-                "Without PATH every whole disk of this machine is read (this needs root or\n"
-                "membership of the disk group); PATH may be an image file or a block device.\n"
+                "path, its caption, then the details of every partition in its MBR and EBR\n"
+                "chains.\n"
+                "Without PATH every whole disk of this machine is read (this needs root,\n"
+                "membership of the disk group, or udisks2 granting it, which may ask for the\n"
+                "administrator's password); PATH may be an image file or a block device.\n"
                 "Nothing is ever written.\n\n"
                 "  --json        one JSON document instead of text\n"
                 "  --containers  also list extended partitions and the links between EBRs\n"
+                "  --no-udisks   never ask udisks2 for a disk this user may not open\n"
                 "  --demo        read the built-in sample disk\n"
                 "  --help        this text\n"
                 "  --version     the program's version\n",
                 kUsage);
 }
 
+// Called right after the drive's failed read, so that the reason of a failed
+// open is still at hand.
 void ReportError(const DriveEntry& drive, const DriveReport& report)
 {
     if (report.osError != 0)
         std::fprintf(stderr, "%s: %s (%s)\n", drive.path.c_str(), DriveErrorMessage(report.error),
-                     OpenErrorText(report.osError).c_str());
+                     OpenFailureReason(report.osError).c_str());
     else
         std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
 }
 
-void WriteText(const DriveReport& report, std::string& out)
+// Each drive starts with a line naming its path, so that several drives can
+// be told apart. The caption and the partitions follow only for a drive whose
+// length and table were both read: the window sets its caption only then.
+void WriteText(const DriveEntry& drive, const DriveReport& report, std::string& out)
 {
-    if (!report.haveBytes)
+    out += drive.path;
+    out += '\n';
+    if (report.error != DriveError::None || !report.haveBytes)
         return;
     out += FormatCaption(DriveEntryText(report.number), report.bytes);
     out += '\n';
@@ -167,6 +178,7 @@ int ListMain(int argc, char** argv)
         return 0;
     }
 
+    SetUdisksAllowed(!opt.noUdisks);
     DriveMap& drives = DriveMap::Get();
     if (opt.demo) {
         if (!InstallDemoDrive()) {
@@ -198,12 +210,10 @@ int ListMain(int argc, char** argv)
         if (opt.json) {
             WriteJson(drive, report, json);
         } else {
-            // A blank line between the drives that print anything.
-            std::string drive;
-            WriteText(report, drive);
-            if (!drive.empty() && !text.empty())
+            // A blank line between the drives.
+            if (!text.empty())
                 text += '\n';
-            text += drive;
+            WriteText(drive, report, text);
         }
     }
     json.EndArray();

@@ -9,18 +9,38 @@
 #include <unistd.h>
 
 #include "disk/drive_map.h"
+#include "disk/udisks_open.h"
 
 namespace {
 
-// Byte offset of a sector, or false when the transfer of `bytes` bytes from
-// there would reach beyond what off_t holds.
-bool SectorOffset(std::uint64_t sector, std::uint32_t bytes, off_t* out)
+// Byte offset of a sector of `unit` bytes, or false when the transfer of
+// `bytes` bytes from there would reach beyond what off_t holds.
+bool SectorOffset(std::uint64_t sector, std::uint32_t unit, std::uint32_t bytes, off_t* out)
 {
     constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
-    if (sector > (kMaxOffset - bytes) / kSectorSize)
+    if (sector > (kMaxOffset - bytes) / unit)
         return false;
-    *out = static_cast<off_t>(sector * kSectorSize);
+    *out = static_cast<off_t>(sector * unit);
     return true;
+}
+
+// The unit a freshly opened disk is read in. A block device names its own
+// logical sector size; one that answers nothing is taken as 512, one that
+// names a size no disk has is refused, as every position read from its
+// tables would be wrong. An image file takes the size it was opened with.
+bool SectorSizeOf(int fd, bool blockDevice, std::uint32_t imageSectorSize, std::uint32_t* out)
+{
+    if (!blockDevice) {
+        *out = imageSectorSize;
+        return IsSectorSizeInRange(imageSectorSize);
+    }
+    int logical = 0;
+    if (ioctl(fd, BLKSSZGET, &logical) != 0) {
+        *out = kSectorSize;
+        return true;
+    }
+    *out = static_cast<std::uint32_t>(logical);
+    return logical > 0 && IsSectorSizeInRange(*out);
 }
 
 bool IsDiskOrImage(const struct stat& st)
@@ -49,12 +69,13 @@ bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str());
+    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive));
 }
 
-bool DiskSectorLinux::OpenPath(const char* devicePath)
+bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize)
 {
     Close();
+    ForgetUdisksAnswer();
     // Opening some character devices acts on them (a watchdog starts, a tape
     // rewinds, a terminal becomes ours), so what is no disk is refused before
     // it is opened, and checked again on the descriptor in case the path
@@ -68,8 +89,18 @@ bool DiskSectorLinux::OpenPath(const char* devicePath)
         return false;
     }
     int opened = open(devicePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A disk this user may not open may still be lent by udisks2, once
+    // polkit agrees (on a desktop, after the administrator's password).
+    if (opened < 0 && (errno == EACCES || errno == EPERM) && S_ISBLK(before.st_mode))
+        opened = OpenThroughUdisks(devicePath);
     if (opened < 0)
         return false;
+    return TakeDescriptor(opened, before, devicePath, imageSectorSize);
+}
+
+bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+                                     std::uint32_t imageSectorSize)
+{
     struct stat st {};
     if (fstat(opened, &st) != 0) {
         int saved = errno;
@@ -77,19 +108,38 @@ bool DiskSectorLinux::OpenPath(const char* devicePath)
         errno = saved;
         return false;
     }
-    if (!IsDiskOrImage(st) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+    // The same disk as the path named: the same device number for a block
+    // device (a lent descriptor was opened by another process, through its
+    // own path), the same file for an image.
+    const bool same = S_ISBLK(before.st_mode) ? S_ISBLK(st.st_mode) && st.st_rdev == before.st_rdev
+                                              : S_ISREG(st.st_mode) && st.st_dev == before.st_dev &&
+                                                    st.st_ino == before.st_ino;
+    if (!same) {
         close(opened);
         errno = IsDiskOrImage(st) ? EAGAIN : NotADiskError(st);
         return false;
     }
+    // Read-only, whoever opened it; and reads that wait for the device.
     int flags = fcntl(opened, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+        close(opened);
+        errno = EACCES;
+        return false;
+    }
     if (flags < 0 || fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         int saved = errno;
         close(opened);
         errno = saved;
         return false;
     }
+    std::uint32_t unit = kSectorSize;
+    if (!SectorSizeOf(opened, S_ISBLK(st.st_mode), imageSectorSize, &unit)) {
+        close(opened);
+        errno = EINVAL;
+        return false;
+    }
     fd = opened;
+    sectorSize = unit;
     blockDevice = S_ISBLK(st.st_mode);
     path = devicePath;
     return true;
@@ -102,13 +152,14 @@ void DiskSectorLinux::Close()
     close(fd);
     fd = -1;
     blockDevice = false;
+    sectorSize = kSectorSize;
     path.clear();
 }
 
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, bytes, &offset))
+    if (fd < 0 || !SectorOffset(sector, sectorSize, bytes, &offset))
         return false;
     auto* out = static_cast<char*>(buffer);
     std::uint32_t done = 0;
@@ -126,7 +177,7 @@ bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32
 bool DiskSectorLinux::WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes)
 {
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, bytes, &offset))
+    if (fd < 0 || !SectorOffset(sector, sectorSize, bytes, &offset))
         return false;
     int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (writer < 0)
@@ -168,8 +219,8 @@ bool DiskSectorLinux::GetGeometry(DISK_GEOMETRY* out)
     // bits, too few for any disk of today.
     struct hd_geometry hd {};
     if (blockDevice && ioctl(fd, HDIO_GETGEO, &hd) == 0 && hd.heads != 0 && hd.sectors != 0)
-        *out = MadeUpGeometry(bytes, hd.heads, hd.sectors);
+        *out = MadeUpGeometry(bytes, hd.heads, hd.sectors, sectorSize);
     else
-        *out = MadeUpGeometry(bytes);
+        *out = MadeUpGeometry(bytes, 255, 63, sectorSize);
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 #include "disk/disk_sector_rw.h"
 
@@ -21,13 +22,26 @@ public:
     // disk when it is closed.
     bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) override;
     bool GetLength(std::uint64_t* outBytes) override;
+    // A block device's logical sector size (BLKSSZGET); for an image file
+    // the size it was opened with. 512 while nothing is open.
+    std::uint32_t GetSectorSize() const override { return sectorSize; }
 
     // Opens an image file or a block device by path. Anything else (a FIFO,
-    // a character device, a directory) is refused with errno set.
-    bool OpenPath(const char* path);
+    // a character device, a directory) is refused with errno set. An image
+    // file is read in sectors of imageSectorSize bytes (a power of two from
+    // 512 to kMaxSectorSize, else EINVAL); a block device in its own. A block
+    // device this user may not open is asked of udisks2 (see udisks_open.h).
+    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize);
 
 private:
+    // Keeps a descriptor of devicePath, opened here or lent by udisks2, once
+    // it shows the same disk that stat saw before the open, read-only;
+    // otherwise closes it. The one way a descriptor becomes ours.
+    bool TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+                        std::uint32_t imageSectorSize);
+
     int fd = -1;
     bool blockDevice = false;
+    std::uint32_t sectorSize = kSectorSize;
     std::string path;
 };

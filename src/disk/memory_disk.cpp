@@ -3,6 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+MemoryDisk::MemoryDisk(std::uint64_t lengthBytes, std::uint32_t unit) : length(lengthBytes)
+{
+    SetSectorSize(unit);
+}
+
+void MemoryDisk::SetSectorSize(std::uint32_t bytes)
+{
+    if (!IsSectorSizeInRange(bytes))
+        return;
+    sectorSize = bytes;
+    for (auto& [number, sector] : sectors)
+        sector.Resize(bytes);
+}
+
+Sector& MemoryDisk::At(std::uint64_t sector)
+{
+    return sectors.try_emplace(sector, sectorSize).first->second;
+}
+
 bool MemoryDisk::OpenPhysicalDrive(int)
 {
     open = !failOpen;
@@ -12,15 +31,16 @@ bool MemoryDisk::OpenPhysicalDrive(int)
 bool MemoryDisk::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
     ++readCalls;
+    bytesRead += bytes;
     if (!open)
         return false;
-    std::uint64_t sectorCount = length / kSectorSize;
-    std::uint64_t needed = (static_cast<std::uint64_t>(bytes) + kSectorSize - 1) / kSectorSize;
+    std::uint64_t sectorCount = length / sectorSize;
+    std::uint64_t needed = (static_cast<std::uint64_t>(bytes) + sectorSize - 1) / sectorSize;
     if (sector >= sectorCount || needed > sectorCount - sector)
         return false;
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t done = 0; done < bytes; ++sector) {
-        std::uint32_t chunk = bytes - done < kSectorSize ? bytes - done : kSectorSize;
+        std::uint32_t chunk = std::min(bytes - done, sectorSize);
         auto it = sectors.find(sector);
         if (it == sectors.end())
             std::memset(out + done, 0, chunk);
@@ -43,6 +63,6 @@ bool MemoryDisk::GetGeometry(DISK_GEOMETRY* out)
 {
     if (!open || failGeometry)
         return false;
-    *out = MadeUpGeometry(length);
+    *out = MadeUpGeometry(length, 255, 63, sectorSize);
     return true;
 }

@@ -39,12 +39,13 @@ bool SaveMemoryDisk(const MemoryDisk& disk, int fd)
     end.QuadPart = static_cast<LONGLONG>(disk.Length());
     if (!SetFilePointerEx(h, end, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
         return false;
+    const std::uint64_t unit = disk.SectorSize();
     for (const auto& [sector, bytes] : disk.Sectors()) {
         // The map is ordered, so the first sector past the end ends the copy.
-        if (sector >= (disk.Length() + kSectorSize - 1) / kSectorSize)
+        if (sector >= (disk.Length() + unit - 1) / unit)
             break;
-        std::uint64_t offset = sector * kSectorSize;
-        std::uint64_t length = std::min<std::uint64_t>(kSectorSize, disk.Length() - offset);
+        std::uint64_t offset = sector * unit;
+        std::uint64_t length = std::min<std::uint64_t>(unit, disk.Length() - offset);
         if (!WriteAt(h, offset, bytes.data(), static_cast<DWORD>(length)))
             return false;
     }

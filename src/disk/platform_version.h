@@ -21,6 +21,6 @@ constexpr bool IsNtFamily(std::uint32_t version)
     return version <= 0x80000000u;
 }
 
-// Test seam: makes GetVersion return this value from now on.
+// Test seam: makes platform::GetVersion return this value from now on.
 void OverridePlatformVersion(std::uint32_t version);
 void ClearPlatformVersionOverride();

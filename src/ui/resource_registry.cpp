@@ -3,6 +3,7 @@
 
 #include "ui/dialog_template.h"
 #include "ui/icon.h"
+#include "ui/native.h"
 #include "ui/string_table.h"
 
 namespace {
@@ -45,17 +46,19 @@ void RegisterIcon(int id, const IconImage* image)
         Icons()[id] = image;
 }
 
-// An icon handle is the address of its image, which lives for the run.
-HICON LoadIcon(int id)
+// The window system makes the handle, once per image.
+HICON ui::LoadIcon(int id)
 {
     auto it = Icons().find(id);
-    return it == Icons().end() ? nullptr : reinterpret_cast<HICON>(const_cast<IconImage*>(it->second));
+    return it == Icons().end() ? nullptr : native::IconHandle(it->second);
 }
 
 const IconImage* IconImageFromHandle(HICON icon)
 {
+    if (icon == nullptr)
+        return nullptr;
     for (const auto& [id, image] : Icons())
-        if (reinterpret_cast<HICON>(const_cast<IconImage*>(image)) == icon)
+        if (native::IconHandle(image) == icon)
             return image;
     return nullptr;
 }
@@ -73,3 +76,6 @@ bool LoadStringResource(int id, std::string* out)
         *out = it == Strings().end() ? std::string() : std::string(it->second);
     return it != Strings().end();
 }
+
+HICON layer::LoadIcon(int id) { return ui::LoadIcon(id); }
+const IconImage* layer::IconImageOf(HICON icon) { return IconImageFromHandle(icon); }

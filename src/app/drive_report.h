@@ -1,10 +1,10 @@
 // Reading one drive the way the window's Represent command does, written
 // once for both the window and slicewatcher-list: the drive's length through
-// a fresh holder, then its partition table, then the texts shown for it.
+// a fresh holder, then its partition table. The texts shown for a drive are
+// built apart, in drive_texts.h.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "partition/partition_table_reader.h"
@@ -18,9 +18,6 @@ enum class DriveError {
 
 const char* DriveErrorMessage(DriveError error);
 
-// "Physical Disk %d": the drive's entry in the drive list.
-std::string DriveEntryText(int driveNumber);
-
 // Whether drive N opens for reading, as the drive list probes it: straight
 // through the platform's backend, closed again at once. On failure errno says why.
 bool DriveOpens(int driveNumber);
@@ -31,13 +28,6 @@ DriveError QueryDriveLength(int driveNumber, std::uint64_t* bytes, int* osError 
 
 // reader.ReadTable with the given showContainers.
 DriveError ReadDriveTable(PartitionTableReader& reader, int driveNumber, bool showContainers);
-
-// The window caption for a drive: its entry text and its size, truncated to
-// whole MB and GB.
-std::string FormatCaption(const std::string& entryText, std::uint64_t bytes);
-
-// A record's details text, lines joined with lineBreak (CR LF in the window).
-std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak = "\r\n");
 
 // Everything known about one drive after both steps.
 struct DriveReport {
