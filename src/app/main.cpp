@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/drive_report.h"
@@ -21,6 +22,9 @@
 #include "ui/dialog.h"
 #include "ui/win_app.h"
 #include "ui/window_tools.h"
+#ifdef _WIN32
+#include "base/utf16_text.h"
+#endif
 
 // The one application object, constructed before main runs.
 CSlicewatcherApp theApp;
@@ -68,9 +72,7 @@ bool SelectDrives(const CommandLine& cl)
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int WindowMain(int argc, char** argv)
 {
     CommandLine cl;
     std::string error;
@@ -125,3 +127,26 @@ int main(int argc, char** argv)
     }
     return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the command line over in UTF-16, so that any file name
+// arrives intact; from here on it is UTF-8 like every other text.
+int wmain(int argc, wchar_t** wargv)
+{
+    static std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wargv[i])));
+    static std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return WindowMain(argc, argv.data());
+}
+#else
+int main(int argc, char** argv)
+{
+    return WindowMain(argc, argv);
+}
+#endif

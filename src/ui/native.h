@@ -65,6 +65,7 @@ DWORD GetExStyle(HWND window);
 bool GetClientRect(HWND window, RECT* rect);
 bool GetWindowRect(HWND window, RECT* rect);
 // A control's frame keeps its thickness; the client area takes the rest.
+// A dialog gets a client area of that size, its frame around it.
 void MoveWindow(HWND window, int x, int y, int width, int height);
 // Returns whether the window was disabled before.
 bool EnableWindow(HWND window, bool enable);

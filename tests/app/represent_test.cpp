@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
+#include "support/temp_path.h"
 #include "ui/test_input.h"
 #include "ui/window_tools.h"
 
@@ -143,10 +143,9 @@ TEST(Represent, NothingListedGivesOneWholeDriveSegment)
 // it last had under the pointer.
 TEST(Represent, RepresentButtonReadsTheSelectedDriveAgain)
 {
-    char path[] = "/tmp/slicewatcher-app-XXXXXX.img";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string path = dir.File("drive.img");
     ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}}), path));
     ASSERT_TRUE(DriveMap::Get().SetPaths({path}));
     std::vector<std::size_t> counts;
@@ -161,7 +160,6 @@ TEST(Represent, RepresentButtonReadsTheSelectedDriveAgain)
         counts.push_back(DrawBar(dlg).Items().size());
         EXPECT_EQ(DrawBar(dlg).Hovered(), -1);
     });
-    unlink(path);
     EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2}));
 }
 
@@ -184,17 +182,17 @@ std::vector<SegmentSnapshot> Snapshot(HWND dlg)
 // behind it, so hovering it says "Free space".
 TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
 {
-    char dir[] = "/tmp/slicewatcher-app-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string first = std::string(dir) + "/first.img";
-    const std::string second = std::string(dir) + "/second.img";
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string first = dir.File("first.img");
+    const std::string second = dir.File("second.img");
 
     struct Case {
         const char* message;
         bool recordsRemain;
         std::function<void()> breakSecondDrive;  // runs while drive 0 is shown
     } cases[] = {
-        {"Could not open physical disk for IO!", true, [&] { unlink(second.c_str()); }},
+        {"Could not open physical disk for IO!", true, [&] { std::remove(second.c_str()); }},
         {"Cannot determine the disk's capacity", true,
          [] {
              SetBackendFactoryForTesting([] {
@@ -230,9 +228,6 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
         EXPECT_EQ(run.boxes[0].caption, "Error");
         EXPECT_EQ(run.boxes[0].Icon(), MB_ICONERROR);
     }
-    unlink(first.c_str());
-    unlink(second.c_str());
-    rmdir(dir);
 }
 
 }  // namespace

@@ -4,9 +4,27 @@
 #include "ui/native.h"
 #include "window_record.h"
 
+using namespace win32backend;
+
 #include <commctrl.h>
 
 #include <string>
+
+namespace win32backend {
+
+void DispatchWithDialogKeys(MSG& msg)
+{
+    // The dialog manager takes a dialog's keys first (Tab, Enter, Esc,
+    // arrows, mnemonics), as in the loop of any dialog.
+    HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    WindowRecord* record = Find(root);
+    if (record != nullptr && record->dialog && ::IsDialogMessageA(root, &msg))
+        return;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+}
+
+}  // namespace win32backend
 
 namespace native {
 
@@ -51,8 +69,7 @@ void ProcessPendingEvents()
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
                 return;
             }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
+            DispatchWithDialogKeys(msg);
         }
     }
 }

@@ -58,13 +58,34 @@ namespace {
 
 // The paints under way, by their context: EndPaint needs what BeginPaint
 // filled in.
-std::map<HDC, PAINTSTRUCT>& Paints()
+struct Paint {
+    HWND hwnd;
+    PAINTSTRUCT ps;
+};
+
+std::map<HDC, Paint>& Paints()
 {
-    static std::map<HDC, PAINTSTRUCT> map;
+    static std::map<HDC, Paint> map;
     return map;
 }
 
 }  // namespace
+
+namespace win32backend {
+
+bool EndPaintUnderWay(HWND window)
+{
+    for (auto it = Paints().begin(); it != Paints().end(); ++it) {
+        if (it->second.hwnd == window) {
+            ::EndPaint(window, &it->second.ps);
+            Paints().erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace win32backend
 
 namespace native {
 
@@ -73,7 +94,7 @@ HDC BeginPaint(HWND window)
     PAINTSTRUCT ps{};
     HDC dc = ::BeginPaint(window, &ps);
     if (dc != nullptr)
-        Paints()[dc] = ps;
+        Paints()[dc] = Paint{window, ps};
     return dc;
 }
 
@@ -82,7 +103,7 @@ void EndPaint(HWND window, HDC dc)
     auto it = Paints().find(dc);
     if (it == Paints().end())
         return;
-    ::EndPaint(window, &it->second);
+    ::EndPaint(window, &it->second.ps);
     Paints().erase(it);
 }
 

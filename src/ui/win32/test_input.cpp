@@ -4,6 +4,9 @@
 // keyboard would make them see.
 #include "ui/test_input.h"
 
+#include <functional>
+
+#include <algorithm>
 #include <string>
 
 #include "ui/native.h"
@@ -19,17 +22,10 @@ bool ScreenPoint(HWND window, int x, int y, POINT* point)
     return ::ClientToScreen(window, point) != 0;
 }
 
-void MovePointer(POINT p)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    const int width = ::GetSystemMetrics(SM_CXSCREEN);
-    const int height = ::GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dx = static_cast<LONG>((p.x * 65536 + width / 2) / std::max(1, width));
-    input.mi.dy = static_cast<LONG>((p.y * 65536 + height / 2) / std::max(1, height));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &input, sizeof(input));
-}
+// The pointer goes exactly there (SendInput's absolute coordinates are
+// 1/65536 of the screen, which does not hit every pixel); the window
+// system reports the move as a real one.
+void MovePointer(POINT p) { ::SetCursorPos(p.x, p.y); }
 
 void Buttons(DWORD down, DWORD up)
 {
@@ -50,6 +46,29 @@ void KeyEvent(WORD key, bool up)
     ::SendInput(1, &input, sizeof(input));
 }
 
+// A key as the keyboard driver posts it to the focused window: WM_KEYDOWN
+// and WM_KEYUP, or with Alt held WM_SYSKEYDOWN and WM_SYSKEYUP. The message
+// loop hands them to the dialog manager (IsDialogMessage) and translates
+// them into characters as it does for real keys.
+void PostKey(HWND target, UINT key, bool alt)
+{
+    const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16;
+    const LPARAM altBit = alt ? (1 << 29) : 0;
+    const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
+    const LPARAM releasing = static_cast<LPARAM>(0xC0000000u);
+    if (alt) {
+        const LPARAM altScan = static_cast<LPARAM>(::MapVirtualKeyA(VK_MENU, MAPVK_VK_TO_VSC)) << 16;
+        ::PostMessageA(target, WM_SYSKEYDOWN, VK_MENU, 1 | altScan | altBit);
+        ::PostMessageA(target, down, key, 1 | scan | altBit);
+        ::PostMessageA(target, up, key, 1 | scan | altBit | releasing);
+        ::PostMessageA(target, WM_KEYUP, VK_MENU, 1 | altScan | releasing);
+    } else {
+        ::PostMessageA(target, down, key, 1 | scan);
+        ::PostMessageA(target, up, key, 1 | scan | releasing);
+    }
+}
+
 bool ClickWith(HWND window, int x, int y, DWORD down, DWORD up)
 {
     POINT p;
@@ -62,9 +81,87 @@ bool ClickWith(HWND window, int x, int y, DWORD down, DWORD up)
     return true;
 }
 
+// The popup menu window that is open (the dialog manager's menu class),
+// or nullptr.
+HWND OpenMenuWindow()
+{
+    HWND menu = ::FindWindowA("#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
+}
+
+// What runs once a menu opens, polled from a timer: the menu's own loop
+// dispatches timer messages as the dialog's does.
+std::function<void()>& MenuWaiter()
+{
+    static std::function<void()> then;
+    return then;
+}
+
+void CALLBACK PollForMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    static int waited = 0;
+    if (OpenMenuWindow() == nullptr && ++waited < 200)
+        return;
+    waited = 0;
+    ::KillTimer(nullptr, timer);
+    std::function<void()> then = std::move(MenuWaiter());
+    MenuWaiter() = nullptr;
+    if (then)
+        then();
+}
+
 }  // namespace
 
 namespace uitest {
+
+void WhenMenuOpens(std::function<void()> then)
+{
+    MenuWaiter() = std::move(then);
+    ::SetTimer(nullptr, 0, 10, &PollForMenu);
+}
+
+std::vector<std::string> OpenMenuItems()
+{
+    std::vector<std::string> items;
+    HWND window = OpenMenuWindow();
+    HMENU menu = window != nullptr ? reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0)) : nullptr;
+    const int count = menu != nullptr ? ::GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        if (!(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR))
+            ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        items.push_back(text);
+    }
+    return items;
+}
+
+bool MenuKey(UINT virtualKey)
+{
+    if (OpenMenuWindow() == nullptr)
+        return false;
+    KeyEvent(static_cast<WORD>(virtualKey), false);
+    KeyEvent(static_cast<WORD>(virtualKey), true);
+    return true;
+}
+
+bool DroppedList(HWND comboBox, DroppedListShape* shape)
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (shape == nullptr || !::GetComboBoxInfo(comboBox, &info) || info.hwndList == nullptr ||
+        !::IsWindowVisible(info.hwndList))
+        return false;
+    RECT r{};
+    ::GetWindowRect(info.hwndList, &r);
+    shape->height = r.bottom - r.top;
+    shape->entryHeight = static_cast<int>(::SendMessageA(comboBox, CB_GETITEMHEIGHT, 0, 0));
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    shape->scrollBar = ::GetScrollBarInfo(info.hwndList, OBJID_VSCROLL, &bar) &&
+                       !(bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE));
+    return true;
+}
+
 
 void EnsureWindowSystem() { native::EnsureInitialized(); }
 
@@ -100,15 +197,18 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     if (!::IsWindow(window))
         return false;
     HWND top = ::GetAncestor(window, GA_ROOT);
-    ::SetForegroundWindow(top);
-    if (top != window)
-        ::SetFocus(window);
-    if (alt)
-        KeyEvent(VK_MENU, false);
-    KeyEvent(static_cast<WORD>(virtualKey), false);
-    KeyEvent(static_cast<WORD>(virtualKey), true);
-    if (alt)
-        KeyEvent(VK_MENU, true);
+    HWND target = window;
+    if (top != window) {
+        // Focused through the dialog manager, as Tab would: a push button
+        // with the focus becomes the one Enter presses.
+        ::SendMessageA(top, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window), TRUE);
+    } else {
+        // A key for the dialog goes to whatever has the focus in it.
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(top, focus))
+            target = focus;
+    }
+    PostKey(target, virtualKey, alt);
     PumpEvents();
     return true;
 }

@@ -26,6 +26,16 @@ LRESULT CALLBACK LayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         layer::DialogShown(window);
         return 0;
     }
+    // A combo box reports a change of its selection; a key that leaves the
+    // selection where it was (Down on the last entry) is no change.
+    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE && lParam != 0) {
+        if (WindowRecord* box = Find(reinterpret_cast<HWND>(lParam))) {
+            const LRESULT selection = ::SendMessageA(box->handle, CB_GETCURSEL, 0, 0);
+            if (selection == box->reportedSelection)
+                return 0;
+            box->reportedSelection = selection;
+        }
+    }
     const WNDPROC classProc = record->classProc;
     const LRESULT result = layer::Deliver(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {

@@ -21,6 +21,9 @@ struct WindowRecord {
     bool inModalLoop = false;
     bool ended = false;
     INT_PTR result = 0;
+    // A combo box's selection when its parent last heard of a change, so
+    // that a key that leaves the selection as it was reports nothing.
+    LRESULT reportedSelection = CB_ERR;
 };
 
 // The record of a window the layer made, or nullptr.
@@ -28,6 +31,11 @@ WindowRecord* Find(HWND window);
 // Routes every message of the window through the layer (layer::Deliver)
 // from now on; the class's procedure stays its default procedure.
 WindowRecord& Subclass(HWND window, bool dialog);
+
+// Hands a message from the queue on: to the dialog manager when it is a
+// key of a dialog of the layer (IsDialogMessage), else translated and
+// dispatched.
+void DispatchWithDialogKeys(MSG& msg);
 
 // The module the program was loaded from (dialogs and icons belong to it).
 HINSTANCE Module();

@@ -3,9 +3,12 @@
 // class's own), modal loops, and the window queries of the layer.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dialog_template_ex.h"
+#include "painting.h"
 #include "ui/native.h"
+#include "ui/text_order.h"
 #include "window_record.h"
 
 using namespace win32backend;
@@ -30,6 +33,58 @@ void CenterOnOwner(HWND dialog)
     const int x = std::max<int>(area.left, (area.left + area.right - width) / 2);
     const int y = std::max<int>(area.top, (area.top + area.bottom - height) / 2);
     ::SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool IsComboBox(HWND window)
+{
+    char className[16] = {};
+    return ::GetClassNameA(window, className, sizeof className) > 0 && lstrcmpiA(className, "ComboBox") == 0;
+}
+
+// The combo box's own handling of the messages whose rules the layer sets
+// for every backend: a sorted box places a string where the layer's text
+// order puts it (after the strings that do not sort after it), a null text
+// is an empty one, and a position out of range clears the selection. The
+// selection the program sets is one the parent needs not hear of.
+LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND box = r.handle;
+    LRESULT result = 0;
+    switch (message) {
+    case CB_ADDSTRING: {
+        const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+        const LRESULT count = ::CallWindowProcA(r.classProc, box, CB_GETCOUNT, 0, 0);
+        WPARAM position = static_cast<WPARAM>(count);
+        if (::GetWindowLongA(box, GWL_STYLE) & CBS_SORT) {
+            std::vector<std::string> texts;
+            for (LRESULT i = 0; i < count; ++i) {
+                const LRESULT length = ::CallWindowProcA(r.classProc, box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+                std::string item(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+                ::CallWindowProcA(r.classProc, box, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                  reinterpret_cast<LPARAM>(item.data()));
+                item.resize(std::char_traits<char>::length(item.c_str()));
+                texts.push_back(item);
+            }
+            position = SortedInsertPosition(texts, text);
+        }
+        result = ::CallWindowProcA(r.classProc, box, CB_INSERTSTRING, position, reinterpret_cast<LPARAM>(text));
+        break;
+    }
+    case CB_SETCURSEL: {
+        const LRESULT count = ::CallWindowProcA(r.classProc, box, CB_GETCOUNT, 0, 0);
+        const auto index = static_cast<INT_PTR>(wParam);
+        const bool valid = index >= 0 && index < count;
+        result = ::CallWindowProcA(r.classProc, box, CB_SETCURSEL, valid ? wParam : static_cast<WPARAM>(-1), 0);
+        if (!valid)
+            result = CB_ERR;
+        break;
+    }
+    default:
+        result = ::CallWindowProcA(r.classProc, box, message, wParam, lParam);
+        break;
+    }
+    r.reportedSelection = ::CallWindowProcA(r.classProc, box, CB_GETCURSEL, 0, 0);
+    return result;
 }
 
 bool IsChildOf(HWND window, HWND ancestor)
@@ -86,6 +141,15 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     WindowRecord* r = Find(window);
     if (r == nullptr)
         return ::IsWindow(window) ? ::SendMessageA(window, message, wParam, lParam) : 0;
+    if (IsComboBox(window) && (message == CB_ADDSTRING || message == CB_SETCURSEL || message == CB_RESETCONTENT))
+        return ComboProc(*r, message, wParam, lParam);
+    // The class paints the whole window when a handler of the layer had
+    // begun the paint already.
+    if (message == WM_PAINT && EndPaintUnderWay(window))
+        ::InvalidateRect(window, nullptr, TRUE);
+    // A disabled button is not clicked, by the user or by BM_CLICK.
+    if (message == BM_CLICK && !::IsWindowEnabled(window))
+        return 0;
     return ::CallWindowProcA(r->classProc, window, message, wParam, lParam);
 }
 
@@ -122,10 +186,7 @@ INT_PTR RunModal(HWND dialog)
         }
         if (got < 0)
             break;
-        if (!::IsDialogMessageA(dialog, &msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
+        DispatchWithDialogKeys(msg);
     }
     if (ownerWasEnabled && ::IsWindow(owner)) {
         ::EnableWindow(owner, TRUE);
@@ -192,7 +253,18 @@ bool GetWindowRect(HWND window, RECT* rect)
 
 void MoveWindow(HWND window, int x, int y, int width, int height)
 {
-    ::MoveWindow(window, x, y, std::max(0, width), std::max(0, height), FALSE);
+    width = std::max(0, width);
+    height = std::max(0, height);
+    const DWORD style = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
+    if (!(style & WS_CHILD)) {
+        // A dialog's size is its client area's, as in the Qt backend: the
+        // frame and caption go around it.
+        RECT r{0, 0, width, height};
+        ::AdjustWindowRectEx(&r, style, FALSE, static_cast<DWORD>(::GetWindowLongA(window, GWL_EXSTYLE)));
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+    }
+    ::MoveWindow(window, x, y, width, height, FALSE);
 }
 
 bool EnableWindow(HWND window, bool enable) { return ::EnableWindow(window, enable ? TRUE : FALSE) != 0; }

@@ -1,0 +1,52 @@
+# Windows resources by windres: the manifest, the version block and (for the
+# window) the icon and the string table. The texts come from the sources the
+# programs are built from: the version from src/app/version.h, the ids and
+# the About item's text from src/app/resources.*, the icon from the pixel map
+# src/app/main_icon_pixels.h, made into an .ico at build time.
+set(SW_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+get_filename_component(SW_APP_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+
+# A value of the form NAME = "TEXT" or NAME = NUMBER in a source file.
+function(sw_read_source_value file regex out)
+  file(READ ${file} text)
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "${file}: no match for ${regex}")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# slicewatcher_windows_resources(TARGET FILE_NAME name DESCRIPTION text
+#                                MANIFEST file [WINDOW])
+function(slicewatcher_windows_resources target)
+  cmake_parse_arguments(R "WINDOW" "FILE_NAME;DESCRIPTION;MANIFEST" "" ${ARGN})
+  sw_read_source_value(${SW_APP_DIR}/version.h "kFileVersion = \"([0-9.]+)\"" SW_FILE_VERSION)
+  string(REPLACE "." "," SW_FILE_VERSION_COMMAS "${SW_FILE_VERSION}")
+  set(SW_FILE_NAME "${R_FILE_NAME}")
+  set(SW_DESCRIPTION "${R_DESCRIPTION}")
+  set(SW_MANIFEST "${SW_RESOURCE_DIR}/${R_MANIFEST}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
+  set(SW_VERSION_BLOCK "${out}/version_block.rc")
+  configure_file(${SW_RESOURCE_DIR}/version_block.rc.in ${SW_VERSION_BLOCK} @ONLY)
+
+  if(R_WINDOW)
+    sw_read_source_value(${SW_APP_DIR}/resources.h "IDI_MAIN = ([0-9]+);" SW_IDI_MAIN)
+    sw_read_source_value(${SW_APP_DIR}/resources.h "IDS_ABOUTBOX = ([0-9]+);" SW_IDS_ABOUTBOX)
+    sw_read_source_value(${SW_APP_DIR}/resources.cpp "RegisterString\\(IDS_ABOUTBOX, \"([^\"]*)\"\\)" SW_ABOUTBOX_TEXT)
+    find_package(Python3 COMPONENTS Interpreter REQUIRED)
+    set(SW_ICON "${out}/slicewatcher.ico")
+    add_custom_command(OUTPUT ${SW_ICON}
+      COMMAND Python3::Interpreter ${SW_RESOURCE_DIR}/make_ico.py ${SW_APP_DIR}/main_icon_pixels.h ${SW_ICON}
+      DEPENDS ${SW_RESOURCE_DIR}/make_ico.py ${SW_APP_DIR}/main_icon_pixels.h
+              ${SW_APP_DIR}/../../data/icons/make-icons.py
+      COMMENT "Making the icon IDI_MAIN from the pixel map")
+    set(rc_in ${SW_RESOURCE_DIR}/slicewatcher.rc.in)
+  else()
+    set(rc_in ${SW_RESOURCE_DIR}/slicewatcher-list.rc.in)
+  endif()
+  set(rc ${out}/${target}.rc)
+  configure_file(${rc_in} ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  # windres sees the files the script names as dependencies of the script.
+  set_source_files_properties(${rc} PROPERTIES
+    OBJECT_DEPENDS "${SW_MANIFEST};${SW_VERSION_BLOCK};${SW_ICON}")
+endfunction()
