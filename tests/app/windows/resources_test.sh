@@ -1,0 +1,55 @@
+#!/bin/sh
+# The Windows programs as files: x86-64, importing system DLLs only, with
+# the manifest, the version block and (the window) the icon and string
+# table their resource scripts give them.
+#
+#   resources_test.sh OBJDUMP WINDRES SLICEWATCHER_EXE LIST_EXE ICON_ICO ICON_PNG
+set -eu
+objdump=$1 windres=$2 window=$3 list=$4 ico=$5 png=$6
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for exe in "$window" "$list"; do
+  "$objdump" -f "$exe" | grep -q 'file format pei-x86-64' || fail "$exe is not x86-64"
+  # -static: no C++ runtime, libgcc or winpthread DLL beside the system's.
+  imports=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
+  echo "$exe imports:" $imports
+  for dll in $imports; do
+    case "$dll" in
+    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | OLE32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
+    *) fail "$exe imports $dll" ;;
+    esac
+  done
+done
+
+# The resources as windres reads them back.
+rc_window=$("$windres" -O rc "$window")
+rc_list=$("$windres" -O rc "$list")
+has() { printf '%s\n' "$1" | grep -qF -- "$2" || fail "no $2 in $3"; }
+
+has "$rc_window" 'level=""requireAdministrator"" uiAccess=""false""' "the window's manifest"
+has "$rc_list" 'level=""asInvoker"" uiAccess=""false""' "the console tool's manifest"
+[ "$(printf '%s\n' "$rc_window" | grep -c 'requestedExecutionLevel')" = 1 ] || fail "a second execution level"
+printf '%s\n' "$rc_window" | grep -q 'dependentAssembly\|supportedOS' && fail "more in the manifest than the trust block"
+
+for pair in "$window:Slicewatcher.exe" "$list:slicewatcher-list.exe"; do
+  exe=${pair%%:*} name=${pair#*:}
+  rc=$("$windres" -O rc "$exe")
+  has "$rc" '1 VERSIONINFO' "$exe"
+  has "$rc" 'FILEVERSION 1, 0, 0, 1' "$exe"
+  has "$rc" 'PRODUCTVERSION 1, 0, 0, 1' "$exe"
+  has "$rc" 'BLOCK "040904e4"' "$exe"
+  has "$rc" "VALUE \"InternalName\", \"$name\"" "$exe"
+  has "$rc" "VALUE \"OriginalFilename\", \"$name\"" "$exe"
+  has "$rc" 'VALUE "FileVersion", "1.0.0.1"' "$exe"
+  has "$rc" 'FILEOS 0x4' "$exe"
+  has "$rc" 'FILETYPE 0x1' "$exe"
+done
+
+has "$rc_window" '101, "&About Slicewatcher..."' "the string table"
+has "$rc_window" '129 14 /* RT_GROUP_ICON */' "the icon group IDI_MAIN"
+has "$rc_window" '"\040\040\020\000", 1, 4' "the icon group (one 32 x 32 image in 16 colours)"
+
+# The icon is the pixel map the desktop icon is made from, pixel for pixel.
+differing=$(compare -metric AE "$ico" "$png" /dev/null 2>&1 || true)
+[ "$differing" = 0 ] || fail "the icon differs from $png in $differing pixels"
+echo "ok: resources"

@@ -1,0 +1,106 @@
+// window_probe.exe: looks at the windows of another program under the same
+// Wine server, for the window tests that drive slicewatcher.exe from the
+// outside (the real pointer moves with xdotool). One command per run:
+//
+//   window_probe wait TITLE SECONDS   waits for a visible top-level window
+//                                     whose title starts with TITLE; prints
+//                                     its handle
+//   window_probe text HWND ID         the text of control ID (0: the window)
+//                                     as WM_GETTEXT gives it
+//   window_probe enabled HWND ID      1 or 0
+//   window_probe rect HWND ID         the control's screen rectangle:
+//                                     left top right bottom
+//   window_probe click HWND ID        presses the button (BM_CLICK)
+//   window_probe close HWND           asks the window to close (WM_CLOSE)
+//
+// Exit status 0 on success, 1 when the window or control is not there.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Search {
+    const char* prefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
+    char title[512] = {};
+    if (!::IsWindowVisible(window) || ::GetWindowTextA(window, title, sizeof title) <= 0)
+        return TRUE;
+    if (std::strncmp(title, search->prefix, std::strlen(search->prefix)) != 0)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND Handle(const char* text) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text, nullptr, 16))); }
+
+HWND Control(HWND window, const char* id)
+{
+    const int n = std::atoi(id);
+    return n == 0 ? window : ::GetDlgItem(window, n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::string command = argv[1];
+    if (command == "wait" && argc == 4) {
+        const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(std::atoi(argv[3]) * 1000);
+        do {
+            Search search{argv[2], nullptr};
+            ::EnumWindows(&MatchTitle, reinterpret_cast<LPARAM>(&search));
+            if (search.found != nullptr) {
+                std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(search.found)));
+                return 0;
+            }
+            ::Sleep(50);
+        } while (::GetTickCount() < deadline);
+        return 1;
+    }
+    HWND window = Handle(argv[2]);
+    if (!::IsWindow(window))
+        return 1;
+    if (command == "close") {
+        ::PostMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (argc != 4)
+        return 2;
+    HWND control = Control(window, argv[3]);
+    if (control == nullptr)
+        return 1;
+    if (command == "text") {
+        // Across processes the system copies the text back for WM_GETTEXT.
+        char text[4096] = {};
+        ::SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        std::fwrite(text, 1, std::strlen(text), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    }
+    if (command == "enabled") {
+        std::printf("%d\n", ::IsWindowEnabled(control) ? 1 : 0);
+        return 0;
+    }
+    if (command == "rect") {
+        RECT r{};
+        ::GetWindowRect(control, &r);
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+        return 0;
+    }
+    if (command == "click") {
+        ::PostMessageA(control, BM_CLICK, 0, 0);
+        return 0;
+    }
+    return 2;
+}
