@@ -82,8 +82,9 @@ int main(int argc, char** argv)
 
     const bool screenshot = !cl.screenshotFile.empty();
     if (screenshot) {
-        // Painted into memory only: no display is needed, none is shown.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Painted into memory only where the window system can: no display
+        // is needed then, none is shown.
+        UseOffscreenWindows();
     } else if (!HaveDisplay()) {
         std::fprintf(stderr,
                      "slicewatcher: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n"
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
     if (screenshot) {
         PostWhenShown([&](HWND dialog) {
             saved = SaveWindowPng(dialog, cl.screenshotFile);
-            EndDialog(dialog, IDOK);
+            ui::EndDialog(dialog, IDOK);
         });
     }
 

@@ -12,7 +12,7 @@ CSlicewatcherApp::CSlicewatcherApp() : CWinApp(nullptr) {}
 
 BOOL CSlicewatcherApp::InitInstance()
 {
-    InitCommonControls();
+    ui::InitCommonControls();
     CWinApp::InitInstance();
     {
         CSlicewatcherDlg dlg;

@@ -55,7 +55,7 @@ CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
     m_historyConfig = HistoryBarConfig{};
     // The templates and the icon must be known before the window is built.
     RegisterAppResources();
-    m_hIcon = LoadIcon(IDI_MAIN);
+    m_hIcon = ui::LoadIcon(IDI_MAIN);
 }
 
 CSlicewatcherDlg::~CSlicewatcherDlg() = default;
@@ -93,7 +93,7 @@ BOOL CSlicewatcherDlg::OnInitDialog()
     EnumeratePhysicalDrives();
     SetupBars();
 
-    if (!IsNtFamily(GetVersion())) {
+    if (!IsNtFamily(platform::GetVersion())) {
         ShowError("This program can only run on Windows NT");
         m_drives.EnableWindow(FALSE);
         if (CWnd* represent = GetDlgItem(IDC_REPRESENT))
@@ -268,8 +268,8 @@ void CSlicewatcherDlg::OnPaint()
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
         CRect rect;
         GetClientRect(&rect);
-        const int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
-        const int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        const int x = (rect.Width() - ui::GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (rect.Height() - ui::GetSystemMetrics(SM_CYICON) + 1) / 2;
         dc.DrawIcon(x, y, m_hIcon);
     } else {
         CDialog::OnPaint();

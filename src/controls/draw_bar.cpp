@@ -82,7 +82,7 @@ void CMyDrawBar::OnMouseMove(UINT flags, CPoint point)
     if (config != nullptr && config->notifyWnd != nullptr && config->hoverMsg != 0) {
         LPARAM position = static_cast<LPARAM>((static_cast<DWORD>(point.y & 0xFFFF) << 16) |
                                               static_cast<DWORD>(point.x & 0xFFFF));
-        ::SendMessage(config->notifyWnd, config->hoverMsg, static_cast<WPARAM>(static_cast<UINT>(hovered)), position);
+        ui::SendMessage(config->notifyWnd, config->hoverMsg, static_cast<WPARAM>(static_cast<UINT>(hovered)), position);
     }
     CStatic::OnMouseMove(flags, point);
 }
@@ -90,5 +90,5 @@ void CMyDrawBar::OnMouseMove(UINT flags, CPoint point)
 void CMyDrawBar::OnStnClicked()
 {
     if (config != nullptr && config->notifyWnd != nullptr && config->clickMsg != 0)
-        ::SendMessage(config->notifyWnd, config->clickMsg, static_cast<WPARAM>(static_cast<UINT>(hovered)), 0);
+        ui::SendMessage(config->notifyWnd, config->clickMsg, static_cast<WPARAM>(static_cast<UINT>(hovered)), 0);
 }

@@ -16,7 +16,7 @@ std::unique_ptr<DiskSectorRW> MakeBackend()
 {
     if (TestFactory())
         return TestFactory()();
-    return MakeBackendFor(GetVersion());
+    return MakeBackendFor(platform::GetVersion());
 }
 
 }  // namespace

@@ -12,15 +12,34 @@
 
 namespace {
 
-// Byte offset of a sector, or false when the transfer of `bytes` bytes from
-// there would reach beyond what off_t holds.
-bool SectorOffset(std::uint64_t sector, std::uint32_t bytes, off_t* out)
+// Byte offset of a sector of `unit` bytes, or false when the transfer of
+// `bytes` bytes from there would reach beyond what off_t holds.
+bool SectorOffset(std::uint64_t sector, std::uint32_t unit, std::uint32_t bytes, off_t* out)
 {
     constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
-    if (sector > (kMaxOffset - bytes) / kSectorSize)
+    if (sector > (kMaxOffset - bytes) / unit)
         return false;
-    *out = static_cast<off_t>(sector * kSectorSize);
+    *out = static_cast<off_t>(sector * unit);
     return true;
+}
+
+// The unit a freshly opened disk is read in. A block device names its own
+// logical sector size; one that answers nothing is taken as 512, one that
+// names a size no disk has is refused, as every position read from its
+// tables would be wrong. An image file takes the size it was opened with.
+bool SectorSizeOf(int fd, bool blockDevice, std::uint32_t imageSectorSize, std::uint32_t* out)
+{
+    if (!blockDevice) {
+        *out = imageSectorSize;
+        return IsSectorSizeInRange(imageSectorSize);
+    }
+    int logical = 0;
+    if (ioctl(fd, BLKSSZGET, &logical) != 0) {
+        *out = kSectorSize;
+        return true;
+    }
+    *out = static_cast<std::uint32_t>(logical);
+    return logical > 0 && IsSectorSizeInRange(*out);
 }
 
 bool IsDiskOrImage(const struct stat& st)
@@ -49,10 +68,10 @@ bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str());
+    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive));
 }
 
-bool DiskSectorLinux::OpenPath(const char* devicePath)
+bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize)
 {
     Close();
     // Opening some character devices acts on them (a watchdog starts, a tape
@@ -89,7 +108,14 @@ bool DiskSectorLinux::OpenPath(const char* devicePath)
         errno = saved;
         return false;
     }
+    std::uint32_t unit = kSectorSize;
+    if (!SectorSizeOf(opened, S_ISBLK(st.st_mode), imageSectorSize, &unit)) {
+        close(opened);
+        errno = EINVAL;
+        return false;
+    }
     fd = opened;
+    sectorSize = unit;
     blockDevice = S_ISBLK(st.st_mode);
     path = devicePath;
     return true;
@@ -102,13 +128,14 @@ void DiskSectorLinux::Close()
     close(fd);
     fd = -1;
     blockDevice = false;
+    sectorSize = kSectorSize;
     path.clear();
 }
 
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, bytes, &offset))
+    if (fd < 0 || !SectorOffset(sector, sectorSize, bytes, &offset))
         return false;
     auto* out = static_cast<char*>(buffer);
     std::uint32_t done = 0;
@@ -126,7 +153,7 @@ bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32
 bool DiskSectorLinux::WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes)
 {
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, bytes, &offset))
+    if (fd < 0 || !SectorOffset(sector, sectorSize, bytes, &offset))
         return false;
     int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (writer < 0)
@@ -168,8 +195,8 @@ bool DiskSectorLinux::GetGeometry(DISK_GEOMETRY* out)
     // bits, too few for any disk of today.
     struct hd_geometry hd {};
     if (blockDevice && ioctl(fd, HDIO_GETGEO, &hd) == 0 && hd.heads != 0 && hd.sectors != 0)
-        *out = MadeUpGeometry(bytes, hd.heads, hd.sectors);
+        *out = MadeUpGeometry(bytes, hd.heads, hd.sectors, sectorSize);
     else
-        *out = MadeUpGeometry(bytes);
+        *out = MadeUpGeometry(bytes, 255, 63, sectorSize);
     return true;
 }

@@ -21,13 +21,19 @@ public:
     // disk when it is closed.
     bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) override;
     bool GetLength(std::uint64_t* outBytes) override;
+    // A block device's logical sector size (BLKSSZGET); for an image file
+    // the size it was opened with. 512 while nothing is open.
+    std::uint32_t GetSectorSize() const override { return sectorSize; }
 
     // Opens an image file or a block device by path. Anything else (a FIFO,
-    // a character device, a directory) is refused with errno set.
-    bool OpenPath(const char* path);
+    // a character device, a directory) is refused with errno set. An image
+    // file is read in sectors of imageSectorSize bytes (a power of two from
+    // 512 to kMaxSectorSize, else EINVAL); a block device in its own.
+    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize);
 
 private:
     int fd = -1;
     bool blockDevice = false;
+    std::uint32_t sectorSize = kSectorSize;
     std::string path;
 };

@@ -105,3 +105,19 @@ const DriveEntry* DriveMap::Find(int driveNumber) const
         return nullptr;
     return &entries[static_cast<std::size_t>(driveNumber)];
 }
+
+bool IsValidSectorSize(std::uint32_t bytes)
+{
+    return bytes == 512 || bytes == 1024 || bytes == 2048 || bytes == 4096;
+}
+
+void DriveMap::SetImageSectorSize(std::uint32_t bytes)
+{
+    if (IsValidSectorSize(bytes))
+        imageSectorSize = bytes;
+}
+
+std::uint32_t DriveMap::ImageSectorSizeOf(const DriveEntry& drive) const
+{
+    return drive.imageSectorSize != 0 ? drive.imageSectorSize : imageSectorSize;
+}

@@ -3,6 +3,7 @@
 // natural name order, or the N-th path that the command line named.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,13 @@ inline constexpr int kMaxDrives = 32;
 struct DriveEntry {
     std::string path;      // what the user sees: "/dev/sda", "disk.img", "(demo)"
     std::string openPath;  // what is opened; differs from path only for the sample disk
+    // The sector size of an image this entry is known to hold (a disk built
+    // in memory); 0 when the map's image sector size applies.
+    std::uint32_t imageSectorSize = 0;
 };
+
+// The sector sizes an image file may be read with: 512, 1024, 2048, 4096.
+bool IsValidSectorSize(std::uint32_t bytes);
 
 class DriveMap {
 public:
@@ -33,8 +40,18 @@ public:
     const DriveEntry* Find(int driveNumber) const;
     int Count() const { return static_cast<int>(entries.size()); }
 
+    // The sector size of every image file the map opens (512 by default): an
+    // image file says nothing of the disk it was taken from. Block devices
+    // always report their own. A size that IsValidSectorSize refuses leaves
+    // the setting as it was.
+    void SetImageSectorSize(std::uint32_t bytes);
+    std::uint32_t ImageSectorSize() const { return imageSectorSize; }
+    // The sector size an image file opened as this drive is read with.
+    std::uint32_t ImageSectorSizeOf(const DriveEntry& drive) const;
+
 private:
     std::vector<DriveEntry> entries;
+    std::uint32_t imageSectorSize = 512;
 };
 
 // True when a comes before b in natural order: runs of digits compare as

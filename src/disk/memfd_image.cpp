@@ -20,5 +20,8 @@ bool PublishMemoryDisk(const MemoryDisk& disk, const char* label, DriveEntry* en
     }
     entry->path = label;
     entry->openPath = "/proc/self/fd/" + std::to_string(fd);
+    // The file is read in the sectors it was built in, whatever the map's
+    // setting for image files.
+    entry->imageSectorSize = disk.SectorSize();
     return true;
 }

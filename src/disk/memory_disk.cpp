@@ -4,6 +4,25 @@
 #include <cstring>
 #include <unistd.h>
 
+MemoryDisk::MemoryDisk(std::uint64_t lengthBytes, std::uint32_t unit) : length(lengthBytes)
+{
+    SetSectorSize(unit);
+}
+
+void MemoryDisk::SetSectorSize(std::uint32_t bytes)
+{
+    if (!IsSectorSizeInRange(bytes))
+        return;
+    sectorSize = bytes;
+    for (auto& [number, sector] : sectors)
+        sector.Resize(bytes);
+}
+
+Sector& MemoryDisk::At(std::uint64_t sector)
+{
+    return sectors.try_emplace(sector, sectorSize).first->second;
+}
+
 bool MemoryDisk::OpenPhysicalDrive(int)
 {
     open = !failOpen;
@@ -15,13 +34,13 @@ bool MemoryDisk::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t by
     ++readCalls;
     if (!open)
         return false;
-    std::uint64_t sectorCount = length / kSectorSize;
-    std::uint64_t needed = (static_cast<std::uint64_t>(bytes) + kSectorSize - 1) / kSectorSize;
+    std::uint64_t sectorCount = length / sectorSize;
+    std::uint64_t needed = (static_cast<std::uint64_t>(bytes) + sectorSize - 1) / sectorSize;
     if (sector >= sectorCount || needed > sectorCount - sector)
         return false;
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t done = 0; done < bytes; ++sector) {
-        std::uint32_t chunk = bytes - done < kSectorSize ? bytes - done : kSectorSize;
+        std::uint32_t chunk = std::min(bytes - done, sectorSize);
         auto it = sectors.find(sector);
         if (it == sectors.end())
             std::memset(out + done, 0, chunk);
@@ -44,7 +63,7 @@ bool MemoryDisk::GetGeometry(DISK_GEOMETRY* out)
 {
     if (!open || failGeometry)
         return false;
-    *out = MadeUpGeometry(length);
+    *out = MadeUpGeometry(length, 255, 63, sectorSize);
     return true;
 }
 
@@ -52,12 +71,13 @@ bool SaveMemoryDisk(const MemoryDisk& disk, int fd)
 {
     if (ftruncate(fd, static_cast<off_t>(disk.Length())) != 0)
         return false;
+    const std::uint64_t unit = disk.SectorSize();
     for (const auto& [sector, bytes] : disk.Sectors()) {
         // The map is ordered, so the first sector past the end ends the copy.
-        if (sector >= (disk.Length() + kSectorSize - 1) / kSectorSize)
+        if (sector >= (disk.Length() + unit - 1) / unit)
             break;
-        std::uint64_t offset = sector * kSectorSize;
-        std::uint64_t length = std::min<std::uint64_t>(kSectorSize, disk.Length() - offset);
+        std::uint64_t offset = sector * unit;
+        std::uint64_t length = std::min<std::uint64_t>(unit, disk.Length() - offset);
         if (pwrite(fd, bytes.data(), length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length))
             return false;
     }

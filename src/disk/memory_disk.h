@@ -1,15 +1,37 @@
-// A disk held in memory: a length and a sparse map of the sectors that hold
-// anything, every other sector reading as zeros. Tests, benchmarks and the
-// fuzzer build partition tables in it without touching a file.
+// A disk held in memory: a length, a sector size and a sparse map of the
+// sectors that hold anything, every other sector reading as zeros. Tests,
+// benchmarks and the fuzzer build partition tables in it without touching a
+// file.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "disk/disk_sector_rw.h"
 
-using Sector = std::array<std::uint8_t, kSectorSize>;
+// The bytes of one sector, zero-filled: 512 of them unless a size is given,
+// as many as the disk's sector size for a sector of a MemoryDisk.
+class Sector {
+public:
+    explicit Sector(std::uint32_t size = kSectorSize) : bytes(size, 0) {}
+
+    std::uint8_t* data() { return bytes.data(); }
+    const std::uint8_t* data() const { return bytes.data(); }
+    std::size_t size() const { return bytes.size(); }
+    std::uint8_t& operator[](std::size_t i) { return bytes[i]; }
+    std::uint8_t operator[](std::size_t i) const { return bytes[i]; }
+    void fill(std::uint8_t value) { bytes.assign(bytes.size(), value); }
+    auto begin() { return bytes.begin(); }
+    auto end() { return bytes.end(); }
+    auto begin() const { return bytes.begin(); }
+    auto end() const { return bytes.end(); }
+    void Resize(std::uint32_t size) { bytes.resize(size, 0); }
+
+private:
+    std::vector<std::uint8_t> bytes;
+};
 
 class MemoryDisk;
 
@@ -21,23 +43,31 @@ bool SaveMemoryDisk(const MemoryDisk& disk, int fd);
 
 class MemoryDisk : public DiskSectorRW {
 public:
-    explicit MemoryDisk(std::uint64_t lengthBytes = 0) : length(lengthBytes) {}
+    // sectorSize is the unit of every sector number; sizes outside
+    // 512..kMaxSectorSize or not a power of two are taken as 512.
+    explicit MemoryDisk(std::uint64_t lengthBytes = 0, std::uint32_t sectorSize = kSectorSize);
 
     // Any drive number opens this one disk.
     bool OpenPhysicalDrive(int) override;
     bool OpenVolume(const char*) override { return false; }
     void Close() override { open = false; }
-    // Reads within the length only; a read that runs past the end fails, as
-    // a short read from a real device does.
+    // Reads at sector × the sector size, within the length only; a read that
+    // runs past the end fails, as a short read from a real device does.
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
     bool WriteSector(std::uint64_t, const void*, std::uint32_t) override { return false; }
     bool GetLength(std::uint64_t* outBytes) override;
     bool GetGeometry(DISK_GEOMETRY* out) override;
+    std::uint32_t GetSectorSize() const override { return sectorSize; }
 
-    // Building the image (not part of the device contract).
-    Sector& At(std::uint64_t sector) { return sectors[sector]; }
+    // Building the image (not part of the device contract). A sector made
+    // by At holds SectorSize() bytes.
+    Sector& At(std::uint64_t sector);
     void SetLength(std::uint64_t lengthBytes) { length = lengthBytes; }
     std::uint64_t Length() const { return length; }
+    // Changes the unit; sectors already written keep their first bytes and
+    // are cut or zero-filled to the new size. Refused sizes leave it as it is.
+    void SetSectorSize(std::uint32_t bytes);
+    std::uint32_t SectorSize() const { return sectorSize; }
     const std::map<std::uint64_t, Sector>& Sectors() const { return sectors; }
 
     // What the reader did to it.
@@ -52,6 +82,7 @@ public:
 
 private:
     std::uint64_t length;
+    std::uint32_t sectorSize = kSectorSize;
     std::map<std::uint64_t, Sector> sectors;
     bool open = false;
 };

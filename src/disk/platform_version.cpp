@@ -15,7 +15,7 @@ std::optional<std::uint32_t>& Override()
 
 }  // namespace
 
-std::uint32_t GetVersion()
+std::uint32_t platform::GetVersion()
 {
     return Override().value_or(kLinuxVersionValue);
 }

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+// In a namespace of its own: <windows.h> declares the real GetVersion,
+// which a Windows build of this function calls.
+namespace platform {
 std::uint32_t GetVersion();
+}  // namespace platform
 
 // True for the NT family: a version value of at most 0x80000000.
 constexpr bool IsNtFamily(std::uint32_t version)
@@ -14,6 +18,6 @@ constexpr bool IsNtFamily(std::uint32_t version)
     return version <= 0x80000000u;
 }
 
-// Test seam: makes GetVersion return this value from now on.
+// Test seam: makes platform::GetVersion return this value from now on.
 void OverridePlatformVersion(std::uint32_t version);
 void ClearPlatformVersionOverride();

@@ -17,7 +17,10 @@ struct IconImage {
 
 // The image must outlive every handle loaded from it (a constant).
 void RegisterIcon(int id, const IconImage* image);
-// nullptr when no icon has that id.
+namespace ui {
+// nullptr when no icon has that id. In the layer's namespace, apart from
+// the LoadIcon of <windows.h>.
 HICON LoadIcon(int id);
+}  // namespace ui
 // The image behind a handle, or nullptr.
 const IconImage* IconImageFromHandle(HICON icon);

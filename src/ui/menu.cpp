@@ -107,6 +107,8 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) const
     return menu.get();
 }
 
+std::vector<MenuItem> layer::SystemMenuItems(HWND window) { return ::SystemMenuItems(window); }
+
 std::vector<MenuItem> SystemMenuItems(HWND window)
 {
     auto it = SystemMenus().find(window);

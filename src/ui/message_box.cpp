@@ -15,7 +15,7 @@ MessageBoxHandler& Handler()
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }
 
-int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
+int ui::MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     if (text == nullptr)
         text = "";

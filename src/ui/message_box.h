@@ -10,7 +10,9 @@
 // A modal box with the text, the caption (nullptr: "Error", as on
 // Windows), the buttons and the icon of type. Returns the button pressed
 // (IDOK, IDCANCEL, IDYES, IDNO).
+namespace ui {
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+}  // namespace ui
 
 struct MessageBoxRequest {
     HWND owner;

@@ -1,22 +1,35 @@
-// The contract between the framework stand-in and its window-system
-// backend. The layer's classes call these functions only; a backend (Qt 6
-// in src/ui/qt/, a native Win32 one later) implements them. Nothing here
-// names a type of any backend.
+// The whole contract between the framework stand-in and its window-system
+// backend: the layer calls a backend through the native functions only, and
+// a backend calls the layer through the layer functions only. One backend
+// is built in, chosen by CMake: Qt 6 (src/ui/qt/) or Win32 (src/ui/win32/).
+// Nothing here names a type of any backend.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
+#include "ui/icon.h"
+#include "ui/menu.h"
 #include "ui/window_tools.h"
 #include "ui/window_types.h"
 
 namespace native {
 
 // ---- The window system --------------------------------------------------------
+// True when there is a window system to start on (for Qt: a display is
+// named, DISPLAY or WAYLAND_DISPLAY, or a platform is chosen).
+bool HaveDisplay();
+// Before Initialize: windows are painted into memory and never shown,
+// where the window system can do that (a screenshot run).
+void UseOffscreenWindows();
 // Starts the window system with the process's command line; false when it
 // cannot start (no display).
 bool Initialize(int argc, char** argv);
+// The common controls (combo box, edit) where the window system needs them
+// started; nothing elsewhere.
+void InitCommonControls();
 // Starts it with an empty command line unless it runs already.
 void EnsureInitialized();
 void Shutdown();
@@ -90,9 +103,20 @@ bool SavePng(const WindowImage& image, const std::string& path);
 
 // Called by the backend, implemented by the layer.
 namespace layer {
+// A message for the window, from the window system or the backend itself:
+// through the message map of the object attached to the window, else to
+// native::DefWindowProc. 0 for a handle that is not a window.
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The window is gone: forget what the layer kept for it.
 void WindowDestroyed(HWND window);
 // A modal dialog has been shown and painted: run the next function posted
 // with PostWhenShown, if any.
 void DialogShown(HWND dialog);
+// The items the program added to the window's system menu and those the
+// layer keeps there, in order; empty when the window has no system menu.
+std::vector<MenuItem> SystemMenuItems(HWND window);
+// The icon registered under a resource id (an icon control's template
+// names one), or nullptr; and the image behind an icon handle, or nullptr.
+HICON LoadIcon(int id);
+const IconImage* IconImageOf(HICON icon);
 }  // namespace layer

@@ -3,6 +3,7 @@
 
 #include "ui/dialog_template.h"
 #include "ui/icon.h"
+#include "ui/native.h"
 #include "ui/string_table.h"
 
 namespace {
@@ -46,7 +47,7 @@ void RegisterIcon(int id, const IconImage* image)
 }
 
 // An icon handle is the address of its image, which lives for the run.
-HICON LoadIcon(int id)
+HICON ui::LoadIcon(int id)
 {
     auto it = Icons().find(id);
     return it == Icons().end() ? nullptr : reinterpret_cast<HICON>(const_cast<IconImage*>(it->second));
@@ -73,3 +74,6 @@ bool LoadStringResource(int id, std::string* out)
         *out = it == Strings().end() ? std::string() : std::string(it->second);
     return it != Strings().end();
 }
+
+HICON layer::LoadIcon(int id) { return ui::LoadIcon(id); }
+const IconImage* layer::IconImageOf(HICON icon) { return IconImageFromHandle(icon); }

@@ -38,7 +38,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return 0; }
 
 
-HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIcon(static_cast<int>(id)); }
+HICON CWinApp::LoadIcon(UINT id) const { return ui::LoadIcon(static_cast<int>(id)); }
 
 CWinApp* AfxGetApp() { return TheApp(); }
 
@@ -63,4 +63,7 @@ int AfxWinMain(int argc, char** argv)
     return exitCode;
 }
 
-void InitCommonControls() {}
+bool HaveDisplay() { return native::HaveDisplay(); }
+void UseOffscreenWindows() { native::UseOffscreenWindows(); }
+
+void ui::InitCommonControls() { native::InitCommonControls(); }

@@ -35,12 +35,20 @@ protected:
 CWinApp* AfxGetApp();
 // The application's name, or the executable's base name without one.
 const char* AfxGetAppName();
-// True when a window system is there to start on: a display is named
-// (DISPLAY or WAYLAND_DISPLAY) or a platform is chosen (QT_QPA_PLATFORM).
-// AfxWinMain fails without one; callers may ask first to explain why.
+// True when a window system is there to start on (on Linux: a display is
+// named, DISPLAY or WAYLAND_DISPLAY, or a platform is chosen with
+// QT_QPA_PLATFORM). AfxWinMain fails without one; callers may ask first to
+// explain why.
 bool HaveDisplay();
+// Before AfxWinMain: windows are painted into memory and never shown,
+// where the window system can do that, so that a screenshot needs no
+// display. Where it cannot (Windows), windows show as usual.
+void UseOffscreenWindows();
 // Starts the window system with the command line, runs the application
 // object's InitInstance, then ExitInstance. Returns the process's exit code.
 int AfxWinMain(int argc, char** argv);
-// Nothing to initialise here; kept so start-up code reads as on Windows.
+namespace ui {
+// Starts the common controls where the window system has them; kept so
+// start-up code reads as on Windows.
 void InitCommonControls();
+}  // namespace ui

@@ -41,7 +41,12 @@ void WindowDestroyed(HWND window)
 }
 }  // namespace layer
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT layer::Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ui::SendMessage(window, message, wParam, lParam);
+}
+
+LRESULT ui::SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!native::IsWindow(window))
         return 0;
@@ -50,14 +55,14 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return native::DefWindowProc(window, message, wParam, lParam);
 }
 
-bool IsWindow(HWND window) { return native::IsWindow(window); }
+bool ui::IsWindow(HWND window) { return native::IsWindow(window); }
 
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ui::DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return native::DefWindowProc(window, message, wParam, lParam);
 }
 
-BOOL EndDialog(HWND dialog, INT_PTR result)
+BOOL ui::EndDialog(HWND dialog, INT_PTR result)
 {
     if (!native::IsWindow(dialog))
         return FALSE;
@@ -65,9 +70,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
     return TRUE;
 }
 
-HWND GetDlgItem(HWND dialog, int id) { return native::GetDlgItem(dialog, id); }
+HWND ui::GetDlgItem(HWND dialog, int id) { return native::GetDlgItem(dialog, id); }
 
-int GetSystemMetrics(int index)
+int ui::GetSystemMetrics(int index)
 {
     switch (index) {
     case SM_CXICON:
@@ -145,7 +150,7 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return ::SendMessage(m_hWnd, message, wParam, lParam);
+    return ui::SendMessage(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -307,7 +312,7 @@ void CWnd::SetFont(CFont* font, BOOL redraw)
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type)
 {
-    return ::MessageBox(m_hWnd, text, caption != nullptr ? caption : AfxGetAppName(), type);
+    return ui::MessageBox(m_hWnd, text, caption != nullptr ? caption : AfxGetAppName(), type);
 }
 
 BOOL CWnd::DestroyWindow()

@@ -13,6 +13,10 @@
 class CMenu;
 class CFont;
 
+// The layer's own window functions. They keep the Windows names, in a
+// namespace, so that they stay apart from the functions of <windows.h>
+// where a Windows build sees both.
+namespace ui {
 // The synchronous call into the window's message map (or its default
 // procedure). 0 for a handle that is not, or no longer, a window.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -24,6 +28,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 int GetSystemMetrics(int index);
 // The dialog's control with that id, or nullptr.
 HWND GetDlgItem(HWND dialog, int id);
+}  // namespace ui
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -130,5 +135,5 @@ private:
         LPARAM lParam;
     };
     CurrentMessage current_{WM_NULL, 0, 0};
-    friend LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT ui::SendMessage(HWND, UINT, WPARAM, LPARAM);
 };

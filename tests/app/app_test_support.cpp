@@ -49,8 +49,8 @@ DialogRun RunMainDialog(const std::function<void(HWND)>& whileShown, bool endsIt
     });
     PostWhenShown([&](HWND dialog) {
         whileShown(dialog);
-        if (!endsItself && IsWindow(dialog))
-            EndDialog(dialog, IDCANCEL);
+        if (!endsItself && ui::IsWindow(dialog))
+            ui::EndDialog(dialog, IDCANCEL);
     });
     DialogRun run;
     {

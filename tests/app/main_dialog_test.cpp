@@ -144,7 +144,7 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
     std::vector<std::string> seen;
     auto checkAbout = [&](HWND about) {
         seen.push_back(Caption(about) + " | " + Caption(Item(about, IDC_VERSION)->m_hWnd));
-        EndDialog(about, IDOK);
+        ui::EndDialog(about, IDOK);
     };
     RunMainDialog([&](HWND dlg) {
         std::vector<MenuItem> menu = SystemMenuItems(dlg);

@@ -80,9 +80,9 @@ TEST(Represent, SelectMessagePutsThePartitionIntoTheCaption)
     ASSERT_TRUE(UseDrives({PrimaryAndLogical()}));
     RunMainDialog([](HWND dlg) {
         const std::string driveCaption = Caption(dlg);
-        SendMessage(dlg, WM_USER_SELECT, 5, 0);  // no such record: nothing changes
+        ui::SendMessage(dlg, WM_USER_SELECT, 5, 0);  // no such record: nothing changes
         EXPECT_EQ(Caption(dlg), driveCaption);
-        SendMessage(dlg, WM_USER_SELECT, 1, 0);
+        ui::SendMessage(dlg, WM_USER_SELECT, 1, 0);
         EXPECT_EQ(Caption(dlg), "1 - Linux native file system (Ext2/3) - 131");
     });
 }

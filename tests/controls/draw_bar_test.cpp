@@ -126,8 +126,8 @@ TEST_F(BarTest, ClickReportsTheLastHoveredSegment)
 {
     Open(100, 20);
     window.Show({Segment(0, 100, 3, kRed)});
-    ::SendMessage(window.bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    ::SendMessage(window.bar, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ui::SendMessage(window.bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ui::SendMessage(window.bar, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     ASSERT_EQ(window.notifications.size(), 1u);
     EXPECT_EQ(window.notifications[0].message, kClickMsg);
     EXPECT_EQ(window.notifications[0].wParam, 0xFFFFFFFFu);

@@ -16,7 +16,7 @@ TEST(BackendSelection, TheTopBitSelectsWindows9x)
     EXPECT_TRUE(IsNtFamily(0x80000000)) << "exactly 0x80000000 still counts as NT";
     EXPECT_FALSE(IsNtFamily(0x80000001));
     EXPECT_FALSE(IsNtFamily(0xC0000A04));
-    EXPECT_TRUE(IsNtFamily(GetVersion())) << "Linux answers as a supported platform";
+    EXPECT_TRUE(IsNtFamily(platform::GetVersion())) << "Linux answers as a supported platform";
 
     EXPECT_NE(dynamic_cast<DiskSectorLinux*>(MakeBackendFor(0x80000000).get()), nullptr);
     auto old = MakeBackendFor(0xC0000A04);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "disk/disk_sector_linux.h"
 #include "disk/drive_map.h"
@@ -14,16 +15,17 @@
 
 namespace {
 
-// A sparse image of `bytes` bytes whose sector n (for the listed n) starts
-// with the 8-byte value n.
-std::string MakeImage(const TempDir& dir, std::uint64_t bytes, std::initializer_list<std::uint64_t> marked)
+// A sparse image of `bytes` bytes whose sector n of `unit` bytes (for the
+// listed n) starts with the 8-byte value n.
+std::string MakeImage(const TempDir& dir, std::uint64_t bytes, std::initializer_list<std::uint64_t> marked,
+                      std::uint64_t unit = 512)
 {
     std::string path = dir.File("disk.img");
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(ftruncate(fd, static_cast<off_t>(bytes)), 0);
     for (std::uint64_t n : marked)
-        EXPECT_EQ(pwrite(fd, &n, sizeof n, static_cast<off_t>(n * 512)), 8);
+        EXPECT_EQ(pwrite(fd, &n, sizeof n, static_cast<off_t>(n * unit)), 8);
     close(fd);
     return path;
 }
@@ -55,6 +57,45 @@ TEST(DiskSectorLinux, ReadsAtSectorTimes512In64Bits)
     std::uint64_t bytes = 0;
     ASSERT_TRUE(disk.GetLength(&bytes));
     EXPECT_EQ(bytes, 0x100000000ull + 4096);
+}
+
+TEST(DiskSectorLinux, ImageSectorSize4096ReadsAtSectorTimes4096)
+{
+    TempDir dir;
+    // Sector 0x100000 of 4096 bytes is byte offset 2^32; as a 512-byte
+    // sector number it would be byte offset 2^29, where nothing is marked.
+    std::string image = MakeImage(dir, 0x100000000ull + 8192, {0, 1, 3, 0x100000}, 4096);
+    DiskSectorLinux disk;
+    ASSERT_TRUE(disk.OpenPath(image.c_str(), 4096));
+    EXPECT_EQ(disk.GetSectorSize(), 4096u);
+    std::vector<std::uint8_t> buf(4096);
+    for (std::uint64_t n : {0ull, 1ull, 3ull, 0x100000ull}) {
+        std::uint64_t got = ~0ull;
+        ASSERT_TRUE(disk.ReadSector(n, buf.data(), 4096)) << n;
+        std::memcpy(&got, buf.data(), 8);
+        EXPECT_EQ(got, n);
+    }
+    EXPECT_TRUE(disk.ReadSector(0x100001, buf.data(), 4096)) << "the last whole sector";
+    EXPECT_FALSE(disk.ReadSector(0x100002, buf.data(), 4096)) << "past the end";
+    EXPECT_FALSE(disk.ReadSector(~0ull >> 12, buf.data(), 4096)) << "sector * 4096 beyond off_t";
+    DISK_GEOMETRY g{};
+    ASSERT_TRUE(disk.GetGeometry(&g));
+    EXPECT_EQ(g.BytesPerSector, 4096u);
+    EXPECT_EQ(g.Cylinders, static_cast<std::int64_t>((0x100000000ull + 8192) / (255 * 63 * 4096ull)));
+    disk.Close();
+    EXPECT_EQ(disk.GetSectorSize(), 512u) << "closed: nothing says otherwise";
+}
+
+TEST(DiskSectorLinux, RefusesImageSectorSizesNoDiskHas)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 65536, {});
+    for (std::uint32_t unit : {0u, 256u, 1000u, 3072u, 131072u}) {
+        DiskSectorLinux disk;
+        errno = 0;
+        EXPECT_FALSE(disk.OpenPath(image.c_str(), unit)) << unit;
+        EXPECT_EQ(errno, EINVAL) << unit;
+    }
 }
 
 TEST(DiskSectorLinux, ShortReadsAndOverflowingOffsetsFail)
@@ -137,6 +178,26 @@ TEST(DiskSectorLinux, OpensDrivesThroughTheDriveMap)
     EXPECT_TRUE(disk.OpenPhysicalDrive(0));
     EXPECT_FALSE(disk.OpenPhysicalDrive(1));
     EXPECT_FALSE(disk.OpenPhysicalDrive(-1));
+    DriveMap::Get().SetPaths({});
+}
+
+TEST(DiskSectorLinux, ImageFilesTakeTheMapsSectorSizeUnlessTheEntryNamesOne)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 65536, {2}, 4096);
+    DriveMap::Get().SetEntries({{image, image}, {"built", image, 1024}});
+    DriveMap::Get().SetImageSectorSize(4096);
+    DiskSectorLinux disk;
+    ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+    EXPECT_EQ(disk.GetSectorSize(), 4096u);
+    std::uint64_t got = 0;
+    std::uint8_t buf[4096];
+    ASSERT_TRUE(disk.ReadSector(2, buf, sizeof buf));
+    std::memcpy(&got, buf, 8);
+    EXPECT_EQ(got, 2u);
+    ASSERT_TRUE(disk.OpenPhysicalDrive(1));
+    EXPECT_EQ(disk.GetSectorSize(), 1024u);
+    DriveMap::Get().SetImageSectorSize(512);
     DriveMap::Get().SetPaths({});
 }
 

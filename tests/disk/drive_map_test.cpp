@@ -71,4 +71,21 @@ TEST(DriveMap, AtMost32Drives)
     EXPECT_EQ(map.Find(32), nullptr);
 }
 
+TEST(DriveMap, ImageSectorSizeIsOneOfTheFourSizesOfDisks)
+{
+    struct Case {
+        std::uint32_t bytes;
+        bool valid;
+    } cases[] = {{512, true}, {1024, true}, {2048, true}, {4096, true}, {0, false},
+                 {256, false}, {513, false}, {3072, false}, {8192, false}, {~0u, false}};
+    DriveMap map;
+    EXPECT_EQ(map.ImageSectorSize(), 512u) << "the default";
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidSectorSize(c.bytes), c.valid) << c.bytes;
+        map.SetImageSectorSize(2048);
+        map.SetImageSectorSize(c.bytes);
+        EXPECT_EQ(map.ImageSectorSize(), c.valid ? c.bytes : 2048u) << c.bytes;
+    }
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ TEST(ComboBox, SortsCaseInsensitivelyAndKeepsItemData)
     RecordingDialog dlg(kTemplate);
     ASSERT_TRUE(dlg.Open());
     CComboBox sorted;
-    ASSERT_TRUE(sorted.Attach(GetDlgItem(dlg, kSorted)));
+    ASSERT_TRUE(sorted.Attach(ui::GetDlgItem(dlg, kSorted)));
     for (int n : {2, 10, 0, 1}) {
         int at = sorted.AddString(("Physical Disk " + std::to_string(n)).c_str());
         sorted.SetItemData(at, static_cast<UINT_PTR>(n));
@@ -56,7 +56,7 @@ TEST(ComboBox, SortsCaseInsensitivelyAndKeepsItemData)
     EXPECT_EQ(sorted.GetCurSel(), CB_ERR) << "adding selects nothing";
 
     CComboBox unsorted;
-    ASSERT_TRUE(unsorted.Attach(GetDlgItem(dlg, kUnsorted)));
+    ASSERT_TRUE(unsorted.Attach(ui::GetDlgItem(dlg, kUnsorted)));
     unsorted.AddString("b");
     unsorted.AddString("A");
     EXPECT_EQ(Texts(unsorted), (std::vector<std::string>{"b", "A"}));
@@ -71,9 +71,9 @@ TEST(ComboBox, NullTextAddsAnEmptyEntry)
     RecordingDialog dlg(kTemplate);
     ASSERT_TRUE(dlg.Open());
     CComboBox sorted;
-    ASSERT_TRUE(sorted.Attach(GetDlgItem(dlg, kSorted)));
+    ASSERT_TRUE(sorted.Attach(ui::GetDlgItem(dlg, kSorted)));
     sorted.AddString("a");
-    EXPECT_EQ(::SendMessage(sorted, CB_ADDSTRING, 0, 0), 0);
+    EXPECT_EQ(ui::SendMessage(sorted, CB_ADDSTRING, 0, 0), 0);
     EXPECT_EQ(Texts(sorted), (std::vector<std::string>{"", "a"}));
 }
 
@@ -84,7 +84,7 @@ TEST(ComboBox, ArrowKeysChangeTheSelectionAndNotify)
     RecordingDialog dlg(kTemplate);
     ASSERT_TRUE(dlg.Open());
     CComboBox box;
-    ASSERT_TRUE(box.Attach(GetDlgItem(dlg, kSorted)));
+    ASSERT_TRUE(box.Attach(ui::GetDlgItem(dlg, kSorted)));
     for (const char* text : {"a", "b", "c"})
         box.AddString(text);
     EXPECT_EQ(box.SetCurSel(0), 0);
@@ -127,7 +127,7 @@ TEST(Button, ClickNotifiesTheParentUnlessDisabled)
     EXPECT_FALSE(button->EnableWindow(FALSE)) << "it was enabled";
     EXPECT_FALSE(button->IsWindowEnabled());
     uitest::Click(*button, 6, 6);
-    ::SendMessage(*button, BM_CLICK);
+    ui::SendMessage(*button, BM_CLICK);
     EXPECT_EQ(dlg.Notifications(kButton, BN_CLICKED), 1);
     EXPECT_TRUE(button->GetStyle() & WS_DISABLED);
 }

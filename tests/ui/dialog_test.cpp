@@ -72,8 +72,8 @@ INT_PTR RunModal(KeysDialog& dlg, std::function<void(HWND)> whileShown)
     PostWhenShown([&](HWND shown) {
         whileShown(shown);
         uitest::PumpEvents();
-        if (IsWindow(shown) && CWnd::FromHandle(shown)->IsWindowVisible())
-            EndDialog(shown, -7);  // the dialog did not end itself
+        if (ui::IsWindow(shown) && CWnd::FromHandle(shown)->IsWindowVisible())
+            ui::EndDialog(shown, -7);  // the dialog did not end itself
     });
     return dlg.DoModal();
 }
@@ -86,9 +86,9 @@ TEST(Dialog, InitialisesBeforeShowingAndAttachesItsControls)
     bool attached = false;
     INT_PTR result = RunModal(dlg, [&](HWND shown) {
         focused = uitest::FocusedWindow();
-        list = ::GetDlgItem(shown, kList);
+        list = ui::GetDlgItem(shown, kList);
         attached = CWnd::FromHandlePermanent(list) == &dlg.list;
-        EndDialog(shown, IDOK);
+        ui::EndDialog(shown, IDOK);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_FALSE(dlg.visibleDuringInit);
@@ -116,11 +116,11 @@ TEST(Dialog, KeysAndCloseBoxEndItAsOnWindows)
         INT_PTR result;
         int applied;
     } cases[] = {
-        {"Enter on the list", [](HWND d) { uitest::Key(GetDlgItem(d, kList), VK_RETURN); }, IDOK, 0},
-        {"Enter on Apply", [](HWND d) { uitest::Key(GetDlgItem(d, kApply), VK_RETURN); }, -7, 1},
+        {"Enter on the list", [](HWND d) { uitest::Key(ui::GetDlgItem(d, kList), VK_RETURN); }, IDOK, 0},
+        {"Enter on Apply", [](HWND d) { uitest::Key(ui::GetDlgItem(d, kApply), VK_RETURN); }, -7, 1},
         {"Alt+A", [](HWND d) { uitest::Key(d, 'A', true); }, -7, 1},
         {"Esc", [](HWND d) { uitest::Key(d, VK_ESCAPE); }, IDCANCEL, 0},
-        {"close box", [](HWND d) { ::SendMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL, 0},
+        {"close box", [](HWND d) { ui::SendMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL, 0},
     };
     for (const Case& c : cases) {
         KeysDialog dlg;
@@ -156,7 +156,7 @@ TEST(Dialog, MessageBoxesGoToTheSeam)
     });
     KeysDialog dlg;
     RunModal(dlg, [&](HWND shown) {
-        EXPECT_EQ(::MessageBox(shown, "Could not open", nullptr, MB_ICONERROR), IDCANCEL);
+        EXPECT_EQ(ui::MessageBox(shown, "Could not open", nullptr, MB_ICONERROR), IDCANCEL);
         CWnd::FromHandle(shown)->MessageBox("Listing");
     });
     SetMessageBoxHandler({});

@@ -63,7 +63,7 @@ TEST(MessageRouting, ReflectedNotificationStaysWithTheControl)
 {
     ParentDialog dlg;
     ASSERT_TRUE(dlg.Open());
-    HWND control = GetDlgItem(dlg, kNotifying);
+    HWND control = ui::GetDlgItem(dlg, kNotifying);
 
     // Not subclassed: the parent gets the click.
     ASSERT_TRUE(uitest::Click(control, 4, 4));
@@ -82,7 +82,7 @@ TEST(MessageRouting, DefaultRunsTheKindsOwnProcedure)
     RecordingDialog dlg(kTemplate);
     ASSERT_TRUE(dlg.Open());
     ClickTaker taker;
-    ASSERT_TRUE(taker.SubclassWindow(GetDlgItem(dlg, kNotifying)));
+    ASSERT_TRUE(taker.SubclassWindow(ui::GetDlgItem(dlg, kNotifying)));
     std::string text;
     taker.SetWindowText("kept");
     taker.GetWindowText(text);
@@ -100,7 +100,7 @@ TEST(MessageRouting, PointerReachesOnlyNotifyingStatics)
     RecordingDialog dlg(kTemplate);
     ASSERT_TRUE(dlg.Open());
     ClickTaker taker;
-    ASSERT_TRUE(taker.SubclassWindow(GetDlgItem(dlg, kNotifying)));
+    ASSERT_TRUE(taker.SubclassWindow(ui::GetDlgItem(dlg, kNotifying)));
     ASSERT_TRUE(uitest::MouseMove(taker, 7, 3));
     ASSERT_TRUE(uitest::MouseMove(taker, 12, 5));
     ASSERT_EQ(taker.moves.size(), 2u);
@@ -108,7 +108,7 @@ TEST(MessageRouting, PointerReachesOnlyNotifyingStatics)
     EXPECT_EQ(taker.moves[1].y, 5);
 
     dlg.log.clear();
-    HWND plain = GetDlgItem(dlg, kPlain);
+    HWND plain = ui::GetDlgItem(dlg, kPlain);
     CRect where;
     CWnd::FromHandle(plain)->GetWindowRect(&where);
     ASSERT_TRUE(uitest::MouseMove(plain, 3, 4));
@@ -125,12 +125,12 @@ TEST(MessageRouting, DestroyedWindowTakesNoMessages)
     RecordingDialog dlg(kTemplate);
     ASSERT_TRUE(dlg.Open());
     HWND window = dlg.m_hWnd;
-    HWND control = GetDlgItem(window, kPlain);
+    HWND control = ui::GetDlgItem(window, kPlain);
     ASSERT_TRUE(dlg.DestroyWindow());
     EXPECT_EQ(dlg.m_hWnd, nullptr);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(IsWindow(control));
-    EXPECT_EQ(::SendMessage(control, WM_GETTEXTLENGTH), 0);
+    EXPECT_FALSE(ui::IsWindow(window));
+    EXPECT_FALSE(ui::IsWindow(control));
+    EXPECT_EQ(ui::SendMessage(control, WM_GETTEXTLENGTH), 0);
     EXPECT_EQ(CWnd::FromHandle(control), nullptr);
     uitest::PumpEvents();
 }

@@ -54,7 +54,7 @@ struct PaintFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(dlg.Open());
-        ASSERT_TRUE(canvas.SubclassWindow(GetDlgItem(dlg, kCanvas)));
+        ASSERT_TRUE(canvas.SubclassWindow(ui::GetDlgItem(dlg, kCanvas)));
         canvas.MoveWindow(0, 0, 100, 50);
     }
 };
@@ -108,7 +108,7 @@ TEST_F(PaintFixture, DrawIconLeavesMaskedPixelsAlone)
     static const std::uint8_t mask[] = {1, 0, 0, 0};
     static const IconImage icon = {2, 2, palette, 2, pixels, mask};
     RegisterIcon(9599, &icon);
-    canvas.draw = [](CDC& dc) { dc.DrawIcon(10, 10, LoadIcon(9599)); };
+    canvas.draw = [](CDC& dc) { dc.DrawIcon(10, 10, ui::LoadIcon(9599)); };
     WindowImage image = GrabWindow(canvas);
     EXPECT_EQ(image.At(10, 10), kGreen) << "transparent";
     EXPECT_EQ(image.At(11, 10), 0xFF0000u);

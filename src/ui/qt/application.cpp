@@ -11,7 +11,6 @@
 #include "ui/native.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/window_record.h"
-#include "ui/win_app.h"
 
 namespace {
 
@@ -76,6 +75,8 @@ void FilterPlatformNotes(QtMsgType type, const QMessageLogContext& context, cons
 
 }  // namespace
 
+namespace native {
+
 bool HaveDisplay()
 {
     auto set = [](const char* name) {
@@ -85,7 +86,10 @@ bool HaveDisplay()
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-namespace native {
+void UseOffscreenWindows() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+
+// Qt's widgets need nothing started beforehand.
+void InitCommonControls() {}
 
 bool Initialize(int argc, char** argv)
 {

@@ -14,8 +14,6 @@
 #include <set>
 
 #include "ui/dialog_units.h"
-#include "ui/gdi.h"
-#include "ui/icon.h"
 #include "ui/native.h"
 #include "ui/qt/window_record.h"
 
@@ -95,7 +93,7 @@ int TextHeight(const QFont& font)
 
 QPixmap IconPixmap(HICON icon)
 {
-    const IconImage* image = IconImageFromHandle(icon);
+    const IconImage* image = layer::IconImageOf(icon);
     if (image == nullptr || image->width <= 0 || image->height <= 0 || image->pixels == nullptr)
         return QPixmap();
     // The cache holds images, not pixmaps: a pixmap belongs to the

@@ -10,10 +10,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "ui/menu.h"
 #include "ui/native.h"
 #include "ui/qt/window_record.h"
-#include "ui/wnd.h"
 
 using namespace qtbackend;
 
@@ -102,9 +100,9 @@ bool Key(HWND window, UINT virtualKey, bool alt)
 
 bool ChooseSystemMenuItem(HWND window, UINT id)
 {
-    for (const MenuItem& item : SystemMenuItems(window)) {
+    for (const MenuItem& item : layer::SystemMenuItems(window)) {
         if (!(item.flags & MF_SEPARATOR) && !(item.flags & (MF_GRAYED | MF_DISABLED)) && item.id == id) {
-            ::SendMessage(window, WM_SYSCOMMAND, id, 0);
+            layer::Deliver(window, WM_SYSCOMMAND, id, 0);
             return true;
         }
     }

@@ -1,5 +1,6 @@
 // Qt events in, window messages out: painting, the pointer, the dialog
 // keyboard interface, the system menu and the close box.
+#include "ui/native.h"
 #include "ui/qt/widgets.h"
 
 #include <QApplication>
@@ -10,9 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/menu.h"
 #include "ui/qt/window_record.h"
-#include "ui/wnd.h"
 
 namespace qtbackend {
 
@@ -45,7 +44,7 @@ void Notify(HWND control, WORD code)
     WindowRecord* record = Find(control);
     if (record == nullptr || record->parent == nullptr)
         return;
-    ::SendMessage(record->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(record->id), code),
+    layer::Deliver(record->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(record->id), code),
                   reinterpret_cast<LPARAM>(control));
 }
 
@@ -97,19 +96,19 @@ void StaticClient::paintEvent(QPaintEvent* event) { PaintThroughMessages(handle_
 
 void StaticClient::mouseMoveEvent(QMouseEvent* event)
 {
-    ::SendMessage(handle_, WM_MOUSEMOVE, MouseKeys(event), PointParam(event));
+    layer::Deliver(handle_, WM_MOUSEMOVE, MouseKeys(event), PointParam(event));
 }
 
 void StaticClient::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        ::SendMessage(handle_, WM_LBUTTONDOWN, MouseKeys(event), PointParam(event));
+        layer::Deliver(handle_, WM_LBUTTONDOWN, MouseKeys(event), PointParam(event));
 }
 
 void StaticClient::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        ::SendMessage(handle_, WM_LBUTTONUP, MouseKeys(event), PointParam(event));
+        layer::Deliver(handle_, WM_LBUTTONUP, MouseKeys(event), PointParam(event));
 }
 
 ButtonClient::ButtonClient(HWND window, QWidget* parent) : QPushButton(parent), handle_(window)
@@ -156,7 +155,7 @@ void DialogWidget::paintEvent(QPaintEvent* event) { PaintThroughMessages(handle_
 
 void DialogWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    ::SendMessage(handle_, WM_MOUSEMOVE, MouseKeys(event), PointParam(event));
+    layer::Deliver(handle_, WM_MOUSEMOVE, MouseKeys(event), PointParam(event));
 }
 
 void DialogWidget::PressDefaultButton()
@@ -172,7 +171,7 @@ void DialogWidget::PressDefaultButton()
         button = focused->Handle();
         id = Find(button) ? Find(button)->id : 0;
     } else {
-        LRESULT def = ::SendMessage(handle_, DM_GETDEFID, 0, 0);
+        LRESULT def = layer::Deliver(handle_, DM_GETDEFID, 0, 0);
         id = HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(def)) : IDOK;
         for (HWND child : record->children)
             if (WindowRecord* c = Find(child); c != nullptr && c->id == id)
@@ -181,7 +180,7 @@ void DialogWidget::PressDefaultButton()
     // A disabled default button does nothing, as on Windows.
     if (button != nullptr && Find(button) && Find(button)->host && !Find(button)->host->isEnabled())
         return;
-    ::SendMessage(handle_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    layer::Deliver(handle_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* event)
@@ -203,7 +202,7 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
         for (HWND child : record->children)
             if (WindowRecord* c = Find(child); c != nullptr && c->id == IDCANCEL)
                 cancel = child;
-        ::SendMessage(handle_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+        layer::Deliver(handle_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         return;
     }
     case Qt::Key_Space:
@@ -221,7 +220,7 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
 
 void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
 {
-    std::vector<MenuItem> items = SystemMenuItems(handle_);
+    std::vector<MenuItem> items = layer::SystemMenuItems(handle_);
     if (items.empty())
         return;
     QMenu menu(this);
@@ -241,7 +240,7 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
     }
     QAction* chosen = menu.exec(globalPos);
     if (chosen != nullptr && Find(handle_) != nullptr)
-        ::SendMessage(handle_, WM_SYSCOMMAND, chosen->data().toUInt(), 0);
+        layer::Deliver(handle_, WM_SYSCOMMAND, chosen->data().toUInt(), 0);
 }
 
 void DialogWidget::contextMenuEvent(QContextMenuEvent* event) { ShowSystemMenu(event->globalPos()); }
@@ -250,7 +249,7 @@ void DialogWidget::closeEvent(QCloseEvent* event)
 {
     // The close box is the system menu's Close: the dialog decides.
     event->ignore();
-    ::SendMessage(handle_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    layer::Deliver(handle_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 }  // namespace qtbackend

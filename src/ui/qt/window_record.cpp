@@ -7,10 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "ui/icon.h"
 #include "ui/native.h"
 #include "ui/qt/painting.h"
-#include "ui/wnd.h"
 
 namespace qtbackend {
 
@@ -83,7 +81,7 @@ void PaintThroughMessages(HWND window, QPaintEvent* event)
         return;
     QPaintEvent* outer = record->paintEvent;
     record->paintEvent = event;
-    ::SendMessage(window, WM_PAINT, 0, 0);
+    layer::Deliver(window, WM_PAINT, 0, 0);
     // The handler may have destroyed the window.
     if (WindowRecord* after = Find(window)) {
         EndSurfacePainting(*after);

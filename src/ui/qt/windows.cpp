@@ -11,13 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ui/icon.h"
 #include "ui/native.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/widgets.h"
 #include "ui/qt/window_record.h"
 #include "ui/text_order.h"
-#include "ui/wnd.h"
 
 using namespace qtbackend;
 
@@ -103,7 +101,7 @@ void CreateControl(WindowRecord& dialog, const ControlTemplate& control)
     r.text = control.text != nullptr ? control.text : "";
     r.font = dialog.font;
     if (control.kind == ControlKind::Icon)
-        r.bigIcon = LoadIcon(control.iconId);
+        r.bigIcon = layer::LoadIcon(control.iconId);
 
     const DialogBaseUnits& base = dialog.baseUnits;
     QRect geometry(DialogUnitsToPixelsX(control.x, base), DialogUnitsToPixelsY(control.y, base),
@@ -334,15 +332,15 @@ void DestroyWindow(HWND window)
     std::vector<HWND> children = r->children;
     // WM_DESTROY goes to the parent before its children, WM_NCDESTROY to
     // the children first, as on Windows.
-    ::SendMessage(window, WM_DESTROY, 0, 0);
+    layer::Deliver(window, WM_DESTROY, 0, 0);
     for (HWND child : children)
-        ::SendMessage(child, WM_DESTROY, 0, 0);
+        layer::Deliver(child, WM_DESTROY, 0, 0);
     for (HWND child : children) {
-        ::SendMessage(child, WM_NCDESTROY, 0, 0);
+        layer::Deliver(child, WM_NCDESTROY, 0, 0);
         layer::WindowDestroyed(child);
         EraseRecord(child);
     }
-    ::SendMessage(window, WM_NCDESTROY, 0, 0);
+    layer::Deliver(window, WM_NCDESTROY, 0, 0);
     layer::WindowDestroyed(window);
     r = Find(window);
     if (r == nullptr)
@@ -409,13 +407,13 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
-            ::SendMessage(window, WM_CLOSE, 0, 0);
+            layer::Deliver(window, WM_CLOSE, 0, 0);
         return 0;
     case WM_CLOSE:
         if (r->kind == WindowKind::Dialog) {
             // The dialog manager turns Close into the Cancel command.
             HWND cancel = native::GetDlgItem(window, IDCANCEL);
-            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+            layer::Deliver(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         }
         return 0;
     case WM_INITDIALOG:
@@ -430,7 +428,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // A static with SS_NOTIFY reports a click released over it.
         if (r->kind == WindowKind::Static && (r->style & SS_NOTIFY) && r->client != nullptr &&
             r->client->rect().contains(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)) && r->parent != nullptr)
-            ::SendMessage(r->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(r->id), STN_CLICKED),
+            layer::Deliver(r->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(r->id), STN_CLICKED),
                           reinterpret_cast<LPARAM>(window));
         return 0;
     case BM_CLICK:
@@ -706,6 +704,6 @@ void UpdateWindow(HWND window)
         r->client->repaint();
 }
 
-void SetFont(HWND window, HFONT font) { ::SendMessage(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+void SetFont(HWND window, HFONT font) { layer::Deliver(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 }  // namespace native
