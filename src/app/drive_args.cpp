@@ -6,11 +6,12 @@
 
 namespace {
 
-// The value of --sector-size: one of the sizes disks are made with.
+// The value of --sector-size: one of the sizes disks are made with, in
+// plain decimal.
 bool ParseSectorSize(const char* text, std::uint32_t* out)
 {
     for (std::uint32_t size : {512u, 1024u, 2048u, 4096u}) {
-        if (std::to_string(size) == text) {
+        if (IsValidSectorSize(size) && std::to_string(size) == text) {
             *out = size;
             return true;
         }

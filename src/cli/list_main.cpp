@@ -64,7 +64,8 @@ void PrintHelp()
                 "                table instead\n"
                 "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
                 "                2048 or 4096; block devices report their own)\n"
-                "  --demo        read the built-in sample disk\n"
+                "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
+                "                disk, then the MBR one)\n"
                 "  --help        this text\n"
                 "  --version     the program's version\n",
                 kUsage);
@@ -291,8 +292,10 @@ int main(int argc, char** argv)
     }
 
     DriveMap& drives = DriveMap::Get();
+    if (opt.sectorSize != 0)
+        drives.SetImageSectorSize(opt.sectorSize);
     if (opt.demo) {
-        if (!InstallDemoDrive()) {
+        if (!InstallDemoDrives(opt.gpt)) {
             std::fprintf(stderr, "slicewatcher-list: could not build the sample disk\n");
             return 1;
         }

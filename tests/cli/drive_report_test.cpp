@@ -22,18 +22,18 @@ TEST(DriveReport, EachStepReportsItsOwnError)
     ASSERT_TRUE(PublishMemoryDisk(blank, "blank", &unsigned_));
     DriveMap::Get().SetEntries({good, unsigned_, {"missing", "/nonexistent/disk.img"}});
 
-    DriveReport ok = RepresentDrive(0, false);
+    DriveReport ok = RepresentDrive(0, {});
     EXPECT_EQ(ok.error, DriveError::None);
     EXPECT_EQ(ok.bytes, 1u << 20);
     ASSERT_EQ(ok.partitions.size(), 1u);
     EXPECT_EQ(ok.partitions[0].lbaEnd, 2058u);
 
-    DriveReport table = RepresentDrive(1, false);
+    DriveReport table = RepresentDrive(1, {});
     EXPECT_EQ(table.error, DriveError::Table);
     EXPECT_TRUE(table.haveBytes);
     EXPECT_STREQ(DriveErrorMessage(table.error), "Could not read partition table of this physical disk!");
 
-    DriveReport open = RepresentDrive(2, false);
+    DriveReport open = RepresentDrive(2, {});
     EXPECT_EQ(open.error, DriveError::Open);
     EXPECT_FALSE(open.haveBytes);
     EXPECT_EQ(open.osError, ENOENT);
@@ -44,8 +44,8 @@ TEST(DriveReport, EachStepReportsItsOwnError)
         disk->failLength = true;
         return disk;
     });
-    std::uint64_t bytes = 0;
-    EXPECT_EQ(QueryDriveLength(0, &bytes), DriveError::Capacity);
+    DriveSize size;
+    EXPECT_EQ(QueryDriveLength(0, &size), DriveError::Capacity);
     SetBackendFactoryForTesting(nullptr);
     EXPECT_STREQ(DriveErrorMessage(DriveError::Capacity), "Cannot determine the disk's capacity");
     DriveMap::Get().SetEntries({});
@@ -54,7 +54,7 @@ TEST(DriveReport, EachStepReportsItsOwnError)
 TEST(DriveReport, TheSampleDiskHasPrimariesLogicalsAndFreeSpace)
 {
     ASSERT_TRUE(InstallDemoDrive());
-    DriveReport report = RepresentDrive(0, false);
+    DriveReport report = RepresentDrive(0, {});
     ASSERT_EQ(report.error, DriveError::None);
     EXPECT_EQ(DriveMap::Get().Find(0)->path, "(demo)");
     int primaries = 0, logicals = 0;
