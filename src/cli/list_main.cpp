@@ -54,7 +54,8 @@ void PrintHelp()
 {
     std::printf("%s\n\n"
                 "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
-                "caption, then the details of every partition in its MBR and EBR chains.\n"
+                "path, its caption, then the details of every partition in its MBR and EBR\n"
+                "chains.\n"
                 "Without PATH every whole disk of this machine is read (this needs root or\n"
                 "membership of the disk group); PATH may be an image file or a block device.\n"
                 "Nothing is ever written.\n\n"
@@ -100,9 +101,14 @@ std::string DriveCaption(const DriveReport& report)
     return caption;
 }
 
-void WriteText(const DriveReport& report, std::string& out)
+// Each drive starts with a line naming its path, so that several drives can
+// be told apart. The caption and the partitions follow only for a drive whose
+// length and table were both read: the window sets its caption only then.
+void WriteText(const DriveEntry& drive, const DriveReport& report, std::string& out)
 {
-    if (!report.haveBytes)
+    out += drive.path;
+    out += '\n';
+    if (report.error != DriveError::None || !report.haveBytes)
         return;
     out += DriveCaption(report);
     out += '\n';
@@ -329,12 +335,10 @@ int main(int argc, char** argv)
         if (opt.json) {
             WriteJson(drive, report, opt.gpt, json);
         } else {
-            // A blank line between the drives that print anything.
-            std::string drive;
-            WriteText(report, drive);
-            if (!drive.empty() && !text.empty())
+            // A blank line between the drives.
+            if (!text.empty())
                 text += '\n';
-            text += drive;
+            WriteText(drive, report, text);
         }
     }
     json.EndArray();

@@ -32,6 +32,7 @@ bool MemoryDisk::OpenPhysicalDrive(int)
 bool MemoryDisk::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
     ++readCalls;
+    bytesRead += bytes;
     if (!open)
         return false;
     std::uint64_t sectorCount = length / sectorSize;

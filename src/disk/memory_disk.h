@@ -72,6 +72,7 @@ public:
 
     // What the reader did to it.
     std::uint64_t readCalls = 0;
+    std::uint64_t bytesRead = 0;  // asked for by all read calls, failed ones too
     bool IsOpen() const { return open; }
 
     // Failure injection for tests: the next opens, length or geometry queries

@@ -4,19 +4,12 @@
 // and never more than the capped entry array.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "disk/disk_sector_rw.h"
-
-// A GUID as its 16 bytes lie on the disk (the first three fields
-// little-endian, the last two big-endian).
-using GuidBytes = std::array<std::uint8_t, 16>;
-
-// "0FC63DAF-8483-4772-8E79-3D69D8477DE4": upper case, as sfdisk prints it.
-std::string FormatGuid(const GuidBytes& guid);
+#include "partition/gpt_guid.h"  // GuidBytes, FormatGuid
 
 // One used entry of the array (its type GUID is not zero).
 struct GptPartition {
@@ -43,6 +36,7 @@ struct GptTable {
     std::uint32_t entryCount = 0;
     std::uint32_t entrySize = 0;
     std::uint64_t lastLba = 0;   // the disk's last LBA, in its own sectors
+    std::uint32_t sectorSize = 0;  // the unit of every LBA here, in bytes
     // What is odd but does not stop the table being used: a hybrid MBR, an
     // invalid backup, a 0xEE entry not at LBA 1, an unusual entry size or
     // revision.

@@ -12,6 +12,7 @@ namespace {
 
 struct MenuData {
     std::vector<MenuItem> items;
+    HWND window = nullptr;  // whose system menu this is
 };
 
 // Menus by handle; a handle is the address of its data.
@@ -67,6 +68,9 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text)
     if (data == nullptr)
         return FALSE;
     MenuItem item{flags, static_cast<UINT>(id), (flags & MF_SEPARATOR) || text == nullptr ? "" : text};
+    // A window system with a system menu of its own shows the item there.
+    if (data->window != nullptr && !native::AppendSystemMenuItem(data->window, item))
+        return FALSE;
     data->items.push_back(std::move(item));
     return TRUE;
 }
@@ -100,9 +104,11 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) const
     if (!menu) {
         menu = std::make_unique<CMenu>();
         menu->m_hMenu = NewMenu();
+        Data(menu->m_hMenu)->window = m_hWnd;
         FillStandardItems(*Data(menu->m_hMenu));
     } else if (revert) {
         FillStandardItems(*Data(menu->m_hMenu));
+        native::RevertSystemMenu(m_hWnd);
     }
     return menu.get();
 }

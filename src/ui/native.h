@@ -93,6 +93,19 @@ void DeleteFont(HFONT font);
 // The dialog base units of a face at a point size on the screen.
 DialogBaseUnits MeasureBaseUnits(const char* face, int pointSize);
 
+// ---- The system menu ------------------------------------------------------------
+// The layer keeps each window's system menu; a window system that has a
+// real one of its own (Win32) shows the items there, and a choice comes
+// back as WM_SYSCOMMAND either way. False when the item could not be added.
+bool AppendSystemMenuItem(HWND window, const MenuItem& item);
+// The window's system menu goes back to the standard one.
+void RevertSystemMenu(HWND window);
+
+// ---- Icons ------------------------------------------------------------------------
+// The window system's handle for a registered icon image, made once per
+// image and kept for the run.
+HICON IconHandle(const IconImage* image);
+
 // ---- Message boxes, images --------------------------------------------------------
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 WindowImage GrabWindow(HWND window);

@@ -46,17 +46,19 @@ void RegisterIcon(int id, const IconImage* image)
         Icons()[id] = image;
 }
 
-// An icon handle is the address of its image, which lives for the run.
+// The window system makes the handle, once per image.
 HICON ui::LoadIcon(int id)
 {
     auto it = Icons().find(id);
-    return it == Icons().end() ? nullptr : reinterpret_cast<HICON>(const_cast<IconImage*>(it->second));
+    return it == Icons().end() ? nullptr : native::IconHandle(it->second);
 }
 
 const IconImage* IconImageFromHandle(HICON icon)
 {
+    if (icon == nullptr)
+        return nullptr;
     for (const auto& [id, image] : Icons())
-        if (reinterpret_cast<HICON>(const_cast<IconImage*>(image)) == icon)
+        if (native::IconHandle(image) == icon)
             return image;
     return nullptr;
 }

@@ -129,11 +129,10 @@ TEST_P(NotADiskTest, OneLineAndExitOne)
         EXPECT_EQ(r.exitStatus, 1);
         // The path comes back byte for byte, whatever bytes it holds.
         EXPECT_EQ(Lines(r.err), std::vector<std::string>{ExpectedLine(GetParam(), path)});
-        // Only a drive whose length was read has a caption, and none of
-        // these has partitions to show.
-        if (!json && GetParam().reason != nullptr) {
-            EXPECT_EQ(r.out, "");
-        }
+        // The text names the drive's path and nothing more: a caption
+        // needs both the length and the table, and none of these has both.
+        if (!json)
+            EXPECT_EQ(r.out, path + "\n");
         EXPECT_EQ(r.out.find("CHS_START"), std::string::npos) << r.out;
     }
 }
@@ -210,6 +209,18 @@ TEST(DriveCount, OneBadDriveAmongGoodOnesStillShowsTheGoodOnes)
     EXPECT_NE(r.out.find("\"Physical Disk 0\""), std::string::npos);
     EXPECT_NE(r.out.find("\"Physical Disk 2\""), std::string::npos);
     EXPECT_EQ(r.out.find("\"Physical Disk 1\""), std::string::npos) << "the unreadable drive has no caption";
+    // Each drive starts with a line naming its path, the first at the top and
+    // the others after a blank line, so the three can be told apart.
+    std::vector<std::string> lines = Lines(r.out);
+    std::vector<std::string> starts;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i == 0 || lines[i - 1].empty())
+            if (lines[i] == image || lines[i] == missing)
+                starts.push_back(lines[i]);
+    EXPECT_EQ(starts, (std::vector<std::string>{image, missing, image})) << r.out;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], image);
+    EXPECT_EQ(lines[1].rfind("Slicewatch 1.0.0: \"Physical Disk 0\"", 0), 0u) << lines[1];
 }
 
 // A file that the user may not read. Root reads every file, so the program
@@ -247,7 +258,7 @@ TEST(Permissions, AnUnreadableFileIsAnOpenError)
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 1) << r.err;
     EXPECT_EQ(Lines(r.err), std::vector<std::string>{image + ": " + kOpenError + " (Permission denied)"});
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, image + "\n");
 }
 
 // Names that are not UTF-8 come back exactly: raw in the error text, and in

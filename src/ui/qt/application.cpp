@@ -91,6 +91,14 @@ void UseOffscreenWindows() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 // Qt's widgets need nothing started beforehand.
 void InitCommonControls() {}
 
+// The dialog shows its system menu as its context menu, from the layer's
+// items (layer::SystemMenuItems): nothing to add to.
+bool AppendSystemMenuItem(HWND, const MenuItem&) { return true; }
+void RevertSystemMenu(HWND) {}
+
+// An icon handle is the address of its image, which lives for the run.
+HICON IconHandle(const IconImage* image) { return reinterpret_cast<HICON>(const_cast<IconImage*>(image)); }
+
 bool Initialize(int argc, char** argv)
 {
     if (QApplication::instance() != nullptr)

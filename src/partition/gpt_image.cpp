@@ -1,0 +1,154 @@
+#include "partition/gpt_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "partition/crc32.h"
+#include "partition/table_image.h"
+
+namespace {
+
+// The array sgdisk writes is 16 KiB whatever the sector size: 32 sectors of
+// 512 bytes, 4 of 4096.
+std::uint64_t ArraySectors(const GptImageSpec& spec)
+{
+    const std::uint64_t bytes = std::uint64_t{spec.entryCount} * spec.entrySize;
+    return (bytes + spec.sectorSize - 1) / spec.sectorSize;
+}
+
+std::vector<std::uint8_t> HeaderSector(const GptImageSpec& spec, std::uint64_t myLba, std::uint64_t alternateLba,
+                                       std::uint64_t entriesLba, std::uint64_t firstUsable,
+                                       std::uint64_t lastUsable)
+{
+    std::vector<std::uint8_t> sector(spec.sectorSize, 0);
+    GptHeader& h = MutableHeaderAt(sector);
+    std::memcpy(h.signature, kGptSignature, sizeof kGptSignature);
+    WriteLe32(h.revision, kGptRevision1_0);
+    WriteLe32(h.headerSize, kGptHeaderMinSize);
+    WriteLe64(h.myLba, myLba);
+    WriteLe64(h.alternateLba, alternateLba);
+    WriteLe64(h.firstUsableLba, firstUsable);
+    WriteLe64(h.lastUsableLba, lastUsable);
+    std::memcpy(h.diskGuid, spec.diskGuid.data(), 16);
+    WriteLe64(h.entriesLba, entriesLba);
+    WriteLe32(h.entryCount, spec.entryCount);
+    WriteLe32(h.entrySize, spec.entrySize);
+    return sector;
+}
+
+// Copies bytes to a byte offset of the disk, sector by sector.
+void WriteBytes(MemoryDisk& disk, std::uint64_t offset, const std::uint8_t* data, std::uint64_t size)
+{
+    const std::uint32_t unit = disk.SectorSize();
+    while (size > 0) {
+        const std::uint64_t within = offset % unit;
+        const std::uint64_t chunk = std::min<std::uint64_t>(size, unit - within);
+        std::memcpy(disk.At(offset / unit).data() + within, data, chunk);
+        offset += chunk, data += chunk, size -= chunk;
+    }
+}
+
+void WriteArrayOf(const std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& entries,
+                  MemoryDisk& disk)
+{
+    const GptHeader& h = HeaderAt(header.data());
+    const std::uint64_t sectors = disk.Length() / disk.SectorSize();
+    // Hostile headers may point anywhere; only an array that fits is written.
+    if (EntriesLba(h) >= sectors || entries.size() > (sectors - EntriesLba(h)) * disk.SectorSize())
+        return;
+    WriteBytes(disk, EntriesLba(h) * disk.SectorSize(), entries.data(), entries.size());
+}
+
+}  // namespace
+
+void WriteLe32(std::uint8_t out[4], std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void WriteLe64(std::uint8_t out[8], std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+GptHeader& MutableHeaderAt(std::vector<std::uint8_t>& sector)
+{
+    return *reinterpret_cast<GptHeader*>(sector.data());
+}
+
+GptEntry& MutableGptEntryAt(std::vector<std::uint8_t>& entries, std::uint64_t offset)
+{
+    return *reinterpret_cast<GptEntry*>(entries.data() + offset);
+}
+
+GptImage MakeGptImage(const GptImageSpec& spec)
+{
+    GptImage image;
+    image.sectorSize = spec.sectorSize;
+    image.diskSectors = spec.diskSectors;
+    const std::uint64_t last = spec.diskSectors - 1;
+    const std::uint64_t arraySectors = ArraySectors(spec);
+    const std::uint64_t firstUsable = 2 + arraySectors;
+    const std::uint64_t lastUsable = last - 1 - arraySectors;
+
+    image.mbr = Sector(kSectorSize);
+    const std::uint64_t protectiveCount = std::min<std::uint64_t>(last, 0xFFFFFFFFu);
+    WriteEntry(image.mbr, 0,
+               {.type = kTypeGptProtective, .relativeSectors = 1,
+                .sectorCount = static_cast<std::uint32_t>(protectiveCount), .absoluteStart = 1});
+    WriteSignature(image.mbr);
+
+    image.entries.assign(std::uint64_t{spec.entryCount} * spec.entrySize, 0);
+    for (const GptEntrySpec& e : spec.entries) {
+        if (e.slot >= spec.entryCount)
+            continue;
+        GptEntry& out = MutableGptEntryAt(image.entries, std::uint64_t{e.slot} * spec.entrySize);
+        std::memcpy(out.typeGuid, e.typeGuid.data(), 16);
+        std::memcpy(out.partGuid, e.partGuid.data(), 16);
+        WriteLe64(out.firstLba, e.firstLba);
+        WriteLe64(out.lastLba, e.lastLba);
+        WriteLe64(out.attributes, e.attributes);
+        for (std::size_t i = 0; i < e.name.size() && i < kGptNameUnits; ++i) {
+            out.name[2 * i] = static_cast<std::uint8_t>(e.name[i]);
+            out.name[2 * i + 1] = static_cast<std::uint8_t>(e.name[i] >> 8);
+        }
+    }
+
+    image.primary = HeaderSector(spec, 1, last, 2, firstUsable, lastUsable);
+    image.backup = HeaderSector(spec, last, 1, last - arraySectors, firstUsable, lastUsable);
+    SealGptHeader(image.primary, image.entries);
+    SealGptHeader(image.backup, image.entries);
+    return image;
+}
+
+void SealGptHeader(std::vector<std::uint8_t>& header, const std::vector<std::uint8_t>& entries)
+{
+    GptHeader& h = MutableHeaderAt(header);
+    const std::uint64_t arrayBytes =
+        std::min<std::uint64_t>(std::uint64_t{EntryCount(h)} * EntrySize(h), entries.size());
+    WriteLe32(h.entriesCrc, Crc32(entries.data(), arrayBytes));
+    SealHeaderCrc(header);
+}
+
+void SealHeaderCrc(std::vector<std::uint8_t>& header)
+{
+    GptHeader& h = MutableHeaderAt(header);
+    WriteLe32(h.headerCrc, 0);
+    const std::uint64_t headerBytes = std::min<std::uint64_t>(HeaderSize(h), header.size());
+    WriteLe32(h.headerCrc, Crc32(header.data(), headerBytes));
+}
+
+void WriteGptImage(const GptImage& image, MemoryDisk& disk)
+{
+    disk.SetSectorSize(image.sectorSize);
+    disk.SetLength(image.diskSectors * image.sectorSize);
+    WriteBytes(disk, 0, image.mbr.data(), image.mbr.size());
+    WriteBytes(disk, image.sectorSize, image.primary.data(), image.primary.size());
+    WriteArrayOf(image.primary, image.entries, disk);
+    if (image.diskSectors > 2) {
+        WriteArrayOf(image.backup, image.entries, disk);
+        WriteBytes(disk, (image.diskSectors - 1) * image.sectorSize, image.backup.data(), image.backup.size());
+    }
+}

@@ -1,0 +1,140 @@
+// The GPT reader on sound tables, laid out as sgdisk lays them out, on
+// disks of 512- and 4096-byte sectors.
+#include <gtest/gtest.h>
+
+#include "partition/gpt_image.h"
+#include "partition/gpt_reader.h"
+#include "partition/gpt_types.h"
+#include "partition/table_image.h"
+
+namespace {
+
+GuidBytes Guid(const char* text)
+{
+    GuidBytes g{};
+    EXPECT_TRUE(ParseGuid(text, &g)) << text;
+    return g;
+}
+
+const char* kEfi = "C12A7328-F81F-11D2-BA4B-00A0C93EC93B";
+const char* kLinux = "0FC63DAF-8483-4772-8E79-3D69D8477DE4";
+
+GptImageSpec SampleSpec(std::uint32_t unit)
+{
+    GptImageSpec spec;
+    spec.sectorSize = unit;
+    spec.diskSectors = 4096;
+    spec.diskGuid = Guid("5C0E1D5A-1111-4222-8333-444455556666");
+    spec.entries = {
+        {.slot = 0, .typeGuid = Guid(kEfi), .partGuid = Guid("00000001-0000-4000-8000-000000000001"),
+         .firstLba = 64, .lastLba = 127, .attributes = 1, .name = u"EFI system partition"},
+        // Slot 1 is left empty: entry numbers keep their place in the array.
+        {.slot = 2, .typeGuid = Guid(kLinux), .partGuid = Guid("00000003-0000-4000-8000-000000000003"),
+         .firstLba = 128, .lastLba = 4000, .attributes = 0xD000000000000000ull, .name = u"root"},
+    };
+    return spec;
+}
+
+struct Read {
+    bool ok;
+    GptTable table;
+    std::uint64_t reads;
+};
+
+Read ReadImage(const GptImage& image)
+{
+    MemoryDisk disk;
+    WriteGptImage(image, disk);
+    EXPECT_TRUE(disk.OpenPhysicalDrive(0));
+    Read r{};
+    r.ok = ReadGptTable(disk, image.mbr.data(), disk.Length(), &r.table);
+    r.reads = disk.readCalls;
+    return r;
+}
+
+class GptReaderAtSectorSize : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(GptReaderAtSectorSize, ReadsTheUsedEntriesInOrder)
+{
+    const std::uint32_t unit = GetParam();
+    Read r = ReadImage(MakeGptImage(SampleSpec(unit)));
+    ASSERT_TRUE(r.ok) << r.table.error;
+    const GptTable& t = r.table;
+    EXPECT_EQ(t.header, GptHeaderUsed::Primary);
+    EXPECT_FALSE(t.hybridMbr);
+    EXPECT_TRUE(t.warnings.empty()) << t.warnings.front();
+    EXPECT_EQ(FormatGuid(t.diskGuid), "5C0E1D5A-1111-4222-8333-444455556666");
+    // sgdisk's layout: a 16 KiB array from LBA 2, so the usable range starts
+    // at 34 on 512-byte sectors and at 6 on 4096-byte ones, and ends as far
+    // before the backup array.
+    const std::uint64_t arraySectors = 16384 / unit;
+    EXPECT_EQ(t.firstUsable, 2 + arraySectors);
+    EXPECT_EQ(t.lastUsable, 4095 - 1 - arraySectors);
+    EXPECT_EQ(t.lastLba, 4095u);
+    EXPECT_EQ(t.sectorSize, unit);
+    EXPECT_EQ(t.entryCount, 128u);
+    EXPECT_EQ(t.entrySize, 128u);
+
+    ASSERT_EQ(t.partitions.size(), 2u);
+    const GptPartition& efi = t.partitions[0];
+    EXPECT_EQ(efi.index, 1u);
+    EXPECT_STREQ(GptTypeName(efi.typeGuid), "EFI System");
+    EXPECT_EQ(FormatGuid(efi.partGuid), "00000001-0000-4000-8000-000000000001");
+    EXPECT_EQ(efi.firstLba, 64u);
+    EXPECT_EQ(efi.lastLba, 127u);
+    EXPECT_EQ(efi.attributes, 1u);
+    EXPECT_EQ(efi.name, "EFI system partition");
+    EXPECT_TRUE(efi.problems.empty());
+    const GptPartition& root = t.partitions[1];
+    EXPECT_EQ(root.index, 3u);
+    EXPECT_EQ(FormatGuid(root.typeGuid), kLinux);
+    EXPECT_EQ(root.attributes, 0xD000000000000000ull);
+    EXPECT_EQ(root.name, "root");
+    EXPECT_TRUE(root.problems.empty());
+
+    // The header, the whole array, the backup header and its array.
+    EXPECT_EQ(r.reads, 4u);
+}
+
+TEST_P(GptReaderAtSectorSize, FallsBackToTheBackupHeader)
+{
+    GptImage image = MakeGptImage(SampleSpec(GetParam()));
+    image.primary.assign(image.primary.size(), 0);
+    Read r = ReadImage(image);
+    ASSERT_TRUE(r.ok) << r.table.error;
+    EXPECT_EQ(r.table.header, GptHeaderUsed::Backup);
+    ASSERT_EQ(r.table.warnings.size(), 1u);
+    EXPECT_EQ(r.table.warnings[0], "the primary header is not valid (signature missing); using the backup header");
+    EXPECT_EQ(r.table.partitions.size(), 2u);
+    // The primary header alone, then the backup header and its array.
+    EXPECT_EQ(r.reads, 3u);
+}
+
+TEST_P(GptReaderAtSectorSize, SaysWhyNeitherHeaderIsValid)
+{
+    GptImage image = MakeGptImage(SampleSpec(GetParam()));
+    image.primary.assign(image.primary.size(), 0);
+    image.backup[0] ^= 1;
+    Read r = ReadImage(image);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.table.error, "primary header: signature missing; backup header: signature missing");
+    EXPECT_TRUE(r.table.partitions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, GptReaderAtSectorSize, testing::Values(512u, 4096u));
+
+TEST(GptReader, HybridMbrAndAMisplacedProtectiveEntryAreWarnings)
+{
+    GptImage image = MakeGptImage(SampleSpec(512));
+    MbrEntry& protective = MutableEntryAt(image.mbr, 0);
+    WriteLe32(protective.relativeSectors, 2);
+    WriteEntry(image.mbr, 1, {.type = 0x83, .relativeSectors = 128, .sectorCount = 3873, .absoluteStart = 128});
+    Read r = ReadImage(image);
+    ASSERT_TRUE(r.ok) << r.table.error;
+    EXPECT_TRUE(r.table.hybridMbr);
+    EXPECT_EQ(r.table.warnings,
+              (std::vector<std::string>{"the MBR's 0xEE entry starts at LBA 2, not 1",
+                                        "hybrid MBR: the MBR lists partitions beside its 0xEE entry"}));
+}
+
+}  // namespace
