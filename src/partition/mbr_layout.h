@@ -19,6 +19,8 @@ inline constexpr int kEbrEntriesExamined = 2;
 inline constexpr std::uint8_t kBootActive = 0x80;
 inline constexpr std::uint8_t kTypeExtended = 0x05;
 inline constexpr std::uint8_t kTypeExtendedLba = 0x0F;
+// "EFI GPT": the protective entry that covers a GUID partition table.
+inline constexpr std::uint8_t kTypeEfiGpt = 0xEE;
 
 // One raw 16-byte entry as it lies in the sector.
 struct MbrEntry {
@@ -40,7 +42,8 @@ inline std::uint32_t ReadLe32(const std::uint8_t b[4])
 inline std::uint32_t RelativeSectors(const MbrEntry& e) { return ReadLe32(e.relativeSectors); }
 inline std::uint32_t SectorCount(const MbrEntry& e) { return ReadLe32(e.sectorCount); }
 
-// Entry i (0-based) of a 512-byte table sector.
+// Entry i (0-based) of a table sector: its first 512 bytes, whatever the
+// device's sector size.
 inline const MbrEntry& EntryAt(const std::uint8_t* sector, int i)
 {
     return *reinterpret_cast<const MbrEntry*>(sector + kTableOffset + kEntrySize * i);
@@ -49,4 +52,16 @@ inline const MbrEntry& EntryAt(const std::uint8_t* sector, int i)
 inline bool HasTableSignature(const std::uint8_t* sector)
 {
     return sector[kSignatureOffset] == 0x55 && sector[kSignatureOffset + 1] == 0xAA;
+}
+
+// True when one of the MBR's four entries has the protective type 0xEE, so a
+// GUID partition table stands behind it (alone or beside other entries, as
+// in a hybrid MBR). The signature is not consulted.
+inline bool HasProtectiveEntry(const std::uint8_t* mbr)
+{
+    for (int i = 0; i < kMbrSlots; ++i) {
+        if (EntryAt(mbr, i).type == kTypeEfiGpt)
+            return true;
+    }
+    return false;
 }

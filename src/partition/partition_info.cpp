@@ -22,7 +22,7 @@ bool IsExtendedType(std::uint8_t type)
     return type == kTypeExtended || type == kTypeExtendedLba;
 }
 
-PartitionInfo DecodeEntry(const MbrEntry& entry)
+PartitionInfo DecodeEntry(const MbrEntry& entry, std::uint64_t reference)
 {
     PartitionInfo rec{};
     rec.active = entry.bootIndicator == kBootActive;
@@ -30,8 +30,8 @@ PartitionInfo DecodeEntry(const MbrEntry& entry)
     rec.chsEnd = DecodeChs(entry.endChs[0], entry.endChs[1], entry.endChs[2]);
     rec.sectorsBefore = RelativeSectors(entry);
     rec.sectorCount = SectorCount(entry);
-    rec.lbaStart = rec.sectorsBefore;
-    rec.lbaEnd = static_cast<std::uint64_t>(rec.sectorsBefore) + rec.sectorCount;
+    rec.lbaStart = reference + rec.sectorsBefore;
+    rec.lbaEnd = rec.lbaStart + rec.sectorCount;
     rec.type = entry.type;
     rec.typeName = GetPartitionTypeName(entry.type);
     return rec;

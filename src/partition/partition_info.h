@@ -40,6 +40,8 @@ bool IsEmptyEntry(const MbrEntry& entry);
 // Only 0x05 and 0x0F are followed as extended partitions (0x85 is not).
 bool IsExtendedType(std::uint8_t type);
 
-// Everything but parentSlot, which the caller sets. lbaStart is the relative
-// sectors as stored; lbaEnd adds the count in 64 bits.
-PartitionInfo DecodeEntry(const MbrEntry& entry);
+// Everything but parentSlot, which the caller sets. The entry's relative
+// sectors count from `reference`, the sector they are relative to (0 for an
+// MBR entry, which is then placed where it says); lbaStart is that sum and
+// lbaEnd adds the count, both in 64 bits.
+PartitionInfo DecodeEntry(const MbrEntry& entry, std::uint64_t reference = 0);

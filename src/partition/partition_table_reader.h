@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "disk/disk_sector_access.h"
+#include "partition/mbr_reader.h"
 #include "partition/partition_info.h"
-
-// No partitioning tool makes chains this long (Linux numbers at most 256
-// partitions on a disk), yet a crafted chain stops after a few milliseconds.
-inline constexpr int kMaxEbrsPerChain = 1024;
 
 class PartitionTableReader : public DiskSectorAccess {
 public:
@@ -22,8 +19,9 @@ public:
 
     // Opens the drive and reads its geometry; the drive stays open on success.
     bool Open(int driveNumber);
-    // Walks the open drive's tables. False when sector 0 cannot be read or is
-    // no partition table; a broken EBR chain only ends that chain.
+    // Walks the open drive's tables (ReadMbrTables). False when sector 0
+    // cannot be read or is no partition table; a broken EBR chain only ends
+    // that chain.
     bool ReadPartitions();
     // Open, ReadPartitions, Close. A failed open leaves the list as it was.
     bool ReadTable(int driveNumber);
@@ -36,7 +34,4 @@ public:
     // When false, extended containers and EBR links are followed but not
     // listed, and an EBR's entries after its link are not examined.
     bool showContainers = false;
-
-private:
-    void WalkChain(int slot, std::uint64_t base);
 };

@@ -2,6 +2,7 @@
 """slicewatcher-list --json agrees with sfdisk --json on images that sfdisk
 partitions itself, and on a loop device. Usage: sfdisk_agreement_test.py LIST_BIN"""
 
+import contextlib
 import itertools
 import json
 import os
@@ -28,6 +29,24 @@ def make_image(directory, name, size, script):
     subprocess.run(["sfdisk", "-q", "--no-reread", "--no-tell-kernel", path],
                    input=script.format(dev=path).encode(), capture_output=True, timeout=60, check=True)
     return path
+
+
+@contextlib.contextmanager
+def loop_device(test, image, *flags, required=False):
+    """The image attached to a free loop device with losetup's `flags`, and
+    detached again afterwards. Where losetup cannot attach, the test is
+    skipped, or fails when `required`."""
+    attach = run("losetup", "--find", "--show", *flags, image, check=False)
+    if attach.returncode != 0:
+        why = "losetup cannot attach here: " + attach.stderr.decode().strip()
+        if required:
+            test.fail(why)
+        test.skipTest(why)
+    device = attach.stdout.decode().strip()
+    try:
+        yield device
+    finally:
+        run("losetup", "--detach", device, check=False)
 
 
 def sfdisk_partitions(path):
@@ -131,6 +150,38 @@ class AgainstSfdisk(unittest.TestCase):
         self.assertGreater(ours["partitions"][-1]["lbaEnd"], 1 << 31)
 
 
+    def test_a_4096_byte_sector_loop_device(self):
+        """A disk whose logical sectors are 4096 bytes: every table position
+        counts 4096-byte sectors, and the EBRs lie at sector x 4096. Read at
+        sector x 512, the primaries would be found at an eighth of their
+        place and no logical partition at all."""
+        if shutil.which("losetup") is None:
+            self.skipTest("losetup is not installed")
+        # Attaching a loop device needs root; CI runs as root, so there this
+        # test runs or fails, never skips.
+        if os.geteuid() != 0:
+            self.skipTest("needs root to attach a loop device")
+        size = 64 * MiB
+        image = os.path.join(self.tmp.name, "sectors4096.img")
+        with open(image, "wb") as f:
+            f.truncate(size)
+        with loop_device(self, image, "--sector-size", "4096", required=True) as device:
+            # sfdisk lays the table out on the device itself, in its 4096-byte
+            # sectors; the image file is all the device writes to.
+            script = ("label: dos\n{dev}p1 : start=256, size=4M, type=c, bootable\n"
+                      "{dev}p2 : size=16M, type=83\n{dev}p3 : size=36M, type=f\n"
+                      "{dev}p5 : size=6M, type=83\n{dev}p6 : size=5M, type=82\n"
+                      "{dev}p4 : size=7M, type=7\n")
+            subprocess.run(["sfdisk", "-q", "--no-reread", "--no-tell-kernel", device],
+                           input=script.format(dev=device).encode(), capture_output=True,
+                           timeout=60, check=True)
+            table = json.loads(run("sfdisk", "--json", device).stdout)["partitiontable"]
+            self.assertEqual(table["sectorsize"], 4096)
+            ours = self.assertAgrees(device, size)
+            self.assertEqual([(p["parentSlot"], p["lbaStart"]) for p in ours["partitions"]],
+                             [(0, 256), (0, 1280), (3, 5632), (3, 7424), (0, 14592)],
+                             "1 MiB is sector 256 of 4096 bytes")
+
 class OnALoopDevice(unittest.TestCase):
     def test_end_to_end(self):
         if shutil.which("losetup") is None or os.geteuid() != 0:
@@ -140,11 +191,7 @@ class OnALoopDevice(unittest.TestCase):
                               "label: dos\n{dev}1 : start=2048, size=4M, type=c, bootable\n"
                               "{dev}2 : size=20M, type=5\n{dev}5 : size=5M, type=83\n"
                               "{dev}6 : size=5M, type=82\n")
-            attach = run("losetup", "--find", "--show", "--read-only", path, check=False)
-            if attach.returncode != 0:
-                self.skipTest("losetup cannot attach here: " + attach.stderr.decode().strip())
-            device = attach.stdout.decode().strip()
-            try:
+            with loop_device(self, path, "--read-only") as device:
                 ours = slicewatcher(device)
                 self.assertEqual(ours["path"], device)
                 self.assertEqual(ours["bytes"], 32 * MiB)
@@ -154,8 +201,6 @@ class OnALoopDevice(unittest.TestCase):
                 # Without paths the drive map finds the attached loop device.
                 listing = json.loads(run(LIST, "--json", check=False).stdout)
                 self.assertIn(device, [d["path"] for d in listing["drives"]])
-            finally:
-                run("losetup", "--detach", device, check=False)
 
 
 if __name__ == "__main__":

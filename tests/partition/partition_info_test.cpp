@@ -82,4 +82,15 @@ TEST(DecodeEntry, FieldsAndA64BitEnd)
     EXPECT_FALSE(DecodeEntry(Raw(0x81, 0, 0, 0, 0x07, 1, 1)).active);
 }
 
+TEST(DecodeEntry, PlacesTheEntryFromTheSectorItCountsFrom)
+{
+    // The relative field stays as stored; only the absolute bounds move.
+    MbrEntry e = Raw(0, 0, 0, 0, 0x83, 0xFFFFFFFF, 0xFFFFFFFF);
+    PartitionInfo rec = DecodeEntry(e, 0xFFFFFFFFull + 2048);
+    EXPECT_EQ(rec.sectorsBefore, 0xFFFFFFFFu);
+    EXPECT_EQ(rec.lbaStart, 0xFFFFFFFFull * 2 + 2048) << "the sum is carried into 64 bits";
+    EXPECT_EQ(rec.lbaEnd, 0xFFFFFFFFull * 3 + 2048);
+    EXPECT_EQ(DecodeEntry(e).lbaStart, 0xFFFFFFFFull) << "an MBR entry counts from sector 0";
+}
+
 }  // namespace

@@ -1,0 +1,86 @@
+#include "partition/mbr_reader.h"
+
+#include <array>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+// One extended partition's chain. It is a loop, not a recursion, because a
+// chain is a list: each EBR names at most one next EBR. Positions inside the
+// chain are offsets from the extended partition's first sector (base); a
+// logical partition is placed relative to its own EBR, a link relative to
+// base. `ebr` is one whole sector of the device, reused for every EBR.
+void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t base,
+               std::vector<std::uint8_t>& ebr, std::vector<PartitionInfo>* records)
+{
+    const auto sectorBytes = static_cast<std::uint32_t>(ebr.size());
+    std::uint32_t ebrOffset = 0;  // of the current EBR from base
+    std::unordered_set<std::uint64_t> visited;
+    bool more = true;
+    // A chain ends at the first EBR sector already visited, so a cycle lists
+    // each logical partition once, and after kMaxEbrsPerChain EBRs.
+    for (int ebrsRead = 0; more && ebrsRead < kMaxEbrsPerChain; ++ebrsRead) {
+        more = false;
+        std::uint64_t sector = base + ebrOffset;
+        if (!visited.insert(sector).second)
+            return;
+        // A failed read ends the chain like a missing signature, so the
+        // previous EBR's contents are never taken for this one.
+        if (!disk.ReadSector(sector, ebr.data(), sectorBytes) || !HasTableSignature(ebr.data()))
+            return;
+        for (int j = 0; j < kEbrEntriesExamined; ++j) {
+            const MbrEntry& entry = EntryAt(ebr.data(), j);
+            // What the entry's relative sectors count from: the EBR itself
+            // for a logical partition (the EBR named before any link in this
+            // one, or the next EBR for an entry after the link).
+            std::uint64_t reference = base + ebrOffset;
+            if (IsExtendedType(entry.type)) {
+                // A link: its relative sectors count from base, and it names
+                // the next EBR.
+                reference = base;
+                ebrOffset = RelativeSectors(entry);
+                more = true;
+                if (!showContainers)
+                    break;
+            } else if (IsEmptyEntry(entry)) {
+                break;
+            }
+            PartitionInfo rec = DecodeEntry(entry, reference);
+            rec.parentSlot = slot + 1;
+            records->push_back(rec);
+        }
+    }
+}
+
+}  // namespace
+
+bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records)
+{
+    records->clear();
+    // A device of any unit holds its table in the first 512 bytes of each
+    // sector; one whose unit cannot hold a table, or is larger than any disk
+    // has, is refused before anything is allocated for it.
+    const std::uint32_t sectorBytes = disk.GetSectorSize();
+    if (!IsSectorSizeInRange(sectorBytes))
+        return false;
+    std::vector<std::uint8_t> sector(sectorBytes);
+    if (!disk.ReadSector(0, sector.data(), sectorBytes) || !HasTableSignature(sector.data()))
+        return false;
+    // The MBR is kept apart: the same sector buffer then serves every EBR.
+    std::array<std::uint8_t, kSectorSize> mbr;
+    std::memcpy(mbr.data(), sector.data(), kSectorSize);
+
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const MbrEntry& entry = EntryAt(mbr.data(), i);
+        if (IsEmptyEntry(entry))
+            continue;
+        PartitionInfo rec = DecodeEntry(entry);
+        rec.parentSlot = 0;
+        if (!IsExtendedType(rec.type) || showContainers)
+            records->push_back(rec);
+        if (IsExtendedType(rec.type))
+            WalkChain(disk, showContainers, i, rec.lbaStart, sector, records);
+    }
+    return true;
+}
