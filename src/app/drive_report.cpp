@@ -25,20 +25,6 @@ bool DriveOpens(int driveNumber)
     return probe.OpenPhysicalDrive(driveNumber);  // the destructor closes it
 }
 
-namespace {
-
-// Whether any MBR slot has the type 0xEE that guards a GUID partition table.
-bool HasProtectiveEntry(const std::uint8_t* mbr)
-{
-    for (int i = 0; i < kMbrSlots; ++i) {
-        if (EntryAt(mbr, i).type == 0xEE)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
 {
     DiskSectorAccess disk;

@@ -8,10 +8,11 @@
 
 namespace {
 
-// (sectors × sectorSize) >> 20 without overflow: whole MB.
+// (sectors × sectorSize) >> 20 without overflow: whole MB. The count is
+// split at 2^20 sectors, so neither product leaves 64 bits.
 std::uint64_t WholeMegabytes(std::uint64_t sectors, std::uint32_t sectorSize)
 {
-    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(sectors) * sectorSize >> 20);
+    return (sectors >> 20) * sectorSize + ((sectors & 0xFFFFF) * sectorSize >> 20);
 }
 
 }  // namespace

@@ -157,8 +157,8 @@ TEST(GptView, CaptionAndClampedEntriesOfAnOddTable)
     GptImageSpec spec;
     spec.diskSectors = 64 * kMiB;
     const GuidBytes linuxData = Guid("0FC63DAF-8483-4772-8E79-3D69D8477DE4");
-    spec.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 60 * kMiB, .lastLba = 100 * kMiB},
-                    {.slot = 1, .typeGuid = linuxData, .firstLba = 10 * kMiB, .lastLba = 5 * kMiB}};
+    spec.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 60 * kMiB, .lastLba = 100 * kMiB, .name = u"past the end"},
+                    {.slot = 1, .typeGuid = linuxData, .firstLba = 10 * kMiB, .lastLba = 5 * kMiB, .name = u"reversed"}};
     GptImage image = MakeGptImage(spec);
     image.primary[0] ^= 1;  // the primary header's signature broken
     // A hybrid MBR: an NTFS entry beside the protective one.
@@ -167,13 +167,16 @@ TEST(GptView, CaptionAndClampedEntriesOfAnOddTable)
     CSlicewatcherDlg::SetGptViewAtStart(true);
     RunMainDialog([](HWND dlg) {
         EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [64 MB/0 GB] - GPT (backup header, hybrid MBR)");
+        // The bar orders its segments by start: the reversed entry comes first.
         const std::vector<DrawBarItem>& items = DrawBar(dlg).Items();
         ASSERT_EQ(items.size(), 2u);
-        EXPECT_EQ(items[0].a_start, 60.0 * kMiB);
-        EXPECT_EQ(items[0].a_end, 64.0 * kMiB);
-        EXPECT_EQ(items[1].a_start, 10.0 * kMiB);
-        EXPECT_EQ(items[1].a_end, 10.0 * kMiB);
-        HoverBar(dlg, MiddleOf(dlg, 0));
+        EXPECT_EQ(items[0].index, 1);
+        EXPECT_EQ(items[0].a_start, 10.0 * kMiB);
+        EXPECT_EQ(items[0].a_end, 10.0 * kMiB);
+        EXPECT_EQ(items[1].index, 0);
+        EXPECT_EQ(items[1].a_start, 60.0 * kMiB);
+        EXPECT_EQ(items[1].a_end, 64.0 * kMiB);
+        HoverBar(dlg, MiddleOf(dlg, 1));
         EXPECT_NE(Details(dlg).find("HEADER: Backup\r\n"), std::string::npos) << Details(dlg);
         EXPECT_NE(Details(dlg).find("\r\nProblems: "), std::string::npos) << Details(dlg);
     });

@@ -83,7 +83,7 @@ GptImage TwoPartitionGpt(std::uint32_t sectorSize, std::uint64_t sectors)
     ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &linuxData);
     ParseGuid("C12A7328-F81F-11D2-BA4B-00A0C93EC93B", &efi);
     spec.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 256, .lastLba = 511, .name = u"root"},
-                    {.slot = 2, .typeGuid = efi, .firstLba = 512, .lastLba = 767}};
+                    {.slot = 2, .typeGuid = efi, .firstLba = 512, .lastLba = 767, .name = u"EFI"}};
     return MakeGptImage(spec);
 }
 
