@@ -45,6 +45,8 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
                 return false;
             }
             ++i;
+        } else if (std::strcmp(arg, "--no-udisks") == 0) {
+            out->noUdisks = true;
         } else {
             int taken = own ? own(argc, argv, i, error) : 0;
             if (taken < 0)

@@ -1,7 +1,7 @@
 // The command line both programs share: the drives to read (paths, or the
 // sample disk with --demo), how to read them (--gpt, --sector-size N),
-// --help, --version, and "--", after which every argument is a path. Each
-// program adds its own options.
+// --no-udisks, --help, --version, and "--", after which every argument is a
+// path. Each program adds its own options.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@ struct DriveArgs {
     bool demo = false;
     bool help = false;
     bool version = false;
+    bool noUdisks = false;  // never ask udisks2 for a disk this user may not open
     bool gpt = false;  // show a disk's GUID partition table where its MBR is protective
     // The sector size of image files: 512, 1024, 2048 or 4096 bytes; 0 when
     // not given (images are read in 512-byte sectors).

@@ -1,6 +1,7 @@
 // slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
 //
-//   slicewatcher-list [--json] [--containers] [--gpt] [--sector-size N] [--demo | PATH...]
+//   slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N]
+//                     [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read, 1 when any was not (or there was
 // no drive at all), 2 for a usage error.
@@ -18,13 +19,14 @@
 #include "base/format_text.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
+#include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
 #include "partition/gpt_types.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--gpt] [--sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
 
 struct Options : DriveArgs {
     bool json = false;
@@ -56,11 +58,13 @@ void PrintHelp()
                 "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
                 "path, its caption, then the details of every partition in its MBR and EBR\n"
                 "chains.\n"
-                "Without PATH every whole disk of this machine is read (this needs root or\n"
-                "membership of the disk group); PATH may be an image file or a block device.\n"
+                "Without PATH every whole disk of this machine is read (this needs root,\n"
+                "membership of the disk group, or udisks2 granting it, which may ask for the\n"
+                "administrator's password); PATH may be an image file or a block device.\n"
                 "Nothing is ever written.\n\n"
                 "  --json        one JSON document instead of text\n"
                 "  --containers  also list extended partitions and the links between EBRs\n"
+                "  --no-udisks   never ask udisks2 for a disk this user may not open\n"
                 "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
                 "                table instead\n"
                 "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
@@ -72,11 +76,13 @@ void PrintHelp()
                 kUsage);
 }
 
+// Called right after the drive's failed read, so that the reason of a failed
+// open is still at hand.
 void ReportError(const DriveEntry& drive, const DriveReport& report)
 {
     if (report.osError != 0)
         std::fprintf(stderr, "%s: %s (%s)\n", drive.path.c_str(), DriveErrorMessage(report.error),
-                     std::strerror(report.osError));
+                     OpenFailureReason(report.osError).c_str());
     else
         std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
 }
@@ -297,6 +303,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    SetUdisksAllowed(!opt.noUdisks);
     DriveMap& drives = DriveMap::Get();
     if (opt.sectorSize != 0)
         drives.SetImageSectorSize(opt.sectorSize);

@@ -28,6 +28,12 @@ TEST(ParseCommandLine, SelectsDrivesAndScreenshot)
     EXPECT_TRUE(demo.demo);
     EXPECT_TRUE(demo.paths.empty());
     EXPECT_EQ(demo.screenshotFile, "x.png");
+    EXPECT_FALSE(demo.noUdisks);
+
+    CommandLine noUdisks;
+    ASSERT_TRUE(Parse({"--no-udisks", "/dev/sda"}, &noUdisks, &error)) << error;
+    EXPECT_TRUE(noUdisks.noUdisks);
+    EXPECT_EQ(noUdisks.paths, (std::vector<std::string>{"/dev/sda"}));
 }
 
 TEST(ParseCommandLine, RejectsUsageErrors)
