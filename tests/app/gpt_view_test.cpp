@@ -98,6 +98,24 @@ TEST(GptView, TheMenuItemSwitchesTheViewAtOnce)
     EXPECT_TRUE(run.boxes.empty());
 }
 
+// The item chosen with the keys in the menu that Alt+Space opens, as a user
+// chooses it.
+TEST(GptView, TheKeysChooseTheItemInTheWindowMenu)
+{
+    ASSERT_TRUE(UseDrives({DiskOf(SampleGpt())}));
+    RunMainDialog([](HWND dlg) {
+        for (const char* caption : {" - GPT", ""}) {
+            uitest::WhenMenuOpens([] {
+                for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN})  // Close, (separator), About, GPT
+                    uitest::MenuKey(key);
+            });
+            uitest::Key(uitest::FocusedWindow(), VK_SPACE, true);
+            uitest::PumpEvents();
+            EXPECT_EQ(Caption(dlg), kCaption + caption);
+        }
+    });
+}
+
 TEST(GptView, SegmentsTakeTheLegendColourOfTheCodesHighByte)
 {
     ASSERT_TRUE(UseDrives({DiskOf(SampleGpt())}));

@@ -186,7 +186,7 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
             EXPECT_EQ(uitest::FocusedWindow(), control);
         });
-        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher..."}));
+        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "Show &GPT Partitions"}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
         EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
     }
