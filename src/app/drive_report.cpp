@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "disk/disk_sector_linux.h"
+#include "disk/disk_sector_access.h"
 
 const char* DriveErrorMessage(DriveError error)
 {
@@ -21,8 +21,8 @@ const char* DriveErrorMessage(DriveError error)
 
 bool DriveOpens(int driveNumber)
 {
-    DiskSectorLinux probe;
-    return probe.OpenPhysicalDrive(driveNumber);  // the destructor closes it
+    std::unique_ptr<DiskSectorRW> probe = MakePlatformBackend();
+    return probe->OpenPhysicalDrive(driveNumber);  // the destructor closes it
 }
 
 DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)

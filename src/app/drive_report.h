@@ -22,7 +22,7 @@ enum class DriveError {
 const char* DriveErrorMessage(DriveError error);
 
 // Whether drive N opens for reading, as the drive list probes it: straight
-// through the Linux backend, closed again at once. On failure errno says why.
+// through the platform's backend, closed again at once. On failure errno says why.
 bool DriveOpens(int driveNumber);
 
 // The size of an open drive: its length and the unit its sectors count in.

@@ -23,6 +23,13 @@
 #include "partition/demo_disk.h"
 #include "partition/gpt_types.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "base/utf16_text.h"
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
@@ -287,9 +294,7 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView,
     w.EndObject();
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int ListMain(int argc, char** argv)
 {
     Options opt;
     if (!ParseOptions(argc, argv, &opt))
@@ -359,3 +364,29 @@ int main(int argc, char** argv)
     }
     return allRead ? 0 : 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the command line over in UTF-16, so that any file name
+// arrives intact; from here on it is UTF-8 like every other text. The output
+// is binary, the same bytes as on Linux: no CR is added before each LF.
+int wmain(int argc, wchar_t** wargv)
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wargv[i])));
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return ListMain(argc, argv.data());
+}
+#else
+int main(int argc, char** argv)
+{
+    return ListMain(argc, argv);
+}
+#endif
