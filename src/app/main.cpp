@@ -1,6 +1,6 @@
 // slicewatcher: the window.
 //
-//   slicewatcher [--screenshot FILE.png] [--demo | PATH...]
+//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]
 //
 // Without arguments the drives are the machine's whole disks. Exit status:
 // 0 normally, 1 when the window could not be shown or the screenshot not
@@ -15,7 +15,9 @@
 #include "app/command_line.h"
 #include "app/drive_report.h"
 #include "app/slicewatcher_app.h"
+#include "app/slicewatcher_dlg.h"
 #include "disk/drive_map.h"
+#include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
 #include "ui/dialog.h"
 #include "ui/win_app.h"
@@ -32,23 +34,31 @@ namespace {
 bool SelectDrives(const CommandLine& cl)
 {
     DriveMap& drives = DriveMap::Get();
+    if (cl.sectorSize != 0)
+        drives.SetImageSectorSize(cl.sectorSize);
     if (cl.demo) {
-        if (!InstallDemoDrive()) {
+        if (!InstallDemoDrives(cl.gpt)) {
             std::fprintf(stderr, "slicewatcher: could not build the sample disk\n");
             return false;
         }
         return true;
     }
     if (cl.paths.empty()) {
-        // An empty list would leave a newcomer guessing; say why once.
+        // An empty list would leave a newcomer guessing; say why once, and
+        // name each disk that udisks2 was asked for in vain.
         const int found = drives.ScanSystemDrives();
         int opened = 0;
-        for (int n = 0; n < found; ++n)
-            opened += DriveOpens(n) ? 1 : 0;
+        for (int n = 0; n < found; ++n) {
+            if (DriveOpens(n))
+                ++opened;
+            else if (LastUdisksAnswer() != UdisksAnswer::NotAsked)
+                std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
+                             drives.Find(n)->path.c_str(), OpenFailureReason(errno).c_str());
+        }
         if (opened == 0)
             std::fprintf(stderr,
                          "slicewatcher: no disk of this machine could be opened (%d found; reading them needs "
-                         "root or the disk group); try --demo or name an image file\n",
+                         "root, the disk group or udisks2); try --demo or name an image file\n",
                          found);
         return true;
     }
@@ -56,7 +66,7 @@ bool SelectDrives(const CommandLine& cl)
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
             std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                         cl.paths[n].c_str(), std::strerror(errno));
+                         cl.paths[n].c_str(), OpenFailureReason(errno).c_str());
     }
     return true;
 }
@@ -91,8 +101,10 @@ int main(int argc, char** argv)
                      "  to write the window as a picture instead: slicewatcher --screenshot FILE.png ...\n");
         return 1;
     }
+    SetUdisksAllowed(!cl.noUdisks);
     if (!SelectDrives(cl))
         return 1;
+    CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
 
     bool saved = false;
     if (screenshot) {

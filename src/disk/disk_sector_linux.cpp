@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "disk/drive_map.h"
+#include "disk/udisks_open.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
 bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize)
 {
     Close();
+    ForgetUdisksAnswer();
     // Opening some character devices acts on them (a watchdog starts, a tape
     // rewinds, a terminal becomes ours), so what is no disk is refused before
     // it is opened, and checked again on the descriptor in case the path
@@ -87,8 +89,18 @@ bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSector
         return false;
     }
     int opened = open(devicePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A disk this user may not open may still be lent by udisks2, once
+    // polkit agrees (on a desktop, after the administrator's password).
+    if (opened < 0 && (errno == EACCES || errno == EPERM) && S_ISBLK(before.st_mode))
+        opened = OpenThroughUdisks(devicePath);
     if (opened < 0)
         return false;
+    return TakeDescriptor(opened, before, devicePath, imageSectorSize);
+}
+
+bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+                                     std::uint32_t imageSectorSize)
+{
     struct stat st {};
     if (fstat(opened, &st) != 0) {
         int saved = errno;
@@ -96,12 +108,24 @@ bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSector
         errno = saved;
         return false;
     }
-    if (!IsDiskOrImage(st) || st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
+    // The same disk as the path named: the same device number for a block
+    // device (a lent descriptor was opened by another process, through its
+    // own path), the same file for an image.
+    const bool same = S_ISBLK(before.st_mode) ? S_ISBLK(st.st_mode) && st.st_rdev == before.st_rdev
+                                              : S_ISREG(st.st_mode) && st.st_dev == before.st_dev &&
+                                                    st.st_ino == before.st_ino;
+    if (!same) {
         close(opened);
         errno = IsDiskOrImage(st) ? EAGAIN : NotADiskError(st);
         return false;
     }
+    // Read-only, whoever opened it; and reads that wait for the device.
     int flags = fcntl(opened, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+        close(opened);
+        errno = EACCES;
+        return false;
+    }
     if (flags < 0 || fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         int saved = errno;
         close(opened);

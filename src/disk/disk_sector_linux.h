@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 #include "disk/disk_sector_rw.h"
 
@@ -28,10 +29,17 @@ public:
     // Opens an image file or a block device by path. Anything else (a FIFO,
     // a character device, a directory) is refused with errno set. An image
     // file is read in sectors of imageSectorSize bytes (a power of two from
-    // 512 to kMaxSectorSize, else EINVAL); a block device in its own.
+    // 512 to kMaxSectorSize, else EINVAL); a block device in its own. A block
+    // device this user may not open is asked of udisks2 (see udisks_open.h).
     bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize);
 
 private:
+    // Keeps a descriptor of devicePath, opened here or lent by udisks2, once
+    // it shows the same disk that stat saw before the open, read-only;
+    // otherwise closes it. The one way a descriptor becomes ours.
+    bool TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+                        std::uint32_t imageSectorSize);
+
     int fd = -1;
     bool blockDevice = false;
     std::uint32_t sectorSize = kSectorSize;

@@ -53,8 +53,9 @@ void WriteArrayOf(const std::vector<std::uint8_t>& header, const std::vector<std
 {
     const GptHeader& h = HeaderAt(header.data());
     const std::uint64_t sectors = disk.Length() / disk.SectorSize();
-    // Hostile headers may point anywhere; only an array that fits is written.
-    if (EntriesLba(h) >= sectors || entries.size() > (sectors - EntriesLba(h)) * disk.SectorSize())
+    // Hostile headers may point anywhere; only an array that fits is
+    // written, and a sector that is no header at all places none.
+    if (!HasGptSignature(h) || EntriesLba(h) >= sectors || entries.size() > (sectors - EntriesLba(h)) * disk.SectorSize())
         return;
     WriteBytes(disk, EntriesLba(h) * disk.SectorSize(), entries.data(), entries.size());
 }
@@ -144,11 +145,13 @@ void WriteGptImage(const GptImage& image, MemoryDisk& disk)
 {
     disk.SetSectorSize(image.sectorSize);
     disk.SetLength(image.diskSectors * image.sectorSize);
+    // Arrays first: one that a hostile header places over the MBR or a
+    // header does not hide them.
+    WriteArrayOf(image.primary, image.entries, disk);
+    if (image.diskSectors > 2)
+        WriteArrayOf(image.backup, image.entries, disk);
     WriteBytes(disk, 0, image.mbr.data(), image.mbr.size());
     WriteBytes(disk, image.sectorSize, image.primary.data(), image.primary.size());
-    WriteArrayOf(image.primary, image.entries, disk);
-    if (image.diskSectors > 2) {
-        WriteArrayOf(image.backup, image.entries, disk);
+    if (image.diskSectors > 2)
         WriteBytes(disk, (image.diskSectors - 1) * image.sectorSize, image.backup.data(), image.backup.size());
-    }
 }

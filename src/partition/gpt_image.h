@@ -61,5 +61,5 @@ void SealHeaderCrc(std::vector<std::uint8_t>& header);
 
 // Writes the MBR, both headers and each header's array (at the LBA that
 // header names, when it fits on the disk) into a disk of the image's sector
-// size and length.
+// size and length. A disk of two sectors gets only the primary header.
 void WriteGptImage(const GptImage& image, MemoryDisk& disk);

@@ -56,7 +56,7 @@ bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
     const std::uint64_t first = FirstUsableLba(hdr), last = LastUsableLba(hdr);
     if (first > last)
         return *why = FormatText("usable range %" PRIu64 "..%" PRIu64 " is reversed", first, last), false;
-    if (first < 2 || last + 1 > at.lastLba)
+    if (first < 2 || last >= at.lastLba)
         return *why = FormatText("usable range %" PRIu64 "..%" PRIu64 " is outside the disk's 2..%" PRIu64, first,
                            last, at.lastLba - 1),
                false;

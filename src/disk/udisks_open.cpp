@@ -1,0 +1,263 @@
+// The only file that talks to D-Bus: two calls to udisks2 over sd-bus, and
+// what the process remembers of their answers. One thread only, as the
+// whole program.
+#include "disk/udisks_open.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kService = "org.freedesktop.UDisks2";
+// Long enough for a person to type the administrator's password; sd-bus
+// would give up after 25 s.
+constexpr std::uint64_t kOpenTimeoutUsec = 5ull * 60 * 1000 * 1000;
+// Resolving a path asks nobody.
+constexpr std::uint64_t kResolveTimeoutUsec = 30ull * 1000 * 1000;
+// Bounds the texts of udisks2's error messages that reach our one-line
+// messages.
+constexpr std::size_t kMaxMessage = 200;
+// A run reads at most 32 drives; a few more entries cost nothing.
+constexpr std::size_t kMaxLent = 64;
+
+struct Lent {
+    std::string path;
+    int fd;
+};
+
+struct State {
+    bool allowed = true;
+    // After a refusal, or once udisks2 was not there, nothing asks again:
+    // a refused user must not meet a password prompt for every drive.
+    UdisksAnswer stop = UdisksAnswer::NotAsked;
+    UdisksAnswer last = UdisksAnswer::NotAsked;
+    std::string lastMessage;
+    // Descriptors already lent, kept for the run, so that a drive opened
+    // again (the window opens one several times) does not ask again; polkit
+    // keeps an answer for a while only in an active session.
+    std::vector<Lent> lent;
+
+    ~State()
+    {
+        for (const Lent& l : lent)
+            close(l.fd);
+    }
+};
+
+State& TheState()
+{
+    static State state;
+    return state;
+}
+
+struct BusCall {
+    sd_bus_message* call = nullptr;
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+
+    ~BusCall()
+    {
+        sd_bus_error_free(&error);
+        sd_bus_message_unref(reply);
+        sd_bus_message_unref(call);
+    }
+};
+
+// One line of printable text, bounded.
+std::string OneLine(const char* text)
+{
+    std::string out;
+    for (const char* p = text; p != nullptr && *p != '\0' && out.size() < kMaxMessage; ++p)
+        out += static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f ? ' ' : *p;
+    return out;
+}
+
+// The answer for a call that failed with result r and error e.
+UdisksAnswer Refusal(int r, const sd_bus_error& e, std::string* message)
+{
+    // sd-bus maps several error names to one errno, so the name decides;
+    // without a name the connection itself failed.
+    if (!sd_bus_error_is_set(&e)) {
+        *message = std::strerror(-r);
+        return UdisksAnswer::Unavailable;
+    }
+    *message = OneLine(e.message);
+    return ClassifyUdisksError(e.name);
+}
+
+// Manager.ResolveDevice: the udisks2 object of the block device at path.
+UdisksAnswer Resolve(sd_bus* bus, const char* path, std::string* object, std::string* message)
+{
+    BusCall c;
+    int r = sd_bus_message_new_method_call(bus, &c.call, kService, "/org/freedesktop/UDisks2/Manager",
+                                           "org.freedesktop.UDisks2.Manager", "ResolveDevice");
+    if (r >= 0)
+        r = sd_bus_message_append(c.call, "a{sv}a{sv}", 1, "path", "s", path, 0);
+    if (r < 0) {
+        *message = std::strerror(-r);
+        return UdisksAnswer::Failed;
+    }
+    r = sd_bus_call(bus, c.call, kResolveTimeoutUsec, &c.error, &c.reply);
+    if (r < 0)
+        return Refusal(r, c.error, message);
+    const char* found = nullptr;
+    if (sd_bus_message_enter_container(c.reply, 'a', "o") < 0 || sd_bus_message_read(c.reply, "o", &found) <= 0) {
+        *message = "it does not know this device";
+        return UdisksAnswer::Failed;
+    }
+    *object = found;
+    return UdisksAnswer::Opened;
+}
+
+// Block.OpenDevice("r"), or OpenForBackup where udisks2 is older than 2.9;
+// the descriptor belongs to the reply, so ours is a duplicate.
+UdisksAnswer OpenObject(sd_bus* bus, const std::string& object, bool forBackup, int* fd, std::string* message)
+{
+    BusCall c;
+    int r = sd_bus_message_new_method_call(bus, &c.call, kService, object.c_str(), "org.freedesktop.UDisks2.Block",
+                                           forBackup ? "OpenForBackup" : "OpenDevice");
+    if (r >= 0 && !forBackup)
+        r = sd_bus_message_append(c.call, "s", "r");
+    if (r >= 0)
+        r = sd_bus_message_append(c.call, "a{sv}", 0);
+    // Lets polkit ask the user for the password through their agent.
+    if (r >= 0)
+        r = sd_bus_message_set_allow_interactive_authorization(c.call, 1);
+    if (r < 0) {
+        *message = std::strerror(-r);
+        return UdisksAnswer::Failed;
+    }
+    r = sd_bus_call(bus, c.call, kOpenTimeoutUsec, &c.error, &c.reply);
+    if (r < 0) {
+        if (!forBackup && sd_bus_error_has_name(&c.error, "org.freedesktop.DBus.Error.UnknownMethod"))
+            return OpenObject(bus, object, true, fd, message);
+        return Refusal(r, c.error, message);
+    }
+    int lent = -1;
+    if (sd_bus_message_read(c.reply, "h", &lent) <= 0 || (*fd = fcntl(lent, F_DUPFD_CLOEXEC, 3)) < 0) {
+        *message = "no descriptor in its answer";
+        return UdisksAnswer::Failed;
+    }
+    return UdisksAnswer::Opened;
+}
+
+UdisksAnswer Ask(const char* path, int* fd, std::string* message)
+{
+    sd_bus* bus = nullptr;
+    int r = sd_bus_open_system(&bus);
+    if (r < 0) {
+        *message = std::strerror(-r);
+        return UdisksAnswer::Unavailable;
+    }
+    std::string object;
+    UdisksAnswer answer = Resolve(bus, path, &object, message);
+    if (answer == UdisksAnswer::Opened)
+        answer = OpenObject(bus, object, false, fd, message);
+    sd_bus_flush_close_unref(bus);
+    return answer;
+}
+
+}  // namespace
+
+void SetUdisksAllowed(bool allowed)
+{
+    TheState().allowed = allowed;
+}
+
+int OpenThroughUdisks(const char* devicePath)
+{
+    State& s = TheState();
+    const int savedErrno = errno;
+    if (!s.allowed)
+        return -1;
+    for (const Lent& l : s.lent) {
+        if (l.path == devicePath) {
+            s.last = UdisksAnswer::Opened;
+            int fd = fcntl(l.fd, F_DUPFD_CLOEXEC, 3);
+            errno = fd < 0 ? savedErrno : errno;
+            return fd;
+        }
+    }
+    if (s.stop != UdisksAnswer::NotAsked) {
+        s.last = s.stop;
+        errno = savedErrno;
+        return -1;
+    }
+    int fd = -1;
+    s.last = Ask(devicePath, &fd, &s.lastMessage);
+    switch (s.last) {
+    case UdisksAnswer::Opened:
+        if (s.lent.size() < kMaxLent) {
+            int kept = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            if (kept >= 0)
+                s.lent.push_back({devicePath, kept});
+        }
+        return fd;
+    case UdisksAnswer::Unavailable:
+    case UdisksAnswer::NotAuthorised:
+    case UdisksAnswer::Dismissed:
+        s.stop = s.last;
+        break;
+    default:
+        break;
+    }
+    errno = savedErrno;
+    return -1;
+}
+
+void ForgetUdisksAnswer()
+{
+    TheState().last = UdisksAnswer::NotAsked;
+}
+
+UdisksAnswer LastUdisksAnswer()
+{
+    return TheState().last;
+}
+
+std::string OpenFailureReason(int osError)
+{
+    const State& s = TheState();
+    switch (s.last) {
+    case UdisksAnswer::Unavailable:
+        return "Permission denied; udisks2 is not available: run as root, join the disk group, or open an image";
+    case UdisksAnswer::NotAuthorised:
+        return "not authorised by udisks2";
+    case UdisksAnswer::Dismissed:
+        return "authorisation dismissed";
+    case UdisksAnswer::Failed:
+        return std::string(std::strerror(osError)) + "; udisks2 could not open it either: " + s.lastMessage;
+    default:
+        return std::strerror(osError);
+    }
+}
+
+UdisksAnswer ClassifyUdisksError(const char* errorName)
+{
+    struct Known {
+        const char* name;
+        UdisksAnswer answer;
+    };
+    static const Known kKnown[] = {
+        {"org.freedesktop.UDisks2.Error.NotAuthorized", UdisksAnswer::NotAuthorised},
+        {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", UdisksAnswer::NotAuthorised},
+        {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", UdisksAnswer::Dismissed},
+        // Nobody owns the name, and the bus cannot start udisks2 either.
+        {"org.freedesktop.DBus.Error.ServiceUnknown", UdisksAnswer::Unavailable},
+        {"org.freedesktop.DBus.Error.NameHasNoOwner", UdisksAnswer::Unavailable},
+        {"org.freedesktop.DBus.Error.Disconnected", UdisksAnswer::Unavailable},
+    };
+    if (errorName == nullptr)
+        return UdisksAnswer::Failed;
+    for (const Known& k : kKnown)
+        if (std::strcmp(errorName, k.name) == 0)
+            return k.answer;
+    if (std::strncmp(errorName, "org.freedesktop.DBus.Error.Spawn.", 33) == 0)
+        return UdisksAnswer::Unavailable;
+    return UdisksAnswer::Failed;
+}

@@ -1,0 +1,31 @@
+// How the answers of udisks2 read: by their D-Bus error names, which sd-bus
+// would fold into one errno.
+#include <gtest/gtest.h>
+
+#include "disk/udisks_open.h"
+
+namespace {
+
+TEST(ClassifyUdisksError, ReadsTheRefusalsAndAMissingServiceByName)
+{
+    const struct {
+        const char* name;
+        UdisksAnswer answer;
+    } kCases[] = {
+        {"org.freedesktop.UDisks2.Error.NotAuthorized", UdisksAnswer::NotAuthorised},
+        {"org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", UdisksAnswer::NotAuthorised},
+        {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", UdisksAnswer::Dismissed},
+        {"org.freedesktop.DBus.Error.ServiceUnknown", UdisksAnswer::Unavailable},
+        {"org.freedesktop.DBus.Error.Spawn.ServiceNotFound", UdisksAnswer::Unavailable},
+        // A device busy or gone, or a call that timed out: udisks2 is there
+        // and did not refuse, so the next drive may still ask.
+        {"org.freedesktop.UDisks2.Error.Failed", UdisksAnswer::Failed},
+        {"org.freedesktop.DBus.Error.NoReply", UdisksAnswer::Failed},
+        {"org.freedesktop.UDisks2.Error.NotAuthorizedX", UdisksAnswer::Failed},
+        {nullptr, UdisksAnswer::Failed},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ClassifyUdisksError(c.name), c.answer) << (c.name ? c.name : "(null)");
+}
+
+}  // namespace
