@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "disk/disk_sector_winnt.h"
 #include "disk/drive_map.h"
@@ -55,6 +56,27 @@ TEST(DiskSectorWinNT, ReadsAtSectorTimes512In64Bits)
     EXPECT_EQ(g.SectorsPerTrack, 63u);
     EXPECT_EQ(g.BytesPerSector, 512u);
     EXPECT_EQ(g.Cylinders, static_cast<std::int64_t>(bytes / (255 * 63 * 512)));
+}
+
+TEST(DiskSectorWinNT, AnImageIsReadInTheSectorSizeItWasOpenedWith)
+{
+    TempDir dir;
+    const std::string image = dir.File("marked.img");
+    ASSERT_TRUE(MakeMarkedImage(image));
+    DiskSectorWinNT disk;
+    ASSERT_TRUE(disk.OpenPath(image.c_str(), 4096));
+    EXPECT_EQ(disk.GetSectorSize(), 4096u);
+    std::vector<std::uint8_t> buffer(4096);
+    // Sector 0x800000 of 512 bytes is sector 0x100000 of 4096.
+    ASSERT_TRUE(disk.ReadSector(0x100000, buffer.data(), 4096));
+    EXPECT_EQ(Marker(buffer.data()), 0x800000u);
+    DISK_GEOMETRY g{};
+    ASSERT_TRUE(disk.GetGeometry(&g));
+    EXPECT_EQ(g.BytesPerSector, 4096u);
+    for (std::uint32_t bad : {0u, 256u, 1000u, 131072u}) {
+        EXPECT_FALSE(disk.OpenPath(image.c_str(), bad)) << bad;
+        EXPECT_EQ(errno, EINVAL);
+    }
 }
 
 TEST(DiskSectorWinNT, ShortReadsAndOverflowingOffsetsFail)
