@@ -15,9 +15,12 @@ inline const char* kDialogUnitLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm
 // Windows rounds the average as (extent / 26 + 1) / 2 in integers.
 int AverageLetterWidth(int extentOf52Letters);
 
+namespace ui {
 // (value * numerator) / denominator rounded half away from zero, as
-// Windows' MulDiv does; 0 for a zero denominator.
+// Windows' MulDiv does; 0 for a zero denominator. Apart from the MulDiv
+// of <windows.h>.
 int MulDiv(int value, int numerator, int denominator);
+}  // namespace ui
 
 // x pixels = dlu * baseX / 4, y pixels = dlu * baseY / 8, rounded by MulDiv.
 int DialogUnitsToPixelsX(int dlu, const DialogBaseUnits& base);

@@ -3,7 +3,9 @@
 // a real pointer or keyboard would make them see.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/window_types.h"
 
@@ -23,6 +25,24 @@ bool Click(HWND window, int x, int y);
 bool RightClick(HWND window, int x, int y);
 // A key (VK_*) pressed and released with the window focused; alt holds Alt.
 bool Key(HWND window, UINT virtualKey, bool alt = false);
+// A popup menu runs a loop of its own: whatever opens it returns only once
+// it has closed. So the test says first what to do while it is open: `then`
+// runs once a popup menu shows, or after two seconds without one.
+void WhenMenuOpens(std::function<void()> then);
+// The items of the open popup menu ("" for a separator); empty when none
+// is open.
+std::vector<std::string> OpenMenuItems();
+// A key (VK_*) pressed and released in the open popup menu.
+bool MenuKey(UINT virtualKey);
+// The open list of a drop-down list box: its outer height in pixels, the
+// height of one entry, and whether a scroll bar shows. False while it is
+// closed.
+struct DroppedListShape {
+    int height = 0;
+    int entryHeight = 0;
+    bool scrollBar = false;
+};
+bool DroppedList(HWND comboBox, DroppedListShape* shape);
 // Chooses an item of a window's system menu as the user would.
 bool ChooseSystemMenuItem(HWND window, UINT id);
 // The text a control shows (for an edit, with LF line breaks).

@@ -147,11 +147,13 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
         ui::EndDialog(about, IDOK);
     };
     RunMainDialog([&](HWND dlg) {
+        // A separator, the About item, then the GPT view's switch beside it.
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 2u);
-        EXPECT_EQ(menu[menu.size() - 2].flags & MF_SEPARATOR, MF_SEPARATOR);
-        EXPECT_EQ(menu.back().id, IDM_ABOUTBOX);
-        EXPECT_EQ(menu.back().text, "&About Slicewatcher...");
+        ASSERT_GE(menu.size(), 3u);
+        EXPECT_EQ(menu[menu.size() - 3].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu[menu.size() - 2].id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[menu.size() - 2].text, "&About Slicewatcher...");
+        EXPECT_EQ(menu.back().id, IDM_GPTVIEW);
 
         PostWhenShown(checkAbout);
         Item(dlg, IDC_ABOUT)->SendMessage(BM_CLICK);
@@ -159,6 +161,90 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
         uitest::ChooseSystemMenuItem(dlg, IDM_ABOUTBOX);
     });
     EXPECT_EQ(seen, (std::vector<std::string>(2, "About Slicewatcher | Slicewatcher Version 1.0.0")));
+}
+
+// Alt+Space opens the window menu whatever control has the focus: a push
+// button would take it for Space and click (Exit, where the focus starts,
+// would end the program), the drive list for the key that drops it down.
+// Esc closes the menu and leaves the dialog running.
+TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    for (int id : {IDOK, IDC_ABOUT, IDC_DRIVES, IDC_REPRESENT, IDC_PARTINFO}) {
+        SCOPED_TRACE(id);
+        std::vector<std::string> items;
+        BOOL dropped = TRUE;
+        DialogRun run = RunMainDialog([&](HWND dlg) {
+            HWND control = Item(dlg, id)->m_hWnd;
+            uitest::WhenMenuOpens([&] {
+                items = uitest::OpenMenuItems();
+                dropped = DriveList(dlg).GetDroppedState();
+                uitest::MenuKey(VK_ESCAPE);
+            });
+            ASSERT_TRUE(uitest::Key(control, VK_SPACE, true));
+            uitest::PumpEvents();
+            EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
+            EXPECT_EQ(uitest::FocusedWindow(), control);
+        });
+        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "Show &GPT Partitions"}));
+        EXPECT_FALSE(dropped) << "the drive list dropped down";
+        EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
+    }
+}
+
+// With the focus on Exit, the window menu's About item chosen with the keys
+// opens the About dialog; the main dialog runs on.
+TEST(MainDialog, AltSpaceThenTheKeysChooseAbout)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    std::vector<std::string> seen;
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        ASSERT_EQ(uitest::FocusedWindow(), Item(dlg, IDOK)->m_hWnd);
+        PostWhenShown([&](HWND about) {
+            seen.push_back(Caption(about));
+            ui::EndDialog(about, IDOK);
+        });
+        uitest::WhenMenuOpens([] {
+            for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN})  // Close, (separator), About
+                uitest::MenuKey(key);
+        });
+        uitest::Key(uitest::FocusedWindow(), VK_SPACE, true);
+        uitest::PumpEvents();
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"About Slicewatcher"});
+    EXPECT_EQ(run.result, IDCANCEL);
+}
+
+// The open drive list takes its height from the template: 55 dialog units
+// (89 pixels) less the closed box (21) leave 68 pixels, five entries of the
+// font's height (13) and a frame; with more drives a scroll bar shows.
+TEST(MainDialog, DroppedDriveListKeepsTheTemplatesHeight)
+{
+    for (int drives : {3, 12}) {
+        SCOPED_TRACE(drives);
+        std::vector<DiskPtr> disks;
+        for (int n = 0; n < drives; ++n)
+            disks.push_back(LinuxDisk(kGiB));
+        ASSERT_TRUE(UseDrives(disks));
+        uitest::DroppedListShape shape;
+        bool open = false;
+        RunMainDialog([&](HWND dlg) {
+            HWND list = DriveList(dlg).m_hWnd;
+            uitest::Key(list, VK_F4);
+            uitest::PumpEvents();
+            open = uitest::DroppedList(list, &shape);
+            uitest::Key(list, VK_ESCAPE);
+        });
+        ASSERT_TRUE(open);
+        EXPECT_EQ(shape.entryHeight, 13);
+        if (drives > 5) {
+            EXPECT_GE(shape.height, 5 * 13);
+            EXPECT_LE(shape.height, 68);
+        } else {
+            EXPECT_LE(shape.height, drives * 13 + 4);
+        }
+        EXPECT_EQ(shape.scrollBar, drives > 5);
+    }
 }
 
 // Enter closes the dialog through its default button, Exit, even with the

@@ -34,7 +34,9 @@ def strace_connects(fixture, argv, log):
     """argv run as the test user under strace; the socket paths it connected to."""
     traced = ["strace", "-f", "-qq", "-e", "trace=connect", "-e", "signal=none", "-s", "256", "-o", log,
               "-u", fixture.name, "--"] + argv
-    result = subprocess.run(traced, env=fixture.user_env, capture_output=True, timeout=60,
+    # LeakSanitizer cannot work under ptrace and would fail the run.
+    env = dict(fixture.user_env, ASAN_OPTIONS=fixture.user_env.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    result = subprocess.run(traced, env=env, capture_output=True, timeout=60,
                             stdin=subprocess.DEVNULL, cwd=fixture.root)
     with open(log) as f:
         paths = re.findall(r'sun_path="([^"]*)"', f.read())

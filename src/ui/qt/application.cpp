@@ -15,14 +15,15 @@
 namespace {
 
 // Windows hides mnemonic underlines until the keyboard is used; Fusion
-// would show them always.
+// would show them always. A drop-down list opens below its box with the
+// height its template gives (Fusion's popup grows to every entry).
 class ClassicStyle : public QProxyStyle {
 public:
     ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
-        if (hint == QStyle::SH_UnderlineShortcut)
+        if (hint == QStyle::SH_UnderlineShortcut || hint == QStyle::SH_ComboBox_Popup)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -85,6 +86,8 @@ bool HaveDisplay()
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
+
+const char* ProgramName() { return program_invocation_short_name; }
 
 void UseOffscreenWindows() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 

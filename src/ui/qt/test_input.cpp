@@ -5,10 +5,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <memory>
 
 #include "ui/native.h"
 #include "ui/qt/window_record.h"
@@ -95,6 +100,55 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     if (top == nullptr)
         return false;
     QTest::keyClick(top, key, alt ? Qt::AltModifier : Qt::NoModifier);
+    return true;
+}
+
+void WhenMenuOpens(std::function<void()> then)
+{
+    // Polled from the event loop, which the menu's own loop keeps running.
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, then] {
+        bool open = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+        if (!open && ++*waited < 200)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then();
+    });
+    timer->start(10);
+}
+
+std::vector<std::string> OpenMenuItems()
+{
+    std::vector<std::string> items;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        for (QAction* action : menu->actions())
+            items.push_back(action->isSeparator() ? std::string() : action->text().toStdString());
+    return items;
+}
+
+bool MenuKey(UINT virtualKey)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    Qt::Key key = QtKey(virtualKey);
+    if (menu == nullptr || key == Qt::Key_unknown)
+        return false;
+    QTest::keyClick(menu, key);
+    return true;
+}
+
+bool DroppedList(HWND comboBox, DroppedListShape* shape)
+{
+    WindowRecord* r = Find(comboBox);
+    auto* combo = r != nullptr ? qobject_cast<QComboBox*>(r->client.data()) : nullptr;
+    if (combo == nullptr || combo->view() == nullptr || !combo->view()->isVisible())
+        return false;
+    QAbstractItemView* view = combo->view();
+    // The list sits in a frame of its own: that is what the user sees.
+    shape->height = view->window()->height();
+    shape->entryHeight = combo->count() > 0 ? view->visualRect(combo->model()->index(0, 0)).height() : 0;
+    shape->scrollBar = view->verticalScrollBar() != nullptr && view->verticalScrollBar()->isVisible();
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "ui/qt/window_record.h"
 
@@ -59,6 +61,22 @@ void DrawEdge(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottom
     p.drawLine(r.right(), r.top(), r.right(), r.bottom());
     r.adjust(1, 1, -1, -1);
 }
+
+// An entry of an open drop-down list is as high as the font, as on
+// Windows; Qt's own entries are half as high again.
+class EntryHeightDelegate : public QStyledItemDelegate {
+public:
+    EntryHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(height_);
+        return size;
+    }
+
+private:
+    int height_;
+};
 
 }  // namespace
 
@@ -135,6 +153,13 @@ ComboClient::ComboClient(HWND window, QWidget* parent) : QComboBox(parent), hand
     });
 }
 
+void ComboClient::SetListShape(int entryHeight, int listHeight)
+{
+    entryHeight = std::max(1, entryHeight);
+    setItemDelegate(new EntryHeightDelegate(entryHeight, this));
+    setMaxVisibleItems(std::max(1, listHeight / entryHeight));
+}
+
 EditClient::EditClient(HWND, QWidget* parent) : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -149,6 +174,25 @@ DialogWidget::DialogWidget(HWND window, QWidget* owner)
 {
     setAutoFillBackground(true);
     setMouseTracking(true);
+    // Watching the whole application: a key goes to the focused control
+    // first, and a push button would take Alt+Space as Space (a click), a
+    // drop-down list as the key that opens it.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool DialogWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Alt+Space opens the system menu, as on Windows, whatever control of
+    // this dialog has the focus.
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    return false;
 }
 
 void DialogWidget::paintEvent(QPaintEvent* event) { PaintThroughMessages(handle_, event); }
@@ -205,13 +249,6 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
         layer::Deliver(handle_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         return;
     }
-    case Qt::Key_Space:
-        // Alt+Space opens the system menu, as on Windows.
-        if (event->modifiers() & Qt::AltModifier) {
-            ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
-            return;
-        }
-        break;
     default:
         break;
     }
@@ -235,6 +272,8 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
         QAction* action = menu.addAction(label);
         action->setData(static_cast<uint>(item.id));
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+        action->setCheckable((item.flags & MF_CHECKED) != 0);
+        action->setChecked((item.flags & MF_CHECKED) != 0);
     }
     QAction* chosen = menu.exec(globalPos);
     if (chosen != nullptr && Find(handle_) != nullptr)

@@ -60,6 +60,9 @@ private:
 class ComboClient : public QComboBox {
 public:
     ComboClient(HWND window, QWidget* parent);
+    // The open list shows entries this high, as many as fit in listHeight
+    // (at least one), with a scroll bar beyond.
+    void SetListShape(int entryHeight, int listHeight);
     bool programmatic = false;
 
 private:
@@ -80,6 +83,8 @@ public:
     void ShowSystemMenu(const QPoint& globalPos);
 
 protected:
+    // Alt+Space reaches the dialog before the control that has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -146,8 +146,7 @@ void CreateControl(WindowRecord& dialog, const ControlTemplate& control)
     }
     case WindowKind::ComboBox: {
         auto* c = new ComboClient(r.handle, host);
-        int itemHeight = std::max(1, base.y);
-        c->setMaxVisibleItems(std::max(1, listHeight / itemHeight));
+        c->SetListShape(base.y, listHeight);
         client = c;
         break;
     }
