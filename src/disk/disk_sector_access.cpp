@@ -1,6 +1,5 @@
 #include "disk/disk_sector_access.h"
 
-#include "disk/disk_sector_linux.h"
 #include "disk/disk_sector_win9x.h"
 #include "disk/platform_version.h"
 
@@ -24,7 +23,7 @@ std::unique_ptr<DiskSectorRW> MakeBackend()
 std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version)
 {
     if (IsNtFamily(version))
-        return std::make_unique<DiskSectorLinux>();
+        return MakePlatformBackend();
     auto win9x = std::make_unique<DiskSectorWin9x>();
     win9x->lockVolume = false;
     return win9x;

@@ -34,9 +34,13 @@ private:
 };
 
 // The backend selection rule: the NT family (a version value of at most
-// 0x80000000) gets the platform's raw-disk backend, which on Linux is
-// DiskSectorLinux; anything else gets the Windows 9x backend.
+// 0x80000000) gets the platform's raw-disk backend; anything else gets the
+// Windows 9x backend.
 std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version);
+
+// The platform's raw-disk backend, closed: DiskSectorLinux on Linux,
+// DiskSectorWinNT on Windows (one source file per platform).
+std::unique_ptr<DiskSectorRW> MakePlatformBackend();
 
 // Test seam: while set, every DiskSectorAccess constructed without a backend
 // takes its backend from this factory instead of MakeBackendFor.

@@ -1,8 +1,6 @@
 #include "disk/drive_map.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 DriveMap& DriveMap::Get()
 {
@@ -56,30 +54,6 @@ bool IsListableBlockDevice(std::string_view name, bool hasDeviceLink, bool hasBa
     if (name.starts_with("loop"))
         return hasBackingFile;  // a detached loop device has no media
     return hasDeviceLink;
-}
-
-int DriveMap::ScanSystemDrives(const std::string& sysBlockDir, const std::string& devDir)
-{
-    namespace fs = std::filesystem;
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(sysBlockDir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        bool hasDevice = fs::exists(it->path() / "device", ec);
-        bool hasBacking = fs::exists(it->path() / "loop" / "backing_file", ec);
-        if (IsListableBlockDevice(name, hasDevice, hasBacking))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
-    if (names.size() > kMaxDrives)
-        names.resize(kMaxDrives);
-    entries.clear();
-    for (const std::string& name : names) {
-        std::string device = devDir + "/" + name;
-        entries.push_back({device, device});
-    }
-    return Count();
 }
 
 bool DriveMap::SetPaths(const std::vector<std::string>& paths)

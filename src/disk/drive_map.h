@@ -1,6 +1,7 @@
-// The drive map: which disk a drive number stands for. On Windows drive N was
-// "\\.\PhysicalDriveN"; here drive N is the N-th whole disk of the machine in
-// natural name order, or the N-th path that the command line named.
+// The drive map: which disk a drive number stands for. On Windows drive N is
+// "\\.\PhysicalDriveN"; on Linux drive N is the N-th whole disk of the machine
+// in natural name order; on both it is the N-th path the command line named
+// when there are any.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +25,13 @@ bool IsValidSectorSize(std::uint32_t bytes);
 
 class DriveMap {
 public:
-    // The map that DiskSectorLinux::OpenPhysicalDrive consults.
+    // The map that the backends' OpenPhysicalDrive consults.
     static DriveMap& Get();
 
     // Replaces the map with the machine's whole disks, found in sysBlockDir
     // (/sys/block on a real system). Returns the number of drives found.
+    // On Windows (drive_map_windows.cpp) the directories are not used: the
+    // drives are the "\\.\PhysicalDriveN" of 0..31 that exist.
     int ScanSystemDrives(const std::string& sysBlockDir = "/sys/block",
                          const std::string& devDir = "/dev");
     // Replaces the map with the given paths, in order. False (map unchanged)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 MemoryDisk::MemoryDisk(std::uint64_t lengthBytes, std::uint32_t unit) : length(lengthBytes)
 {
@@ -65,22 +64,5 @@ bool MemoryDisk::GetGeometry(DISK_GEOMETRY* out)
     if (!open || failGeometry)
         return false;
     *out = MadeUpGeometry(length, 255, 63, sectorSize);
-    return true;
-}
-
-bool SaveMemoryDisk(const MemoryDisk& disk, int fd)
-{
-    if (ftruncate(fd, static_cast<off_t>(disk.Length())) != 0)
-        return false;
-    const std::uint64_t unit = disk.SectorSize();
-    for (const auto& [sector, bytes] : disk.Sectors()) {
-        // The map is ordered, so the first sector past the end ends the copy.
-        if (sector >= (disk.Length() + unit - 1) / unit)
-            break;
-        std::uint64_t offset = sector * unit;
-        std::uint64_t length = std::min<std::uint64_t>(unit, disk.Length() - offset);
-        if (pwrite(fd, bytes.data(), length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length))
-            return false;
-    }
     return true;
 }

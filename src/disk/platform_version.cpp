@@ -4,9 +4,6 @@
 
 namespace {
 
-// The value an NT 6.2-era system reports: major 6, minor 2, top bit clear.
-constexpr std::uint32_t kLinuxVersionValue = 0x23F00206;
-
 std::optional<std::uint32_t>& Override()
 {
     static std::optional<std::uint32_t> value;
@@ -17,7 +14,7 @@ std::optional<std::uint32_t>& Override()
 
 std::uint32_t platform::GetVersion()
 {
-    return Override().value_or(kLinuxVersionValue);
+    return Override() ? *Override() : SystemVersionValue();
 }
 
 void OverridePlatformVersion(std::uint32_t version)

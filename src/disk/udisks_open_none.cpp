@@ -1,8 +1,8 @@
 // udisks_open.h where there is no udisks2 (every system but Linux): nothing
-// is ever lent, and a failed open's reason is the system's own text.
+// is ever lent, and a failed open's reason is the platform's own text.
 #include "disk/udisks_open.h"
 
-#include <cstring>
+#include "disk/open_error.h"
 
 void SetUdisksAllowed(bool) {}
 
@@ -20,7 +20,7 @@ UdisksAnswer LastUdisksAnswer()
 
 std::string OpenFailureReason(int osError)
 {
-    return std::strerror(osError);
+    return OpenErrorText(osError);
 }
 
 UdisksAnswer ClassifyUdisksError(const char*)

@@ -19,7 +19,7 @@ int StretchToBaseUnit(double extentOf52Letters, int baseX)
     return static_cast<int>(std::clamp(percent, 50.0, 100.0));
 }
 
-int MulDiv(int value, int numerator, int denominator)
+int ui::MulDiv(int value, int numerator, int denominator)
 {
     if (denominator == 0)
         return 0;
@@ -33,11 +33,11 @@ int MulDiv(int value, int numerator, int denominator)
     return static_cast<int>(negative ? -quotient : quotient);
 }
 
-int DialogUnitsToPixelsX(int dlu, const DialogBaseUnits& base) { return MulDiv(dlu, base.x, 4); }
-int DialogUnitsToPixelsY(int dlu, const DialogBaseUnits& base) { return MulDiv(dlu, base.y, 8); }
+int DialogUnitsToPixelsX(int dlu, const DialogBaseUnits& base) { return ui::MulDiv(dlu, base.x, 4); }
+int DialogUnitsToPixelsY(int dlu, const DialogBaseUnits& base) { return ui::MulDiv(dlu, base.y, 8); }
 
-int PointsToPixels(int points) { return MulDiv(points, 96, 72); }
-int TenthsOfPointToPixels(int tenthsOfPoint) { return MulDiv(tenthsOfPoint, 96, 720); }
+int PointsToPixels(int points) { return ui::MulDiv(points, 96, 72); }
+int TenthsOfPointToPixels(int tenthsOfPoint) { return ui::MulDiv(tenthsOfPoint, 96, 720); }
 
 std::string ResolveFontFace(const char* face)
 {

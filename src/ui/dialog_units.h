@@ -23,9 +23,12 @@ int AverageLetterWidth(int extentOf52Letters);
 // still yields 6: unscaled, every text runs 7% wider than its control allows.
 int StretchToBaseUnit(double extentOf52Letters, int baseX);
 
+namespace ui {
 // (value * numerator) / denominator rounded half away from zero, as
-// Windows' MulDiv does; 0 for a zero denominator.
+// Windows' MulDiv does; 0 for a zero denominator. Apart from the MulDiv
+// of <windows.h>.
 int MulDiv(int value, int numerator, int denominator);
+}  // namespace ui
 
 // x pixels = dlu * baseX / 4, y pixels = dlu * baseY / 8, rounded by MulDiv.
 int DialogUnitsToPixelsX(int dlu, const DialogBaseUnits& base);

@@ -9,7 +9,7 @@
 
 struct IconImage {
     int width, height;
-    const COLORREF* palette;
+    const std::uint32_t* palette;  // COLORREF values, 0x00BBGGRR
     int paletteSize;
     const std::uint8_t* pixels;  // width*height palette indices, row-major, top row first
     const std::uint8_t* mask;    // width*height, 1 = transparent, or nullptr

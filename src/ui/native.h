@@ -24,6 +24,8 @@ bool HaveDisplay();
 // Before Initialize: windows are painted into memory and never shown,
 // where the window system can do that (a screenshot run).
 void UseOffscreenWindows();
+// The executable's base file name, without ".exe" where it has one.
+const char* ProgramName();
 // Starts the window system with the process's command line; false when it
 // cannot start (no display).
 bool Initialize(int argc, char** argv);

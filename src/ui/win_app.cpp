@@ -1,7 +1,6 @@
 // The application object and the start of the program's window system.
 #include "ui/win_app.h"
 
-#include <cerrno>
 #include <string>
 
 #include "ui/icon.h"
@@ -49,7 +48,7 @@ const char* AfxGetAppName()
         return app->m_pszAppName;
     // The executable's base name, as the class library takes it when the
     // application names itself nothing.
-    return program_invocation_short_name;
+    return native::ProgramName();
 }
 
 int AfxWinMain(int argc, char** argv)

@@ -1,8 +1,9 @@
 // The holder's backend selection and forwarding.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "disk/disk_sector_access.h"
-#include "disk/disk_sector_linux.h"
 #include "disk/disk_sector_win9x.h"
 #include "disk/memory_disk.h"
 #include "disk/platform_version.h"
@@ -16,9 +17,11 @@ TEST(BackendSelection, TheTopBitSelectsWindows9x)
     EXPECT_TRUE(IsNtFamily(0x80000000)) << "exactly 0x80000000 still counts as NT";
     EXPECT_FALSE(IsNtFamily(0x80000001));
     EXPECT_FALSE(IsNtFamily(0xC0000A04));
-    EXPECT_TRUE(IsNtFamily(platform::GetVersion())) << "Linux answers as a supported platform";
+    EXPECT_TRUE(IsNtFamily(platform::GetVersion())) << "Linux and Wine answer as a supported platform";
 
-    EXPECT_NE(dynamic_cast<DiskSectorLinux*>(MakeBackendFor(0x80000000).get()), nullptr);
+    auto nt = MakeBackendFor(0x80000000);
+    auto raw = MakePlatformBackend();
+    EXPECT_EQ(typeid(*nt), typeid(*raw)) << "the NT family reads through the platform's raw-disk backend";
     auto old = MakeBackendFor(0xC0000A04);
     auto* win9x = dynamic_cast<DiskSectorWin9x*>(old.get());
     ASSERT_NE(win9x, nullptr);

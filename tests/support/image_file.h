@@ -17,7 +17,8 @@ struct FileState {
     struct timespec modified {};
 };
 
-// The whole content and the modification time of a file or block device.
+// The whole content and the modification time of a file or block device
+// (Linux builds: the tests that look for writes run there).
 bool ReadFileState(const std::string& path, FileState* state);
 
 bool operator==(const FileState& a, const FileState& b);

@@ -2,16 +2,30 @@
 #pragma once
 
 #include <filesystem>
+#include <random>
 #include <string>
-
-#include <unistd.h>
+#include <system_error>
 
 class TempDir {
 public:
+    // A fresh directory of a random name: create_directory fails where the
+    // name exists, so no two tests ever share one (mkdtemp's rule, on every
+    // platform), readable by its owner only.
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "slicewatcher-XXXXXX").string();
-        path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; !ec && attempt < 100 && path.empty(); ++attempt) {
+            std::string name = "slicewatcher-" + std::to_string(random() % 1000000000u);
+            std::filesystem::path candidate = base / name;
+            if (std::filesystem::create_directory(candidate, ec)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, ec);
+                path = candidate.string();
+            }
+            ec.clear();
+        }
     }
     ~TempDir()
     {

@@ -22,7 +22,7 @@ TEST(DialogUnits, MulDivRoundsHalfAwayFromZero)
         {2000000000, 2, 2, 2000000000},  // the product exceeds 32 bits
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MulDiv(c.value, c.numerator, c.denominator), c.expected)
+        EXPECT_EQ(ui::MulDiv(c.value, c.numerator, c.denominator), c.expected)
             << c.value << " * " << c.numerator << " / " << c.denominator;
     EXPECT_EQ(AverageLetterWidth(307), 6);  // (307 / 26 + 1) / 2
 }

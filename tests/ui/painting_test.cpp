@@ -103,7 +103,7 @@ TEST_F(PaintFixture, TextOutIsBlackOnAnOpaqueWhiteCell)
 
 TEST_F(PaintFixture, DrawIconLeavesMaskedPixelsAlone)
 {
-    static const COLORREF palette[] = {0x0000FF, 0xFF0000};
+    static const std::uint32_t palette[] = {0x0000FF, 0xFF0000};
     static const std::uint8_t pixels[] = {0, 1, 1, 0};
     static const std::uint8_t mask[] = {1, 0, 0, 0};
     static const IconImage icon = {2, 2, palette, 2, pixels, mask};

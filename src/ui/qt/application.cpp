@@ -87,6 +87,8 @@ bool HaveDisplay()
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+const char* ProgramName() { return program_invocation_short_name; }
+
 void UseOffscreenWindows() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
 // Qt's widgets need nothing started beforehand.

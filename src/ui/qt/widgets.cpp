@@ -272,6 +272,8 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
         QAction* action = menu.addAction(label);
         action->setData(static_cast<uint>(item.id));
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+        action->setCheckable((item.flags & MF_CHECKED) != 0);
+        action->setChecked((item.flags & MF_CHECKED) != 0);
     }
     QAction* chosen = menu.exec(globalPos);
     if (chosen != nullptr && Find(handle_) != nullptr)

@@ -1,0 +1,243 @@
+#include "disk/disk_sector_winnt.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+// Lean: the full <windows.h> brings <winioctl.h>, whose DISK_GEOMETRY would
+// clash with ours (the same layout, declared in disk_geometry.h).
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "base/utf16_text.h"
+#include "disk/drive_map.h"
+#include "disk/open_error.h"
+#include "disk/windows_paths.h"
+
+namespace {
+
+// The two disk control codes of <winioctl.h>: CTL_CODE(IOCTL_DISK_BASE,
+// function, METHOD_BUFFERED, access).
+constexpr DWORD kGetDriveGeometry = 0x00070000;  // function 0, any access
+constexpr DWORD kGetLengthInfo = 0x0007405C;     // function 0x17, read access
+
+const wchar_t* Wide(const std::u16string& s)
+{
+    return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+
+// errno for the Windows error of a failed open, so that callers on both
+// platforms say why the same way.
+int ErrnoFor(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+        return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return EINVAL;
+    case ERROR_NOT_READY:
+    case ERROR_NO_MEDIA_IN_DRIVE:
+        return ENODEV;
+    default:
+        return EIO;
+    }
+}
+
+// Byte offset of a sector, or false when a transfer of `bytes` bytes from
+// there would reach beyond what a file position holds.
+bool SectorOffset(std::uint64_t sector, std::uint32_t sectorSize, std::uint32_t bytes, LARGE_INTEGER* out)
+{
+    constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
+    if (sector > (kMaxOffset - bytes) / sectorSize)
+        return false;
+    out->QuadPart = static_cast<LONGLONG>(sector * sectorSize);
+    return true;
+}
+
+bool DriveGeometry(HANDLE h, DISK_GEOMETRY* out)
+{
+    // Our record has the system's layout, 24 bytes, so it is the output buffer.
+    DWORD got = 0;
+    return DeviceIoControl(h, kGetDriveGeometry, nullptr, 0, out, sizeof *out, &got, nullptr) == 1;
+}
+
+bool IsSaneSectorSize(std::uint32_t bytes)
+{
+    return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
+}
+
+}  // namespace
+
+DiskSectorWinNT::~DiskSectorWinNT()
+{
+    Close();
+}
+
+bool DiskSectorWinNT::OpenPhysicalDrive(int driveNumber)
+{
+    const DriveEntry* drive = DriveMap::Get().Find(driveNumber);
+    if (drive == nullptr) {
+        Close();
+        errno = ENODEV;
+        return false;
+    }
+    return OpenPath(drive->openPath.c_str());
+}
+
+bool DiskSectorWinNT::OpenVolume(const char* drive)
+{
+    if (drive == nullptr || drive[0] == '\0')
+        return false;
+    char path[8];
+    std::snprintf(path, sizeof path, "\\\\.\\%c:", drive[0]);
+    return OpenPath(path);
+}
+
+bool DiskSectorWinNT::OpenPath(const char* path)
+{
+    Close();
+    const std::string_view text = path;
+    // Opening a device acts on it (a console is attached, a pipe's server
+    // sees a client), so what is no disk is refused before it is opened,
+    // and the handle is checked again afterwards.
+    if (text.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (IsReservedDeviceName(text) || IsPipePath(text)) {
+        errno = kNotADiskError;
+        return false;
+    }
+    std::u16string wide = Utf8ToUtf16(text);
+    const bool isDevice = IsDevicePath(text);
+    if (!isDevice) {
+        DWORD attributes = GetFileAttributesW(Wide(wide));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            errno = EISDIR;
+            return false;
+        }
+    }
+    // Reading only; sharing everything, because the disk stays in use by the
+    // system, and the sample disk's file is held open for deleting.
+    HANDLE h = CreateFileW(Wide(wide), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ErrnoFor(GetLastError());
+        return false;
+    }
+    // Wine gives its drive and volume handles no type at all (FILE_TYPE_UNKNOWN
+    // where Windows says FILE_TYPE_DISK); nothing else gets that leeway.
+    const DWORD type = GetFileType(h);
+    if (type != FILE_TYPE_DISK && !(type == FILE_TYPE_UNKNOWN && IsDriveOrVolumePath(text))) {
+        CloseHandle(h);
+        errno = kNotADiskError;
+        return false;
+    }
+    handle = h;
+    device = isDevice;
+    widePath = std::move(wide);
+    // The unit of every sector number: what the drive says it has, 512 for
+    // a file or a drive that does not say.
+    DISK_GEOMETRY g{};
+    sectorSize = device && DriveGeometry(h, &g) && IsSaneSectorSize(g.BytesPerSector) ? g.BytesPerSector
+                                                                                       : kSectorSize;
+    return true;
+}
+
+void DiskSectorWinNT::Close()
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+    device = false;
+    sectorSize = kSectorSize;
+    widePath.clear();
+}
+
+bool DiskSectorWinNT::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
+{
+    LARGE_INTEGER offset;
+    if (handle == INVALID_HANDLE_VALUE || !SectorOffset(sector, sectorSize, bytes, &offset))
+        return false;
+    if (!SetFilePointerEx(handle, offset, nullptr, FILE_BEGIN))
+        return false;
+    auto* out = static_cast<char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < bytes) {
+        DWORD got = 0;
+        // Zero bytes without an error is the end of the file: a short read.
+        if (!ReadFile(handle, out + done, bytes - done, &got, nullptr) || got == 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+bool DiskSectorWinNT::WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes)
+{
+    LARGE_INTEGER offset;
+    if (handle == INVALID_HANDLE_VALUE || !SectorOffset(sector, sectorSize, bytes, &offset))
+        return false;
+    HANDLE writer = CreateFileW(Wide(widePath), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = SetFilePointerEx(writer, offset, nullptr, FILE_BEGIN) != 0;
+    const auto* in = static_cast<const char*>(buffer);
+    std::uint32_t done = 0;
+    while (ok && done < bytes) {
+        DWORD put = 0;
+        ok = WriteFile(writer, in + done, bytes - done, &put, nullptr) && put > 0;
+        done += put;
+    }
+    return CloseHandle(writer) && ok;
+}
+
+bool DiskSectorWinNT::GetLength(std::uint64_t* outBytes)
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    if (device) {
+        LARGE_INTEGER length{};  // GET_LENGTH_INFORMATION holds just this
+        DWORD got = 0;
+        if (DeviceIoControl(handle, kGetLengthInfo, nullptr, 0, &length, sizeof length, &got, nullptr) != 1 ||
+            length.QuadPart < 0)
+            return false;
+        *outBytes = static_cast<std::uint64_t>(length.QuadPart);
+        return true;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0)
+        return false;
+    *outBytes = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
+}
+
+bool DiskSectorWinNT::GetGeometry(DISK_GEOMETRY* out)
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    if (device)
+        return DriveGeometry(handle, out);
+    // A file has no geometry of its own: the one partitioning tools assume.
+    std::uint64_t bytes = 0;
+    if (!GetLength(&bytes))
+        return false;
+    *out = MadeUpGeometry(bytes);
+    return true;
+}

@@ -1,0 +1,37 @@
+// The Windows NT backend: whole physical drives, volumes and image files
+// opened for reading only through their paths, read with ReadFile. A drive
+// number names an entry of the drive map ("\\.\PhysicalDriveN" by default).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "disk/disk_sector_rw.h"
+
+class DiskSectorWinNT : public DiskSectorRW {
+public:
+    ~DiskSectorWinNT() override;
+
+    bool GetGeometry(DISK_GEOMETRY* out) override;
+    bool OpenPhysicalDrive(int driveNumber) override;
+    // "\\.\%c:" from the first character: C, c: and C:\ all open drive C.
+    bool OpenVolume(const char* drive) override;
+    void Close() override;
+    bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
+    // Opens the path for writing just for this call; nothing in the program
+    // calls it, so no handle the program holds can ever write.
+    bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) override;
+    bool GetLength(std::uint64_t* outBytes) override;
+    std::uint32_t GetSectorSize() const override { return sectorSize; }
+
+    // Opens an image file, a physical drive or a volume by its UTF-8 path.
+    // Directories, reserved device names (CON, NUL, ...), pipes and whatever
+    // the system does not call a disk are refused, with errno set.
+    bool OpenPath(const char* path);
+
+private:
+    void* handle = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE while closed
+    bool device = false;                         // a drive or volume, not a file
+    std::uint32_t sectorSize = kSectorSize;
+    std::u16string widePath;
+};

@@ -1,0 +1,35 @@
+// What the Win32 backend keeps for each window the layer made: the class's
+// own window procedure (the window's default procedure, which the layer
+// falls back on), a modal dialog's state, and the paints under way.
+#pragma once
+
+#include <map>
+
+#include "window_system_types.h"
+
+namespace win32backend {
+
+// Posted to a modal dialog once its loop runs: it has been shown and
+// painted, so layer::DialogShown may run what was posted for it.
+constexpr UINT kDialogShownMessage = WM_APP + 0x51;
+
+struct WindowRecord {
+    HWND handle = nullptr;
+    WNDPROC classProc = nullptr;  // what DefWindowProc calls
+    bool dialog = false;
+    // A modal dialog's loop and result.
+    bool inModalLoop = false;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+// The record of a window the layer made, or nullptr.
+WindowRecord* Find(HWND window);
+// Routes every message of the window through the layer (layer::Deliver)
+// from now on; the class's procedure stays its default procedure.
+WindowRecord& Subclass(HWND window, bool dialog);
+
+// The module the program was loaded from (dialogs and icons belong to it).
+HINSTANCE Module();
+
+}  // namespace win32backend

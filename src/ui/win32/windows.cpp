@@ -1,0 +1,209 @@
+// Windows over USER32: dialogs and their controls made by the dialog
+// manager from in-memory templates, each window's default procedure (its
+// class's own), modal loops, and the window queries of the layer.
+#include <algorithm>
+#include <string>
+
+#include "dialog_template_ex.h"
+#include "ui/native.h"
+#include "window_record.h"
+
+using namespace win32backend;
+
+namespace {
+
+// Every message goes through the layer's window procedure first
+// (window_record.cpp); the dialog manager's own handling is all that is
+// left for the dialog procedure.
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+void CenterOnOwner(HWND dialog)
+{
+    RECT area{};
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    if (owner == nullptr || !::GetWindowRect(owner, &area))
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT r{};
+    ::GetWindowRect(dialog, &r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const int x = std::max<int>(area.left, (area.left + area.right - width) / 2);
+    const int y = std::max<int>(area.top, (area.top + area.bottom - height) / 2);
+    ::SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool IsChildOf(HWND window, HWND ancestor)
+{
+    return window != nullptr && (window == ancestor || ::IsChild(ancestor, window));
+}
+
+}  // namespace
+
+namespace native {
+
+HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
+{
+    EnsureInitialized();
+    const std::vector<WORD> words = BuildDialogTemplateEx(t);
+    HWND dialog = ::CreateDialogIndirectParamA(Module(), reinterpret_cast<LPCDLGTEMPLATEA>(words.data()),
+                                               ::IsWindow(owner) ? owner : nullptr, &PlainDialogProc, 0);
+    if (dialog == nullptr)
+        return nullptr;
+    Subclass(dialog, true);
+    for (int i = 0; i < t.controlCount && t.controls != nullptr; ++i) {
+        const ControlTemplate& c = t.controls[i];
+        HWND control = nullptr;
+        // Controls that share an id (IDC_STATIC) are found by walking the
+        // children in creation order, which is template order.
+        int index = 0;
+        for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (index++ == i) {
+                control = child;
+                break;
+            }
+        }
+        if (control == nullptr)
+            continue;
+        Subclass(control, false);
+        if (c.kind == ControlKind::Icon)
+            ::SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(layer::LoadIcon(c.iconId)), 0);
+    }
+    return dialog;
+}
+
+void DestroyWindow(HWND window)
+{
+    WindowRecord* r = Find(window);
+    if (r != nullptr && r->inModalLoop)
+        r->ended = true;
+    ::DestroyWindow(window);
+}
+
+bool IsWindow(HWND window) { return window != nullptr && ::IsWindow(window); }
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* r = Find(window);
+    if (r == nullptr)
+        return ::IsWindow(window) ? ::SendMessageA(window, message, wParam, lParam) : 0;
+    return ::CallWindowProcA(r->classProc, window, message, wParam, lParam);
+}
+
+INT_PTR RunModal(HWND dialog)
+{
+    WindowRecord* r = Find(dialog);
+    if (r == nullptr)
+        return -1;
+    if (r->ended)
+        return r->result;  // ended during its initialisation: never shown
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    const bool ownerWasEnabled = owner != nullptr && ::IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        ::EnableWindow(owner, FALSE);
+    CenterOnOwner(dialog);
+    HWND focus = ::GetFocus();
+    ::ShowWindow(dialog, SW_SHOW);
+    ::SetForegroundWindow(dialog);
+    if (IsChildOf(focus, dialog) && focus != dialog)
+        ::SetFocus(focus);
+    else
+        FocusFirstTabStop(dialog);
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::PostMessageA(dialog, kDialogShownMessage, 0, 0);
+
+    r->inModalLoop = true;
+    MSG msg;
+    bool quit = false;
+    while ((r = Find(dialog)) != nullptr && !r->ended) {
+        const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            quit = true;
+            break;
+        }
+        if (got < 0)
+            break;
+        if (!::IsDialogMessageA(dialog, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    if (ownerWasEnabled && ::IsWindow(owner)) {
+        ::EnableWindow(owner, TRUE);
+        ::SetActiveWindow(owner);
+    }
+    if (quit)
+        ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
+    r = Find(dialog);
+    if (r == nullptr)
+        return IDCANCEL;  // destroyed while it ran
+    r->inModalLoop = false;
+    ::ShowWindow(dialog, SW_HIDE);
+    return r->result;
+}
+
+void EndModal(HWND dialog, INT_PTR result)
+{
+    WindowRecord* r = Find(dialog);
+    if (r == nullptr)
+        return;
+    r->ended = true;
+    r->result = result;
+    // Hidden at once, as the dialog manager hides an ended dialog; the
+    // loop wakes to see it ended.
+    ::ShowWindow(dialog, SW_HIDE);
+    ::PostMessageA(dialog, WM_NULL, 0, 0);
+}
+
+void ShowModeless(HWND dialog)
+{
+    CenterOnOwner(dialog);
+    ::ShowWindow(dialog, SW_SHOW);
+    ::UpdateWindow(dialog);
+}
+
+void FocusFirstTabStop(HWND dialog)
+{
+    if (HWND first = ::GetNextDlgTabItem(dialog, nullptr, FALSE))
+        ::SetFocus(first);
+}
+
+HWND GetDlgItem(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
+
+int GetDlgCtrlID(HWND window)
+{
+    return (::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ? ::GetDlgCtrlID(window) : 0;
+}
+
+HWND GetParent(HWND window) { return ::GetParent(window); }
+DWORD GetStyle(HWND window) { return static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE)); }
+DWORD GetExStyle(HWND window) { return static_cast<DWORD>(::GetWindowLongA(window, GWL_EXSTYLE)); }
+
+bool GetClientRect(HWND window, RECT* rect) { return rect != nullptr && ::GetClientRect(window, rect); }
+
+bool GetWindowRect(HWND window, RECT* rect)
+{
+    if (rect == nullptr || !::GetWindowRect(window, rect))
+        return false;
+    // A control's rectangle is in its parent's client coordinates.
+    if (::GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
+        ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(rect), 2);
+    return true;
+}
+
+void MoveWindow(HWND window, int x, int y, int width, int height)
+{
+    ::MoveWindow(window, x, y, std::max(0, width), std::max(0, height), FALSE);
+}
+
+bool EnableWindow(HWND window, bool enable) { return ::EnableWindow(window, enable ? TRUE : FALSE) != 0; }
+bool IsWindowEnabled(HWND window) { return ::IsWindowEnabled(window) != 0; }
+bool ShowWindow(HWND window, int command) { return ::ShowWindow(window, command) != 0; }
+bool IsWindowVisible(HWND window) { return ::IsWindowVisible(window) != 0; }
+bool IsIconic(HWND window) { return ::IsIconic(window) != 0; }
+HWND SetFocus(HWND window) { return ::SetFocus(window); }
+HWND GetFocus() { return ::GetFocus(); }
+void Invalidate(HWND window) { ::InvalidateRect(window, nullptr, TRUE); }
+void UpdateWindow(HWND window) { ::UpdateWindow(window); }
+void SetFont(HWND window, HFONT font) { layer::Deliver(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+}  // namespace native
