@@ -143,10 +143,12 @@ void InspectMbr(const std::uint8_t* mbr, GptTable* table)
         table->warnings.push_back("hybrid MBR: the MBR lists partitions beside its 0xEE entry");
 }
 
-void AddProblemOnce(GptPartition& part, const std::string& note)
+void AddOverlapOnce(GptPartition& part, const std::string& note)
 {
-    if (part.problems.empty() || part.problems.back().rfind("overlaps", 0) != 0)
-        part.problems.push_back(note);
+    for (const std::string& have : part.problems)
+        if (have.rfind("overlaps", 0) == 0)
+            return;
+    part.problems.push_back(note);
 }
 
 // Overlaps among the sound (not reversed) partitions: sorted by first LBA,
@@ -167,8 +169,8 @@ void NoteOverlaps(std::vector<GptPartition>& parts)
     for (std::size_t i : order) {
         GptPartition& p = parts[i];
         if (haveReach && p.firstLba <= parts[reach].lastLba) {
-            AddProblemOnce(p, FormatText("overlaps partition %" PRIu32, parts[reach].index));
-            AddProblemOnce(parts[reach], FormatText("overlaps partition %" PRIu32, p.index));
+            AddOverlapOnce(p, FormatText("overlaps partition %" PRIu32, parts[reach].index));
+            AddOverlapOnce(parts[reach], FormatText("overlaps partition %" PRIu32, p.index));
         }
         if (!haveReach || p.lastLba > parts[reach].lastLba)
             reach = i, haveReach = true;
