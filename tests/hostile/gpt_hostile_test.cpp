@@ -342,8 +342,9 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
         }
         EXPECT_EQ(p.problems.size(), expected) << "partition " << p.index;
     }
-    if (row.firstName)
+    if (row.firstName) {
         EXPECT_EQ(t.partitions.at(0).name, row.firstName);
+    }
 }
 
 // Each row at each of its sector sizes.
