@@ -68,8 +68,8 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
     if (!disk.ReadSector(0, sector.data(), sectorBytes) || !HasTableSignature(sector.data()))
         return false;
     // The MBR is kept apart: the same sector buffer then serves every EBR.
-    std::array<std::uint8_t, kSectorSize> mbr;
-    std::memcpy(mbr.data(), sector.data(), kSectorSize);
+    std::array<std::uint8_t, kTableSectorBytes> mbr;
+    std::memcpy(mbr.data(), sector.data(), kTableSectorBytes);
 
     for (int i = 0; i < kMbrSlots; ++i) {
         const MbrEntry& entry = EntryAt(mbr.data(), i);

@@ -22,10 +22,16 @@ std::vector<Part> PartsOf(const std::vector<PartitionInfo>& records)
     return parts;
 }
 
-WalkRun WalkHostile(const HostileDisk& hostile, bool showContainers)
+// The disk as its row builds it, or the same tables at the same sector
+// numbers of a disk whose sectors are `unit` bytes: its length grows with
+// the unit, and a partial last sector stays partial.
+WalkRun WalkHostile(const HostileDisk& hostile, bool showContainers, std::uint32_t unit = kSectorSize)
 {
     CountingDisk disk;
     hostile.build(disk);
+    std::uint64_t length = disk.Length();
+    disk.SetSectorSize(unit);
+    disk.SetLength(length / kSectorSize * unit + length % kSectorSize);
     return WalkDisk(disk, showContainers);
 }
 
@@ -47,6 +53,22 @@ TEST_P(HostileTable, GivesTheResultOfItsRowWithinTheBounds)
         EXPECT_EQ(run.ok, stated->ok);
         EXPECT_EQ(run.reads, stated->reads);
         EXPECT_EQ(PartsOf(run.records), stated->parts);
+    }
+}
+
+// Sector numbers count the device's own sectors: on 4096-byte sectors the
+// same tables give the same walk, read for read.
+TEST_P(HostileTable, GivesTheSameWalkOn4096ByteSectors)
+{
+    for (bool showContainers : {false, true}) {
+        SCOPED_TRACE(showContainers ? "with containers" : "without containers");
+        WalkRun small = WalkHostile(GetParam(), showContainers);
+        WalkRun large = WalkHostile(GetParam(), showContainers, 4096);
+        const char* broken = BrokenWalkRule(large, showContainers);
+        EXPECT_EQ(broken, nullptr) << broken;
+        EXPECT_EQ(large.ok, small.ok);
+        EXPECT_EQ(large.reads, small.reads);
+        EXPECT_EQ(PartsOf(large.records), PartsOf(small.records));
     }
 }
 
