@@ -123,6 +123,17 @@ TEST_P(GptReaderAtSectorSize, SaysWhyNeitherHeaderIsValid)
 
 INSTANTIATE_TEST_SUITE_P(Units, GptReaderAtSectorSize, testing::Values(512u, 4096u));
 
+TEST(GptReader, ADeviceThatFailsEveryReadHasNoTable)
+{
+    GptImage image = MakeGptImage(SampleSpec(512));
+    MemoryDisk disk;
+    WriteGptImage(image, disk);  // and never opened, so every read fails
+    GptTable t;
+    EXPECT_FALSE(ReadGptTable(disk, image.mbr.data(), disk.Length(), &t));
+    EXPECT_EQ(t.error, "primary header: cannot be read; backup header: cannot be read");
+    EXPECT_EQ(disk.readCalls, 2u);
+}
+
 TEST(GptReader, LbasAbove2To32OnADiskOver2TiB)
 {
     // 2^33 sectors of 512 bytes (4 TiB), held sparse: the backup header and
