@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "disk/open_error.h"
+
 namespace {
 
 constexpr const char* kService = "org.freedesktop.UDisks2";
@@ -231,9 +233,9 @@ std::string OpenFailureReason(int osError)
     case UdisksAnswer::Dismissed:
         return "authorisation dismissed";
     case UdisksAnswer::Failed:
-        return std::string(std::strerror(osError)) + "; udisks2 could not open it either: " + s.lastMessage;
+        return OpenErrorText(osError) + "; udisks2 could not open it either: " + s.lastMessage;
     default:
-        return std::strerror(osError);
+        return OpenErrorText(osError);
     }
 }
 

@@ -99,21 +99,29 @@ TEST(GptView, TheMenuItemSwitchesTheViewAtOnce)
 }
 
 // The item chosen with the keys in the menu that Alt+Space opens, as a user
-// chooses it.
+// chooses it: once from the MBR view, once from the GPT view.
 TEST(GptView, TheKeysChooseTheItemInTheWindowMenu)
 {
     ASSERT_TRUE(UseDrives({DiskOf(SampleGpt())}));
-    RunMainDialog([](HWND dlg) {
-        for (const char* caption : {" - GPT", ""}) {
-            uitest::WhenMenuOpens([] {
+    for (bool gptAtStart : {false, true}) {
+        SCOPED_TRACE(gptAtStart);
+        CSlicewatcherDlg::SetGptViewAtStart(gptAtStart);
+        bool opened = false;
+        RunMainDialog([&](HWND dlg) {
+            EXPECT_EQ(Caption(dlg), kCaption + (gptAtStart ? " - GPT" : ""));
+            uitest::WhenMenuOpens([&] {
+                opened = true;
                 for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN})  // Close, (separator), About, GPT
                     uitest::MenuKey(key);
             });
-            uitest::Key(uitest::FocusedWindow(), VK_SPACE, true);
+            uitest::Key(Item(dlg, IDOK)->m_hWnd, VK_SPACE, true);
             uitest::PumpEvents();
-            EXPECT_EQ(Caption(dlg), kCaption + caption);
-        }
-    });
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(Caption(dlg), kCaption + (gptAtStart ? "" : " - GPT"));
+            EXPECT_EQ(GptItemFlags(dlg) & MF_CHECKED, gptAtStart ? 0u : MF_CHECKED);
+        });
+    }
+    CSlicewatcherDlg::SetGptViewAtStart(false);
 }
 
 TEST(GptView, SegmentsTakeTheLegendColourOfTheCodesHighByte)

@@ -12,6 +12,7 @@ a udisks2 without OpenDevice, and descriptors that must be refused.
 Needs root (it makes a user, a group and loop devices); skips (77) only
 where the machine cannot do that, and never in CI."""
 
+import json
 import os
 import re
 import signal
@@ -132,6 +133,12 @@ class LentByUdisks(unittest.TestCase):
             self.assertEqual(mine.stderr, b"")
             self.assertEqual(mine.stdout, roots.stdout)
         self.assertIn(b'"bytes":33554432', self.fixture.as_user([self.list, "--json", self.device]).stdout)
+        # Found by the drive map rather than named: the same through udisks2.
+        mapped = json.loads(self.fixture.as_user([self.list, "--json"]).stdout)["drives"]
+        named = json.loads(self.fixture.as_root([self.list, "--json", self.device]).stdout)["drives"][0]
+        mine = next(d for d in mapped if d["path"] == self.device)
+        self.assertEqual((mine["error"], mine["bytes"], mine["partitions"]),
+                         (None, named["bytes"], named["partitions"]))
 
         if self.window:
             shots = {}
