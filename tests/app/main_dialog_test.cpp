@@ -184,6 +184,7 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             ASSERT_TRUE(uitest::Key(control, VK_SPACE, true));
             uitest::PumpEvents();
             EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
+            EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
         });
         EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "Show &GPT Partitions"}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
