@@ -68,9 +68,11 @@ const NotADisk kNotDisks[] = {
     {"pipe", [](const TempDir&) { return std::string("\\\\.\\pipe\\x"); }, kOpenError, "Not a disk or an image file"},
     {"second_physical_drive", [](const TempDir&) { return std::string("\\\\.\\PhysicalDrive1"); }, kOpenError,
      "No such file or directory"},
-    // Wine's PhysicalDrive0 opens, but no length can be read from it.
+    // Wine's PhysicalDrive0 and its volumes open, but no length can be read
+    // from them.
     {"wine_physical_drive", [](const TempDir&) { return std::string("\\\\.\\PhysicalDrive0"); }, kCapacityError,
      nullptr},
+    {"wine_volume", [](const TempDir&) { return std::string("\\\\.\\C:"); }, kCapacityError, nullptr},
 };
 
 void PrintTo(const NotADisk& c, std::ostream* os)
