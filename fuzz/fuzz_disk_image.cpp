@@ -29,8 +29,12 @@ bool DecodeFuzzDisk(const std::uint8_t* data, std::size_t size, MemoryDisk& disk
     if (size < kFuzzHeaderSize)
         return false;
     std::uint64_t sectors = Le(data, 4);
-    std::uint64_t tail = Le(data + 4, 2) % kSectorSize;
-    disk.SetLength(sectors * kSectorSize + tail);
+    std::uint32_t sizeAndTail = Le(data + 4, 2);
+    // For 512-byte sectors the tail is the value modulo 512 whether or not
+    // the top bit is counted, so inputs from before the flag decode as then.
+    const std::uint32_t unit = sizeAndTail & kFuzzLargeSectorFlag ? kFuzzLargeSectorSize : kSectorSize;
+    disk.SetSectorSize(unit);
+    disk.SetLength(sectors * unit + (sizeAndTail & ~kFuzzLargeSectorFlag) % unit);
     for (std::size_t at = kFuzzHeaderSize; at + kFuzzRecordSize <= size; at += kFuzzRecordSize) {
         Sector& s = disk.At(Le(data + at, 4));
         s.fill(0);
@@ -43,9 +47,11 @@ std::string EncodeFuzzDisk(const MemoryDisk& disk)
 {
     constexpr std::uint64_t kMaxSectors = 0xFFFFFFFF;
     std::string out;
-    std::uint64_t sectors = disk.Length() / kSectorSize;
+    const bool large = disk.SectorSize() == kFuzzLargeSectorSize;
+    const std::uint32_t unit = large ? kFuzzLargeSectorSize : kSectorSize;
+    std::uint64_t sectors = disk.Length() / unit;
     PutLe(out, static_cast<std::uint32_t>(sectors < kMaxSectors ? sectors : kMaxSectors), 4);
-    PutLe(out, static_cast<std::uint32_t>(disk.Length() % kSectorSize), 2);
+    PutLe(out, static_cast<std::uint32_t>(disk.Length() % unit) | (large ? kFuzzLargeSectorFlag : 0), 2);
     for (const auto& [number, bytes] : disk.Sectors()) {
         if (number > kMaxSectors)
             continue;

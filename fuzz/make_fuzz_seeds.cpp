@@ -56,10 +56,17 @@ void ChainOfSixtyLba(MemoryDisk& disk)
     LogicalChain(disk, 0x0F, 60);
 }
 
-bool WriteSeed(const std::string& dir, const char* name, void (*build)(MemoryDisk&))
+// Writes the disk that `build` makes; with a sector size of 4096, the same
+// tables at the same sector numbers of a disk of 4096-byte sectors, its
+// length grown to match (a partial last sector stays partial).
+bool WriteSeed(const std::string& dir, const std::string& name, void (*build)(MemoryDisk&),
+               std::uint32_t sectorSize = kSectorSize)
 {
     MemoryDisk disk;
     build(disk);
+    const std::uint64_t length = disk.Length();
+    disk.SetSectorSize(sectorSize);
+    disk.SetLength(length / kSectorSize * sectorSize + length % kSectorSize);
     std::string bytes = EncodeFuzzDisk(disk);
     std::string path = dir + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -83,7 +90,12 @@ int main(int argc, char** argv)
     bool ok = WriteSeed(dir, "empty_table", EmptyTable) && WriteSeed(dir, "four_primaries", FourPrimaries) &&
               WriteSeed(dir, "chain_of_three", ChainOfThree) &&
               WriteSeed(dir, "chain_of_sixty_lba", ChainOfSixtyLba) && WriteSeed(dir, "demo_disk", BuildDemoDisk);
-    for (const HostileDisk& d : HostileDisks())
+    // Every hostile disk, and the same tables on 4096-byte sectors as many
+    // disks of today have them.
+    ok = WriteSeed(dir, "chain_of_three_4096", ChainOfThree, 4096) && ok;
+    for (const HostileDisk& d : HostileDisks()) {
         ok = WriteSeed(dir, d.name, d.build) && ok;
+        ok = WriteSeed(dir, std::string(d.name) + "_4096", d.build, 4096) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,6 @@
-// The window's command line: slicewatcher [--demo | PATH...], with
-// --screenshot FILE.png to write the window as a picture instead of showing
-// it, --no-udisks, and --help and --version.
+// The window's command line: slicewatcher [--gpt] [--sector-size N]
+// [--demo | PATH...], with --screenshot FILE.png to write the window as a
+// picture instead of showing it, --no-udisks, and --help and --version.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@ struct CommandLine : DriveArgs {
 };
 
 inline constexpr const char* kWindowUsage =
-    "usage: slicewatcher [--screenshot FILE.png] [--no-udisks] [--demo | PATH...]";
+    "usage: slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
 
 // False for a usage error, with the reason in *error.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::string* error);

@@ -4,6 +4,23 @@
 
 #include "disk/drive_map.h"
 
+namespace {
+
+// The value of --sector-size: one of the sizes disks are made with, in
+// plain decimal.
+bool ParseSectorSize(const char* text, std::uint32_t* out)
+{
+    for (std::uint32_t size : {512u, 1024u, 2048u, 4096u}) {
+        if (IsValidSectorSize(size) && std::to_string(size) == text) {
+            *out = size;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own, DriveArgs* out,
                     std::string* error)
 {
@@ -20,6 +37,14 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
             out->help = true;
         } else if (std::strcmp(arg, "--version") == 0) {
             out->version = true;
+        } else if (std::strcmp(arg, "--gpt") == 0) {
+            out->gpt = true;
+        } else if (std::strcmp(arg, "--sector-size") == 0) {
+            if (i + 1 >= argc || !ParseSectorSize(argv[i + 1], &out->sectorSize)) {
+                *error = "--sector-size needs one of 512, 1024, 2048 or 4096";
+                return false;
+            }
+            ++i;
         } else if (std::strcmp(arg, "--no-udisks") == 0) {
             out->noUdisks = true;
         } else {

@@ -1,8 +1,10 @@
 // The command line both programs share: the drives to read (paths, or the
-// sample disk with --demo), --no-udisks, --help, --version, and "--", after
-// which every argument is a path. Each program adds its own options.
+// sample disk with --demo), how to read them (--gpt, --sector-size N),
+// --no-udisks, --help, --version, and "--", after which every argument is a
+// path. Each program adds its own options.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,10 @@ struct DriveArgs {
     bool help = false;
     bool version = false;
     bool noUdisks = false;  // never ask udisks2 for a disk this user may not open
+    bool gpt = false;  // show a disk's GUID partition table where its MBR is protective
+    // The sector size of image files: 512, 1024, 2048 or 4096 bytes; 0 when
+    // not given (images are read in 512-byte sectors).
+    std::uint32_t sectorSize = 0;
     std::vector<std::string> paths;  // empty: the machine's whole disks
 };
 
@@ -22,6 +28,7 @@ struct DriveArgs {
 using ProgramOptions = std::function<int(int argc, const char* const* argv, int i, std::string* error)>;
 
 // False for a usage error, with the reason in *error: an unknown option, a
-// malformed one, --demo with paths, or more paths than there are drives.
+// malformed one (a value missing, a sector size other than 512, 1024, 2048
+// or 4096), --demo with paths, or more paths than there are drives.
 bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own, DriveArgs* out,
                     std::string* error);

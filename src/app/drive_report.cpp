@@ -25,7 +25,7 @@ bool DriveOpens(int driveNumber)
     return probe->OpenPhysicalDrive(driveNumber);  // the destructor closes it
 }
 
-DriveError QueryDriveLength(int driveNumber, std::uint64_t* bytes, int* osError)
+DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
 {
     DiskSectorAccess disk;
     errno = 0;  // not every backend says why it failed
@@ -34,28 +34,58 @@ DriveError QueryDriveLength(int driveNumber, std::uint64_t* bytes, int* osError)
             *osError = errno;
         return DriveError::Open;
     }
-    if (!disk.GetLength(bytes))
+    if (!disk.GetLength(&size->bytes))
         return DriveError::Capacity;
+    size->sectorSize = disk.GetSectorSize();
     disk.Close();
     return DriveError::None;
 }
 
-DriveError ReadDriveTable(PartitionTableReader& reader, int driveNumber, bool showContainers)
+DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
+                           DriveTables* tables)
 {
-    reader.showContainers = showContainers;
-    return reader.ReadTable(driveNumber) ? DriveError::None : DriveError::Table;
+    *tables = DriveTables{};
+    reader.showContainers = options.showContainers;
+    if (!options.gpt)
+        return reader.ReadTable(driveNumber) ? DriveError::None : DriveError::Table;
+
+    // The GPT view reads sector 0 once itself: on a disk whose GPT is valid
+    // the MBR walk is not needed, so the listing reads the MBR, the header,
+    // the entry array and the backup header with its array, and no more.
+    if (!reader.Open(driveNumber))
+        return DriveError::Table;
+    reader.partitions.clear();
+    bool ok = false;
+    std::uint64_t bytes = 0;
+    std::vector<std::uint8_t> sector0(reader.GetSectorSize());
+    if (reader.GetLength(&bytes) && sector0.size() >= kSectorSize &&
+        reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())) &&
+        HasTableSignature(sector0.data())) {
+        tables->protectiveMbr = HasProtectiveEntry(sector0.data());
+        if (tables->protectiveMbr && ReadGptTable(reader.Device(), sector0.data(), bytes, &tables->gpt)) {
+            tables->table = DriveTable::Gpt;
+            ok = true;
+        } else {
+            ok = reader.ReadPartitions();
+        }
+    }
+    reader.Close();
+    return ok ? DriveError::None : DriveError::Table;
 }
 
-DriveReport RepresentDrive(int driveNumber, bool showContainers)
+DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options)
 {
     DriveReport report;
     report.number = driveNumber;
-    report.error = QueryDriveLength(driveNumber, &report.bytes, &report.osError);
+    DriveSize size;
+    report.error = QueryDriveLength(driveNumber, &size, &report.osError);
     if (report.error != DriveError::None)
         return report;
     report.haveBytes = true;
+    report.bytes = size.bytes;
+    report.sectorSize = size.sectorSize;
     PartitionTableReader reader;
-    report.error = ReadDriveTable(reader, driveNumber, showContainers);
+    report.error = ReadDriveTables(reader, driveNumber, options, &report.tables);
     if (report.error == DriveError::None)
         report.partitions = reader.partitions;
     return report;

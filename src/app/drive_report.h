@@ -1,12 +1,15 @@
 // Reading one drive the way the window's Represent command does, written
-// once for both the window and slicewatcher-list: the drive's length through
-// a fresh holder, then its partition table. The texts shown for a drive are
-// built apart, in drive_texts.h.
+// once for both the window and slicewatcher-list: the drive's length and
+// sector size through a fresh holder, then its partition table, the MBR and
+// EBR chains or, in the GPT view on a disk with a protective MBR, its GUID
+// partition table. The texts shown for a drive are built apart, in
+// drive_texts.h.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "partition/gpt_reader.h"
 #include "partition/partition_table_reader.h"
 
 enum class DriveError {
@@ -22,12 +25,40 @@ const char* DriveErrorMessage(DriveError error);
 // through the platform's backend, closed again at once. On failure errno says why.
 bool DriveOpens(int driveNumber);
 
-// Opens the drive through a fresh DiskSectorAccess, asks its length in bytes
-// and closes it again. On an open failure *osError holds the errno.
-DriveError QueryDriveLength(int driveNumber, std::uint64_t* bytes, int* osError = nullptr);
+// The size of an open drive: its length and the unit its sectors count in.
+struct DriveSize {
+    std::uint64_t bytes = 0;
+    std::uint32_t sectorSize = kSectorSize;
+    // The drive's length in whole sectors: the partition bar's total.
+    std::uint64_t Sectors() const { return bytes / sectorSize; }
+};
 
-// reader.ReadTable with the given showContainers.
-DriveError ReadDriveTable(PartitionTableReader& reader, int driveNumber, bool showContainers);
+// Opens the drive through a fresh DiskSectorAccess, asks its length in bytes
+// and its sector size, and closes it again. On an open failure *osError holds
+// the errno.
+DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError = nullptr);
+
+struct DriveReadOptions {
+    bool showContainers = false;  // list extended containers and EBR links too
+    bool gpt = false;             // the GPT view: read the GPT behind a protective MBR
+};
+
+// Which table a drive's partitions came from.
+enum class DriveTable { Mbr, Gpt };
+
+// What the GPT view found beside the MBR records, which stay in the reader.
+struct DriveTables {
+    DriveTable table = DriveTable::Mbr;
+    // In the GPT view: the MBR holds a 0xEE entry, so the GPT was read. When
+    // table is still Mbr then, gpt.error says why it was not used.
+    bool protectiveMbr = false;
+    GptTable gpt;
+};
+
+// Reads the drive's tables into reader.partitions (the MBR view) or
+// tables->gpt (the GPT view on a disk whose GPT is valid).
+DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
+                           DriveTables* tables);
 
 // Everything known about one drive after both steps.
 struct DriveReport {
@@ -36,7 +67,9 @@ struct DriveReport {
     int osError = 0;  // errno of a failed open, else 0
     bool haveBytes = false;
     std::uint64_t bytes = 0;
-    std::vector<PartitionInfo> partitions;
+    std::uint32_t sectorSize = kSectorSize;
+    std::vector<PartitionInfo> partitions;  // the MBR view
+    DriveTables tables;
 };
 
-DriveReport RepresentDrive(int driveNumber, bool showContainers);
+DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options);

@@ -4,6 +4,18 @@
 
 #include "app/version.h"
 #include "base/format_text.h"
+#include "partition/gpt_types.h"
+
+namespace {
+
+// (sectors × sectorSize) >> 20 without overflow: whole MB. The count is
+// split at 2^20 sectors, so neither product leaves 64 bits.
+std::uint64_t WholeMegabytes(std::uint64_t sectors, std::uint32_t sectorSize)
+{
+    return (sectors >> 20) * sectorSize + ((sectors & 0xFFFFF) * sectorSize >> 20);
+}
+
+}  // namespace
 
 std::string DriveEntryText(int driveNumber)
 {
@@ -17,7 +29,19 @@ std::string FormatCaption(const std::string& entryText, std::uint64_t bytes)
                       static_cast<std::int64_t>(bytes >> 30));
 }
 
-std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak)
+std::string GptCaptionSuffix(const GptTable& table)
+{
+    const bool backup = table.header == GptHeaderUsed::Backup;
+    if (backup && table.hybridMbr)
+        return " - GPT (backup header, hybrid MBR)";
+    if (backup)
+        return " - GPT (backup header)";
+    if (table.hybridMbr)
+        return " - GPT (hybrid MBR)";
+    return " - GPT";
+}
+
+std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak, std::uint32_t sectorSize)
 {
     // Copies, because the record is packed and its fields may be unaligned.
     const ChsAddress s = rec.chsStart, e = rec.chsEnd;
@@ -34,6 +58,86 @@ std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak)
                       static_cast<std::int64_t>(lbaStart), static_cast<std::int64_t>(lbaEnd), lineBreak,
                       rec.typeName, static_cast<unsigned>(rec.type), lineBreak,
                       static_cast<unsigned>(rec.sectorsBefore), lineBreak, static_cast<unsigned>(count),
-                      lineBreak, static_cast<int>(count >> 11), lineBreak,
+                      lineBreak, static_cast<int>(WholeMegabytes(count, sectorSize)), lineBreak,
                       rec.parentSlot != 0 ? "Extended" : "Primary", rec.active ? "Yes" : "No");
+}
+
+std::uint64_t GptSectorCount(const GptPartition& part)
+{
+    if (part.lastLba < part.firstLba)
+        return 0;
+    // Only an entry from LBA 0 to the last 64-bit LBA has one more sector
+    // than 64 bits count; it says as much as the largest count.
+    const std::uint64_t span = part.lastLba - part.firstLba;
+    return span == UINT64_MAX ? span : span + 1;
+}
+
+std::string GptAttributeWords(std::uint64_t attributes)
+{
+    std::string words;
+    auto add = [&words](const std::string& word) {
+        if (!words.empty())
+            words += ' ';
+        words += word;
+    };
+    if (attributes & 1)
+        add("RequiredPartition");
+    if (attributes & 2)
+        add("NoBlockIOProtocol");
+    if (attributes & 4)
+        add("LegacyBIOSBootable");
+    // Bits 48 to 63 belong to the partition type; sfdisk lists them by number.
+    std::string typeBits;
+    for (int bit = 48; bit < 64; ++bit) {
+        if ((attributes >> bit & 1) == 0)
+            continue;
+        typeBits += typeBits.empty() ? "GUID:" : ",";
+        typeBits += std::to_string(bit);
+    }
+    if (!typeBits.empty())
+        add(typeBits);
+    return words.empty() ? "none" : words;
+}
+
+std::uint8_t GptMbrType(const GptPartition& part)
+{
+    return MbrTypeOfGptCode(GptTypeCode(part.typeGuid));
+}
+
+std::string FormatGptDetails(const GptPartition& part, const GptTable& table, const char* lineBreak)
+{
+    const std::uint64_t count = GptSectorCount(part);
+    std::string text = FormatText(
+        "GPT_ENTRY: %" PRIu32 " of %" PRIu32 " / HEADER: %s%s"
+        "LBA_START: %" PRIu64 " / LBA_END: %" PRIu64 "%s"
+        "System Name: %s [%s]%s"
+        "Type GUID: %s%s"
+        "Partition GUID: %s%s"
+        "Name: %s%s"
+        "Sectors Before: %" PRIu64 "%s"
+        "Number of Sectors: %" PRIu64 "%s"
+        "Size: %" PRIu64 " MB%s"
+        "Attributes: %016" PRIX64 " (%s)%s"
+        "Partition is: GPT / Is Active: %s",
+        part.index, table.entryCount, table.header == GptHeaderUsed::Backup ? "Backup" : "Primary", lineBreak,
+        part.firstLba, part.firstLba + count, lineBreak, GptTypeName(part.typeGuid), GptTypeCode(part.typeGuid),
+        lineBreak, FormatGuid(part.typeGuid).c_str(), lineBreak, FormatGuid(part.partGuid).c_str(), lineBreak,
+        part.name.c_str(), lineBreak, part.firstLba, lineBreak, count, lineBreak,
+        WholeMegabytes(count, table.sectorSize), lineBreak, part.attributes,
+        GptAttributeWords(part.attributes).c_str(), lineBreak, (part.attributes & 4) != 0 ? "Yes" : "No");
+    if (!part.problems.empty()) {
+        text += lineBreak;
+        text += "Problems: ";
+        for (std::size_t i = 0; i < part.problems.size(); ++i) {
+            if (i > 0)
+                text += "; ";
+            text += part.problems[i];
+        }
+    }
+    return text;
+}
+
+std::string GptErrorText(const std::string& reason)
+{
+    return "No valid GUID partition table on this disk (" + reason + "); showing its MBR.";
 }

@@ -1,11 +1,12 @@
 // The texts the window and slicewatcher-list show for a drive: its entry in
-// the drive list, its caption and the details of each partition. They only
-// format what drive_report.h has read.
+// the drive list, its caption and the details of each partition, MBR or GPT.
+// They only format what drive_report.h has read.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "partition/gpt_reader.h"
 #include "partition/partition_info.h"
 
 // "Physical Disk %d": the drive's entry in the drive list.
@@ -15,5 +16,30 @@ std::string DriveEntryText(int driveNumber);
 // whole MB and GB.
 std::string FormatCaption(const std::string& entryText, std::uint64_t bytes);
 
+// The caption's ending in the GPT view: " - GPT", " - GPT (backup header)",
+// " - GPT (hybrid MBR)" or " - GPT (backup header, hybrid MBR)".
+std::string GptCaptionSuffix(const GptTable& table);
+
 // A record's details text, lines joined with lineBreak (CR LF in the window).
-std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak = "\r\n");
+// Its size in MB counts sectors of sectorSize bytes.
+std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak = "\r\n",
+                          std::uint32_t sectorSize = 512);
+
+// The sectors a GPT entry covers: last - first + 1, or 0 when it is reversed.
+std::uint64_t GptSectorCount(const GptPartition& part);
+
+// The attribute words sfdisk prints for these bits ("RequiredPartition",
+// "NoBlockIOProtocol", "LegacyBIOSBootable", "GUID:n,m" for bits 48 to 63),
+// separated by spaces; "none" when none of them is set.
+std::string GptAttributeWords(std::uint64_t attributes);
+
+// The MBR type of a GPT entry's type code (0x83 for 8300), 0 when unknown.
+std::uint8_t GptMbrType(const GptPartition& part);
+
+// A GPT entry's details text, lines joined with lineBreak; sizes count
+// sectors of table.sectorSize bytes.
+std::string FormatGptDetails(const GptPartition& part, const GptTable& table,
+                             const char* lineBreak = "\r\n");
+
+// The window's message for a GPT that cannot be used.
+std::string GptErrorText(const std::string& reason);

@@ -1,6 +1,6 @@
 // slicewatcher: the window.
 //
-//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--demo | PATH...]
+//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]
 //
 // Without arguments the drives are the machine's whole disks. Exit status:
 // 0 normally, 1 when the window could not be shown or the screenshot not
@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/drive_report.h"
 #include "app/slicewatcher_app.h"
+#include "app/slicewatcher_dlg.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
@@ -37,8 +38,10 @@ namespace {
 bool SelectDrives(const CommandLine& cl)
 {
     DriveMap& drives = DriveMap::Get();
+    if (cl.sectorSize != 0)
+        drives.SetImageSectorSize(cl.sectorSize);
     if (cl.demo) {
-        if (!InstallDemoDrive()) {
+        if (!InstallDemoDrives(cl.gpt)) {
             std::fprintf(stderr, "slicewatcher: could not build the sample disk\n");
             return false;
         }
@@ -103,6 +106,7 @@ int WindowMain(int argc, char** argv)
     SetUdisksAllowed(!cl.noUdisks);
     if (!SelectDrives(cl))
         return 1;
+    CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
 
     bool saved = false;
     if (screenshot) {

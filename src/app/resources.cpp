@@ -67,5 +67,6 @@ void RegisterAppResources()
     RegisterDialogTemplate(&kAboutDialogTemplate);
     RegisterDialogTemplate(&kMainDialogTemplate);
     RegisterString(IDS_ABOUTBOX, "&About Slicewatcher...");
+    RegisterString(IDS_GPTVIEW, "Show &GPT Partitions");
     RegisterMainIcon();
 }

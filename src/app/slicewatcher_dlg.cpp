@@ -3,8 +3,10 @@
 #include <string>
 
 #include "app/about_dlg.h"
+#include "app/bar_items.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
+#include "partition/gpt_types.h"
 #include "app/legend_table.h"
 #include "app/resources.h"
 #include "base/format_text.h"
@@ -27,6 +29,17 @@ BEGIN_MESSAGE_MAP(CSlicewatcherDlg, CDialog)
     ON_CBN_SELCHANGE(IDC_DRIVES, &CSlicewatcherDlg::OnRepresent)
 END_MESSAGE_MAP()
 
+namespace {
+
+bool gptViewAtStart = false;
+
+}  // namespace
+
+void CSlicewatcherDlg::SetGptViewAtStart(bool on)
+{
+    gptViewAtStart = on;
+}
+
 // The bars keep pointers to their configurations, members declared after
 // them. Both configurations are plain records, so the legend may mark its
 // own not initialised before the record's turn comes; they are zeroed here
@@ -35,7 +48,8 @@ CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
     : CDialog(IDD_MAIN, parent),
       m_hIcon(nullptr),
       m_drawBar(&m_drawConfig),
-      m_historyBar(&m_historyConfig)
+      m_historyBar(&m_historyConfig),
+      m_gptView(gptViewAtStart)
 {
     m_drawConfig = DrawBarConfig{};
     m_historyConfig = HistoryBarConfig{};
@@ -66,6 +80,11 @@ BOOL CSlicewatcherDlg::OnInitDialog()
             systemMenu->AppendMenu(MF_SEPARATOR);
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutText.c_str());
         }
+        // The GPT view's switch sits beside the About item.
+        std::string gptText;
+        if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
+            systemMenu->AppendMenu(MF_STRING | (m_gptView ? MF_CHECKED : MF_UNCHECKED), IDM_GPTVIEW,
+                                   gptText.c_str());
     }
 
     SetIcon(m_hIcon, TRUE);
@@ -130,6 +149,19 @@ void CSlicewatcherDlg::ShowError(const char* text)
     MessageBox(text, "Error", MB_OK | MB_ICONERROR);
 }
 
+void CSlicewatcherDlg::SetGptView(bool on)
+{
+    m_gptView = on;
+    if (CMenu* systemMenu = GetSystemMenu(FALSE))
+        systemMenu->CheckMenuItem(IDM_GPTVIEW, on ? MF_CHECKED : MF_UNCHECKED);
+    OnRepresent();
+}
+
+std::size_t CSlicewatcherDlg::RecordCount() const
+{
+    return m_tables.table == DriveTable::Gpt ? m_tables.gpt.partitions.size() : m_reader.Count();
+}
+
 void CSlicewatcherDlg::OnRepresent()
 {
     const int sel = m_drives.GetCurSel();
@@ -137,53 +169,43 @@ void CSlicewatcherDlg::OnRepresent()
         return;
     const int drive = static_cast<int>(m_drives.GetItemData(sel));
 
-    std::uint64_t bytes = 0;
-    DriveError error = QueryDriveLength(drive, &bytes);
+    DriveSize size;
+    DriveError error = QueryDriveLength(drive, &size);
     if (error != DriveError::None) {
         ShowError(DriveErrorMessage(error));
         return;
     }
-    m_drawConfig.totalUnits = bytes >> 9;
+    m_drawConfig.totalUnits = size.Sectors();
+    m_sectorSize = size.sectorSize;
 
     // A failed read leaves the caption and the bar of the drive shown before.
-    error = ReadDriveTable(m_reader, drive, false);
+    DriveReadOptions options;
+    options.gpt = m_gptView;
+    error = ReadDriveTables(m_reader, drive, options, &m_tables);
     if (error != DriveError::None) {
         ShowError(DriveErrorMessage(error));
         return;
     }
-
-    const std::size_t n = m_reader.Count();
-    m_barItems.clear();
+    const bool gpt = m_tables.table == DriveTable::Gpt;
 
     std::string entryText;
     m_drives.GetLBText(sel, entryText);
-    SetWindowText(FormatCaption(entryText, bytes));
+    SetWindowText(FormatCaption(entryText, size.bytes) + (gpt ? GptCaptionSuffix(m_tables.gpt) : ""));
 
-    for (std::size_t k = 0; k < n; ++k) {
-        const PartitionInfo& rec = m_reader.At(k);
-        DrawBarItem item{};
-        item.tag = rec.type;
-        item.a_start = static_cast<double>(rec.lbaStart);
-        item.a_end = static_cast<double>(rec.lbaEnd);
-        item.index = static_cast<std::int32_t>(k);
-        item.color = LegendColorFor(rec.type, m_historyConfig.otherColor);
-        m_barItems.push_back(item);
-    }
+    m_barItems = gpt ? GptBarItems(m_tables.gpt.partitions, m_drawConfig.totalUnits, m_historyConfig.otherColor)
+                     : MbrBarItems(m_reader.partitions, m_historyConfig.otherColor);
     // Nothing listed: the whole drive is one free segment, so the bar still
     // says something under the pointer.
-    if (m_barItems.empty()) {
-        DrawBarItem whole{};
-        whole.tag = 0;
-        whole.a_start = 0;
-        whole.a_end = static_cast<double>(m_drawConfig.totalUnits);
-        whole.index = 0;
-        whole.color = LegendColorFor(0, m_historyConfig.otherColor);
-        m_barItems.push_back(whole);
-    }
+    if (m_barItems.empty())
+        m_barItems.push_back(WholeDriveItem(m_drawConfig.totalUnits, m_historyConfig.otherColor));
 
     m_drawBar.SetItems(m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
     m_drawBar.Init();
     m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+
+    // The MBR view is shown by now, so the box says what the window shows.
+    if (m_tables.protectiveMbr && !gpt)
+        ShowError(GptErrorText(m_tables.gpt.error).c_str());
 }
 
 LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
@@ -193,16 +215,24 @@ LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
     CWnd* details = GetDlgItem(IDC_PARTINFO);
     if (details == nullptr)
         return 0;
-    if (index < m_reader.Count())
-        details->SetWindowText(FormatDetails(m_reader.At(index), "\r\n"));
-    else
+    if (index >= RecordCount())
         details->SetWindowText("Free space");
+    else if (m_tables.table == DriveTable::Gpt)
+        details->SetWindowText(FormatGptDetails(m_tables.gpt.partitions[index], m_tables.gpt, "\r\n"));
+    else
+        details->SetWindowText(FormatDetails(m_reader.At(index), "\r\n", m_sectorSize));
     return 0;
 }
 
 LRESULT CSlicewatcherDlg::OnSelectPartition(WPARAM index, LPARAM)
 {
-    if (index < m_reader.Count()) {
+    if (index >= RecordCount())
+        return 0;
+    if (m_tables.table == DriveTable::Gpt) {
+        const GptPartition& part = m_tables.gpt.partitions[index];
+        SetWindowText(FormatText("%d - %s - %d", static_cast<int>(index), GptTypeName(part.typeGuid),
+                                 static_cast<int>(GptMbrType(part))));
+    } else {
         const PartitionInfo& rec = m_reader.At(index);
         SetWindowText(
             FormatText("%d - %s - %d", static_cast<int>(index), rec.typeName, static_cast<int>(rec.type)));
@@ -216,6 +246,8 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == IDM_GPTVIEW) {
+        SetGptView(!m_gptView);
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

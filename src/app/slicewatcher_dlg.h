@@ -1,11 +1,14 @@
 // CSlicewatcherDlg: the main window. It lists the drives, shows the chosen
 // drive's partitions on the partition bar above the colour legend, and the
-// details of the partition under the pointer in a read-only text box.
+// details of the partition under the pointer in a read-only text box. The
+// partitions are those of the MBR and EBR chains or, in the GPT view (a
+// check item of the window menu), those of a disk's GUID partition table.
 #pragma once
 
 #include <vector>
 
 #include "controls/draw_bar.h"
+#include "app/drive_report.h"
 #include "controls/history_bar.h"
 #include "partition/partition_table_reader.h"
 #include "ui/controls.h"
@@ -21,6 +24,9 @@ class CSlicewatcherDlg : public CDialog {
 public:
     explicit CSlicewatcherDlg(CWnd* parent = nullptr);
     ~CSlicewatcherDlg() override;
+
+    // Whether dialogs constructed from now on start in the GPT view (--gpt).
+    static void SetGptViewAtStart(bool on);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -42,6 +48,11 @@ private:
     void EnumeratePhysicalDrives();
     void SetupBars();
     void ShowError(const char* text);
+    // Turns the GPT view on or off, checks the menu item to match and
+    // represents the current drive again.
+    void SetGptView(bool on);
+    // The number of records the current view shows: MBR records or GPT entries.
+    std::size_t RecordCount() const;
 
     HICON m_hIcon;
     CComboBox m_drives;
@@ -51,4 +62,7 @@ private:
     HistoryBarConfig m_historyConfig;
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
     PartitionTableReader m_reader;
+    bool m_gptView = false;
+    std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
+    DriveTables m_tables;  // the GPT view's table, when the last drive read had one
 };

@@ -1,10 +1,12 @@
 // slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
 //
-//   slicewatcher-list [--json] [--containers] [--no-udisks] [--demo | PATH...]
+//   slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N]
+//                     [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read, 1 when any was not (or there was
 // no drive at all), 2 for a usage error.
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,10 +16,12 @@
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "app/version.h"
+#include "base/format_text.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
+#include "partition/gpt_types.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -28,7 +32,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--demo | PATH...]";
+constexpr const char* kUsage =
+    "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
 
 struct Options : DriveArgs {
     bool json = false;
@@ -67,7 +72,12 @@ void PrintHelp()
                 "  --json        one JSON document instead of text\n"
                 "  --containers  also list extended partitions and the links between EBRs\n"
                 "  --no-udisks   never ask udisks2 for a disk this user may not open\n"
-                "  --demo        read the built-in sample disk\n"
+                "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
+                "                table instead\n"
+                "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
+                "                2048 or 4096; block devices report their own)\n"
+                "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
+                "                disk, then the MBR one)\n"
                 "  --help        this text\n"
                 "  --version     the program's version\n",
                 kUsage);
@@ -84,6 +94,26 @@ void ReportError(const DriveEntry& drive, const DriveReport& report)
         std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
 }
 
+// The GPT view could not use the disk's GPT: say why, and list its MBR.
+void ReportGptError(const DriveEntry& drive, const DriveReport& report)
+{
+    std::fprintf(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(),
+                 report.tables.gpt.error.c_str());
+}
+
+bool ShowsGpt(const DriveReport& report)
+{
+    return report.tables.table == DriveTable::Gpt;
+}
+
+std::string DriveCaption(const DriveReport& report)
+{
+    std::string caption = FormatCaption(DriveEntryText(report.number), report.bytes);
+    if (ShowsGpt(report))
+        caption += GptCaptionSuffix(report.tables.gpt);
+    return caption;
+}
+
 // Each drive starts with a line naming its path, so that several drives can
 // be told apart. The caption and the partitions follow only for a drive whose
 // length and table were both read: the window sets its caption only then.
@@ -93,11 +123,19 @@ void WriteText(const DriveEntry& drive, const DriveReport& report, std::string& 
     out += '\n';
     if (report.error != DriveError::None || !report.haveBytes)
         return;
-    out += FormatCaption(DriveEntryText(report.number), report.bytes);
+    out += DriveCaption(report);
     out += '\n';
+    if (ShowsGpt(report)) {
+        for (const GptPartition& part : report.tables.gpt.partitions) {
+            out += '\n';
+            out += FormatGptDetails(part, report.tables.gpt, "\n");
+            out += '\n';
+        }
+        return;
+    }
     for (const PartitionInfo& rec : report.partitions) {
         out += '\n';
-        out += FormatDetails(rec, "\n");
+        out += FormatDetails(rec, "\n", report.sectorSize);
         out += '\n';
     }
 }
@@ -115,7 +153,89 @@ void WriteChs(JsonWriter& w, const char* key, ChsAddress chs)
     w.EndObject();
 }
 
-void WriteJson(const DriveEntry& drive, const DriveReport& report, JsonWriter& w)
+void WriteStrings(JsonWriter& w, const char* key, const std::vector<std::string>& texts)
+{
+    w.Key(key);
+    w.BeginArray();
+    for (const std::string& text : texts)
+        w.String(text);
+    w.EndArray();
+}
+
+// The GPT view's account of the table behind a protective MBR.
+void WriteGptTable(JsonWriter& w, const DriveTables& tables)
+{
+    const GptTable& gpt = tables.gpt;
+    w.Key("gpt");
+    w.BeginObject();
+    if (tables.table != DriveTable::Gpt) {
+        w.Key("error");
+        w.String(gpt.error);
+        w.EndObject();
+        return;
+    }
+    w.Key("header");
+    w.String(gpt.header == GptHeaderUsed::Backup ? "backup" : "primary");
+    w.Key("mbr");
+    w.String(gpt.hybridMbr ? "hybrid" : "protective");
+    w.Key("diskGuid");
+    w.String(FormatGuid(gpt.diskGuid));
+    w.Key("firstUsable");
+    w.UInt(gpt.firstUsable);
+    w.Key("lastUsable");
+    w.UInt(gpt.lastUsable);
+    w.Key("entryCount");
+    w.UInt(gpt.entryCount);
+    w.Key("entrySize");
+    w.UInt(gpt.entrySize);
+    WriteStrings(w, "warnings", gpt.warnings);
+    w.EndObject();
+}
+
+// A GPT entry, with the keys of an MBR record where they mean the same.
+void WriteGptPartition(JsonWriter& w, const GptPartition& part, const GptTable& gpt)
+{
+    const std::uint64_t count = GptSectorCount(part);
+    w.BeginObject();
+    w.Key("index");
+    w.UInt(part.index);
+    w.Key("parentSlot");
+    w.Int(0);
+    w.Key("chsStart");
+    w.Null();
+    w.Key("chsEnd");
+    w.Null();
+    w.Key("type");
+    w.Int(GptMbrType(part));
+    w.Key("typeName");
+    w.String(GptTypeName(part.typeGuid));
+    w.Key("typeCode");
+    w.String(GptTypeCode(part.typeGuid));
+    w.Key("typeGuid");
+    w.String(FormatGuid(part.typeGuid));
+    w.Key("partGuid");
+    w.String(FormatGuid(part.partGuid));
+    w.Key("name");
+    w.String(part.name);
+    w.Key("attributes");
+    w.String(FormatText("%016" PRIX64, part.attributes));
+    w.Key("active");
+    w.Bool((part.attributes & 4) != 0);
+    w.Key("sectorsBefore");
+    w.UInt(part.firstLba);
+    w.Key("sectorCount");
+    w.UInt(count);
+    w.Key("lbaStart");
+    w.UInt(part.firstLba);
+    w.Key("lbaEnd");
+    w.UInt(part.firstLba + count);
+    WriteStrings(w, "problems", part.problems);
+    w.Key("details");
+    w.String(FormatGptDetails(part, gpt));
+    w.EndObject();
+}
+
+void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView, JsonWriter& w)
 {
     std::string name = DriveEntryText(report.number);
     w.BeginObject();
@@ -127,13 +247,23 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, JsonWriter& w
     w.String(name);
     w.Key("bytes");
     report.haveBytes ? w.UInt(report.bytes) : w.Null();
+    w.Key("sectorSize");
+    report.haveBytes ? w.UInt(report.sectorSize) : w.Null();
     w.Key("caption");
-    report.haveBytes ? w.String(FormatCaption(name, report.bytes)) : w.Null();
+    report.haveBytes ? w.String(DriveCaption(report)) : w.Null();
     w.Key("error");
     report.error == DriveError::None ? w.Null() : w.String(DriveErrorMessage(report.error));
+    w.Key("table");
+    w.String(ShowsGpt(report) ? "gpt" : "mbr");
+    if (gptView && report.tables.protectiveMbr)
+        WriteGptTable(w, report.tables);
     w.Key("partitions");
     w.BeginArray();
-    for (std::size_t k = 0; k < report.partitions.size(); ++k) {
+    if (ShowsGpt(report)) {
+        for (const GptPartition& part : report.tables.gpt.partitions)
+            WriteGptPartition(w, part, report.tables.gpt);
+    }
+    for (std::size_t k = 0; !ShowsGpt(report) && k < report.partitions.size(); ++k) {
         const PartitionInfo& rec = report.partitions[k];
         w.BeginObject();
         w.Key("index");
@@ -157,7 +287,7 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, JsonWriter& w
         w.Key("lbaEnd");
         w.UInt(rec.lbaEnd);
         w.Key("details");
-        w.String(FormatDetails(rec));
+        w.String(FormatDetails(rec, "\r\n", report.sectorSize));
         w.EndObject();
     }
     w.EndArray();
@@ -180,8 +310,10 @@ int ListMain(int argc, char** argv)
 
     SetUdisksAllowed(!opt.noUdisks);
     DriveMap& drives = DriveMap::Get();
+    if (opt.sectorSize != 0)
+        drives.SetImageSectorSize(opt.sectorSize);
     if (opt.demo) {
-        if (!InstallDemoDrive()) {
+        if (!InstallDemoDrives(opt.gpt)) {
             std::fprintf(stderr, "slicewatcher-list: could not build the sample disk\n");
             return 1;
         }
@@ -202,13 +334,18 @@ int ListMain(int argc, char** argv)
     json.BeginArray();
     for (int n = 0; n < drives.Count(); ++n) {
         const DriveEntry& drive = *drives.Find(n);
-        DriveReport report = RepresentDrive(n, opt.containers);
+        DriveReadOptions options;
+        options.showContainers = opt.containers;
+        options.gpt = opt.gpt;
+        DriveReport report = RepresentDrive(n, options);
         if (report.error != DriveError::None) {
             allRead = false;
             ReportError(drive, report);
+        } else if (report.tables.protectiveMbr && !ShowsGpt(report)) {
+            ReportGptError(drive, report);
         }
         if (opt.json) {
-            WriteJson(drive, report, json);
+            WriteJson(drive, report, opt.gpt, json);
         } else {
             // A blank line between the drives.
             if (!text.empty())

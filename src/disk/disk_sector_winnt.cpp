@@ -75,11 +75,6 @@ bool DriveGeometry(HANDLE h, DISK_GEOMETRY* out)
     return DeviceIoControl(h, kGetDriveGeometry, nullptr, 0, out, sizeof *out, &got, nullptr) == 1;
 }
 
-bool IsSaneSectorSize(std::uint32_t bytes)
-{
-    return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
-}
-
 }  // namespace
 
 DiskSectorWinNT::~DiskSectorWinNT()
@@ -95,7 +90,7 @@ bool DiskSectorWinNT::OpenPhysicalDrive(int driveNumber)
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str());
+    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive));
 }
 
 bool DiskSectorWinNT::OpenVolume(const char* drive)
@@ -107,7 +102,7 @@ bool DiskSectorWinNT::OpenVolume(const char* drive)
     return OpenPath(path);
 }
 
-bool DiskSectorWinNT::OpenPath(const char* path)
+bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize)
 {
     Close();
     const std::string_view text = path;
@@ -124,6 +119,10 @@ bool DiskSectorWinNT::OpenPath(const char* path)
     }
     std::u16string wide = Utf8ToUtf16(text);
     const bool isDevice = IsDevicePath(text);
+    if (!isDevice && !IsSectorSizeInRange(imageSectorSize)) {
+        errno = EINVAL;
+        return false;
+    }
     if (!isDevice) {
         DWORD attributes = GetFileAttributesW(Wide(wide));
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -150,11 +149,17 @@ bool DiskSectorWinNT::OpenPath(const char* path)
     handle = h;
     device = isDevice;
     widePath = std::move(wide);
-    // The unit of every sector number: what the drive says it has, 512 for
-    // a file or a drive that does not say.
+    // The unit of every sector number: what a drive says it has (512 where
+    // it does not say), and for a file the size it was opened with. A drive
+    // that names a size no disk has is refused: every position read from its
+    // tables would be wrong.
     DISK_GEOMETRY g{};
-    sectorSize = device && DriveGeometry(h, &g) && IsSaneSectorSize(g.BytesPerSector) ? g.BytesPerSector
-                                                                                       : kSectorSize;
+    sectorSize = !device ? imageSectorSize : DriveGeometry(h, &g) ? g.BytesPerSector : kSectorSize;
+    if (!IsSectorSizeInRange(sectorSize)) {
+        Close();
+        errno = EINVAL;
+        return false;
+    }
     return true;
 }
 
@@ -238,6 +243,6 @@ bool DiskSectorWinNT::GetGeometry(DISK_GEOMETRY* out)
     std::uint64_t bytes = 0;
     if (!GetLength(&bytes))
         return false;
-    *out = MadeUpGeometry(bytes);
+    *out = MadeUpGeometry(bytes, 255, 63, sectorSize);
     return true;
 }

@@ -26,8 +26,10 @@ public:
 
     // Opens an image file, a physical drive or a volume by its UTF-8 path.
     // Directories, reserved device names (CON, NUL, ...), pipes and whatever
-    // the system does not call a disk are refused, with errno set.
-    bool OpenPath(const char* path);
+    // the system does not call a disk are refused, with errno set. An image
+    // file is read in sectors of imageSectorSize bytes (a power of two from
+    // 512 to kMaxSectorSize, else EINVAL); a drive in its own.
+    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize);
 
 private:
     void* handle = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE while closed

@@ -14,7 +14,7 @@ void MemoryDisk::SetSectorSize(std::uint32_t bytes)
         return;
     sectorSize = bytes;
     for (auto& [number, sector] : sectors)
-        sector.Resize(bytes);
+        sector.resize(bytes);
 }
 
 Sector& MemoryDisk::At(std::uint64_t sector)

@@ -27,7 +27,7 @@ public:
     auto end() { return bytes.end(); }
     auto begin() const { return bytes.begin(); }
     auto end() const { return bytes.end(); }
-    void Resize(std::uint32_t size) { bytes.resize(size, 0); }
+    void resize(std::uint32_t size) { bytes.resize(size, 0); }
 
 private:
     std::vector<std::uint8_t> bytes;

@@ -1,15 +1,24 @@
 // The only file that talks to D-Bus: two calls to udisks2 over sd-bus, and
 // what the process remembers of their answers. One thread only, as the
 // whole program.
+//
+// libsystemd is loaded with dlopen the first time a disk is refused, not
+// linked: loading it and the libraries behind it costs every run about a
+// millisecond, more than reading a whole partition table, and only a user
+// without the rights to a disk ever needs it.
 #include "disk/udisks_open.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
+
+#include "disk/open_error.h"
 
 namespace {
 
@@ -24,6 +33,62 @@ constexpr std::uint64_t kResolveTimeoutUsec = 30ull * 1000 * 1000;
 constexpr std::size_t kMaxMessage = 200;
 // A run reads at most 32 drives; a few more entries cost nothing.
 constexpr std::size_t kMaxLent = 64;
+
+// The sd-bus calls this file makes, looked up in libsystemd once.
+struct SdBus {
+#define SD_BUS_CALL(name) decltype(&::name) name = nullptr;
+    SD_BUS_CALL(sd_bus_open_system)
+    SD_BUS_CALL(sd_bus_flush_close_unref)
+    SD_BUS_CALL(sd_bus_message_new_method_call)
+    SD_BUS_CALL(sd_bus_message_append)
+    SD_BUS_CALL(sd_bus_message_set_allow_interactive_authorization)
+    SD_BUS_CALL(sd_bus_call)
+    SD_BUS_CALL(sd_bus_message_enter_container)
+    SD_BUS_CALL(sd_bus_message_read)
+    SD_BUS_CALL(sd_bus_message_unref)
+    SD_BUS_CALL(sd_bus_error_free)
+    SD_BUS_CALL(sd_bus_error_is_set)
+    SD_BUS_CALL(sd_bus_error_has_name)
+#undef SD_BUS_CALL
+};
+
+// The calls, or nullptr when libsystemd is not installed (then there is no
+// udisks2 to ask either). The library stays loaded for the rest of the run.
+const SdBus* LoadSdBus()
+{
+    static SdBus bus;
+    static bool tried = false, loaded = false;
+    if (tried)
+        return loaded ? &bus : nullptr;
+    tried = true;
+    void* lib = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr)
+        return nullptr;
+    bool all = true;
+    auto find = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        all = all && fn != nullptr;
+    };
+#define SD_BUS_FIND(name) find(bus.name, #name);
+    SD_BUS_FIND(sd_bus_open_system)
+    SD_BUS_FIND(sd_bus_flush_close_unref)
+    SD_BUS_FIND(sd_bus_message_new_method_call)
+    SD_BUS_FIND(sd_bus_message_append)
+    SD_BUS_FIND(sd_bus_message_set_allow_interactive_authorization)
+    SD_BUS_FIND(sd_bus_call)
+    SD_BUS_FIND(sd_bus_message_enter_container)
+    SD_BUS_FIND(sd_bus_message_read)
+    SD_BUS_FIND(sd_bus_message_unref)
+    SD_BUS_FIND(sd_bus_error_free)
+    SD_BUS_FIND(sd_bus_error_is_set)
+    SD_BUS_FIND(sd_bus_error_has_name)
+#undef SD_BUS_FIND
+    loaded = all;
+    return loaded ? &bus : nullptr;
+}
+
+// Set by Ask before any call below runs.
+const SdBus* sd = nullptr;
 
 struct Lent {
     std::string path;
@@ -62,9 +127,9 @@ struct BusCall {
 
     ~BusCall()
     {
-        sd_bus_error_free(&error);
-        sd_bus_message_unref(reply);
-        sd_bus_message_unref(call);
+        sd->sd_bus_error_free(&error);
+        sd->sd_bus_message_unref(reply);
+        sd->sd_bus_message_unref(call);
     }
 };
 
@@ -82,7 +147,7 @@ UdisksAnswer Refusal(int r, const sd_bus_error& e, std::string* message)
 {
     // sd-bus maps several error names to one errno, so the name decides;
     // without a name the connection itself failed.
-    if (!sd_bus_error_is_set(&e)) {
+    if (!sd->sd_bus_error_is_set(&e)) {
         *message = std::strerror(-r);
         return UdisksAnswer::Unavailable;
     }
@@ -94,19 +159,19 @@ UdisksAnswer Refusal(int r, const sd_bus_error& e, std::string* message)
 UdisksAnswer Resolve(sd_bus* bus, const char* path, std::string* object, std::string* message)
 {
     BusCall c;
-    int r = sd_bus_message_new_method_call(bus, &c.call, kService, "/org/freedesktop/UDisks2/Manager",
+    int r = sd->sd_bus_message_new_method_call(bus, &c.call, kService, "/org/freedesktop/UDisks2/Manager",
                                            "org.freedesktop.UDisks2.Manager", "ResolveDevice");
     if (r >= 0)
-        r = sd_bus_message_append(c.call, "a{sv}a{sv}", 1, "path", "s", path, 0);
+        r = sd->sd_bus_message_append(c.call, "a{sv}a{sv}", 1, "path", "s", path, 0);
     if (r < 0) {
         *message = std::strerror(-r);
         return UdisksAnswer::Failed;
     }
-    r = sd_bus_call(bus, c.call, kResolveTimeoutUsec, &c.error, &c.reply);
+    r = sd->sd_bus_call(bus, c.call, kResolveTimeoutUsec, &c.error, &c.reply);
     if (r < 0)
         return Refusal(r, c.error, message);
     const char* found = nullptr;
-    if (sd_bus_message_enter_container(c.reply, 'a', "o") < 0 || sd_bus_message_read(c.reply, "o", &found) <= 0) {
+    if (sd->sd_bus_message_enter_container(c.reply, 'a', "o") < 0 || sd->sd_bus_message_read(c.reply, "o", &found) <= 0) {
         *message = "it does not know this device";
         return UdisksAnswer::Failed;
     }
@@ -119,27 +184,27 @@ UdisksAnswer Resolve(sd_bus* bus, const char* path, std::string* object, std::st
 UdisksAnswer OpenObject(sd_bus* bus, const std::string& object, bool forBackup, int* fd, std::string* message)
 {
     BusCall c;
-    int r = sd_bus_message_new_method_call(bus, &c.call, kService, object.c_str(), "org.freedesktop.UDisks2.Block",
+    int r = sd->sd_bus_message_new_method_call(bus, &c.call, kService, object.c_str(), "org.freedesktop.UDisks2.Block",
                                            forBackup ? "OpenForBackup" : "OpenDevice");
     if (r >= 0 && !forBackup)
-        r = sd_bus_message_append(c.call, "s", "r");
+        r = sd->sd_bus_message_append(c.call, "s", "r");
     if (r >= 0)
-        r = sd_bus_message_append(c.call, "a{sv}", 0);
+        r = sd->sd_bus_message_append(c.call, "a{sv}", 0);
     // Lets polkit ask the user for the password through their agent.
     if (r >= 0)
-        r = sd_bus_message_set_allow_interactive_authorization(c.call, 1);
+        r = sd->sd_bus_message_set_allow_interactive_authorization(c.call, 1);
     if (r < 0) {
         *message = std::strerror(-r);
         return UdisksAnswer::Failed;
     }
-    r = sd_bus_call(bus, c.call, kOpenTimeoutUsec, &c.error, &c.reply);
+    r = sd->sd_bus_call(bus, c.call, kOpenTimeoutUsec, &c.error, &c.reply);
     if (r < 0) {
-        if (!forBackup && sd_bus_error_has_name(&c.error, "org.freedesktop.DBus.Error.UnknownMethod"))
+        if (!forBackup && sd->sd_bus_error_has_name(&c.error, "org.freedesktop.DBus.Error.UnknownMethod"))
             return OpenObject(bus, object, true, fd, message);
         return Refusal(r, c.error, message);
     }
     int lent = -1;
-    if (sd_bus_message_read(c.reply, "h", &lent) <= 0 || (*fd = fcntl(lent, F_DUPFD_CLOEXEC, 3)) < 0) {
+    if (sd->sd_bus_message_read(c.reply, "h", &lent) <= 0 || (*fd = fcntl(lent, F_DUPFD_CLOEXEC, 3)) < 0) {
         *message = "no descriptor in its answer";
         return UdisksAnswer::Failed;
     }
@@ -148,8 +213,13 @@ UdisksAnswer OpenObject(sd_bus* bus, const std::string& object, bool forBackup, 
 
 UdisksAnswer Ask(const char* path, int* fd, std::string* message)
 {
+    sd = LoadSdBus();
+    if (sd == nullptr) {
+        *message = "libsystemd is not installed";
+        return UdisksAnswer::Unavailable;
+    }
     sd_bus* bus = nullptr;
-    int r = sd_bus_open_system(&bus);
+    int r = sd->sd_bus_open_system(&bus);
     if (r < 0) {
         *message = std::strerror(-r);
         return UdisksAnswer::Unavailable;
@@ -158,7 +228,7 @@ UdisksAnswer Ask(const char* path, int* fd, std::string* message)
     UdisksAnswer answer = Resolve(bus, path, &object, message);
     if (answer == UdisksAnswer::Opened)
         answer = OpenObject(bus, object, false, fd, message);
-    sd_bus_flush_close_unref(bus);
+    sd->sd_bus_flush_close_unref(bus);
     return answer;
 }
 
@@ -231,9 +301,9 @@ std::string OpenFailureReason(int osError)
     case UdisksAnswer::Dismissed:
         return "authorisation dismissed";
     case UdisksAnswer::Failed:
-        return std::string(std::strerror(osError)) + "; udisks2 could not open it either: " + s.lastMessage;
+        return OpenErrorText(osError) + "; udisks2 could not open it either: " + s.lastMessage;
     default:
-        return std::strerror(osError);
+        return OpenErrorText(osError);
     }
 }
 

@@ -34,8 +34,7 @@ void ForgetUdisksAnswer();
 UdisksAnswer LastUdisksAnswer();
 
 // The text in parentheses after a failed open's message: what udisks2
-// answered when it was asked for this open, else the system's text for
-// osError.
+// answered when it was asked for this open, else OpenErrorText(osError).
 std::string OpenFailureReason(int osError);
 
 // How a D-Bus error name from the two udisks2 calls reads (never NotAsked or

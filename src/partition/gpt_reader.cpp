@@ -51,11 +51,12 @@ bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
         return *why = FormatText("wrong MyLBA %" PRIu64 " (the header lies at LBA %" PRIu64 ")", MyLba(hdr), at.h),
                false;
 
-    // The usable range is in order and lies between the primary and the
-    // backup header (so it holds neither).
+    // The usable range is in order.
     const std::uint64_t first = FirstUsableLba(hdr), last = LastUsableLba(hdr);
     if (first > last)
         return *why = FormatText("usable range %" PRIu64 "..%" PRIu64 " is reversed", first, last), false;
+    // It lies between the primary and the backup header, so it holds
+    // neither of them.
     if (first < 2 || last >= at.lastLba)
         return *why = FormatText("usable range %" PRIu64 "..%" PRIu64 " is outside the disk's 2..%" PRIu64, first,
                            last, at.lastLba - 1),
@@ -77,17 +78,20 @@ bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
     if (arrayBytes > kGptMaxArrayBytes)
         return *why = FormatText("entry array of %" PRIu64 " bytes is over 4 MiB", arrayBytes), false;
 
-    // The array lies on the disk, clear of the MBR, of this header and of
-    // the usable range.
+    // The array lies on the disk (compared without adding, so that no LBA
+    // wraps around).
     const std::uint64_t start = EntriesLba(hdr);
     const std::uint64_t sectors = (arrayBytes + at.unit - 1) / at.unit;
     if (start > at.lastLba || sectors > at.lastLba - start + 1)
         return *why = FormatText("entry array at LBA %" PRIu64 " runs past the end of the disk", start), false;
     const std::uint64_t end = start + sectors - 1;
+    // It is clear of the MBR,
     if (start == 0)
         return *why = "entry array covers the MBR", false;
+    // of this header,
     if (start <= at.h && at.h <= end)
         return *why = "entry array overlaps the header", false;
+    // and of the partitions' usable range.
     if (start <= last && first <= end)
         return *why = "entry array overlaps the usable range", false;
     return true;
@@ -139,10 +143,12 @@ void InspectMbr(const std::uint8_t* mbr, GptTable* table)
         table->warnings.push_back("hybrid MBR: the MBR lists partitions beside its 0xEE entry");
 }
 
-void AddProblemOnce(GptPartition& part, const std::string& note)
+void AddOverlapOnce(GptPartition& part, const std::string& note)
 {
-    if (part.problems.empty() || part.problems.back().rfind("overlaps", 0) != 0)
-        part.problems.push_back(note);
+    for (const std::string& have : part.problems)
+        if (have.rfind("overlaps", 0) == 0)
+            return;
+    part.problems.push_back(note);
 }
 
 // Overlaps among the sound (not reversed) partitions: sorted by first LBA,
@@ -163,8 +169,8 @@ void NoteOverlaps(std::vector<GptPartition>& parts)
     for (std::size_t i : order) {
         GptPartition& p = parts[i];
         if (haveReach && p.firstLba <= parts[reach].lastLba) {
-            AddProblemOnce(p, FormatText("overlaps partition %" PRIu32, parts[reach].index));
-            AddProblemOnce(parts[reach], FormatText("overlaps partition %" PRIu32, p.index));
+            AddOverlapOnce(p, FormatText("overlaps partition %" PRIu32, parts[reach].index));
+            AddOverlapOnce(parts[reach], FormatText("overlaps partition %" PRIu32, p.index));
         }
         if (!haveReach || p.lastLba > parts[reach].lastLba)
             reach = i, haveReach = true;

@@ -14,11 +14,11 @@
 // One used entry of the array (its type GUID is not zero).
 struct GptPartition {
     std::uint32_t index = 0;     // entry number in the array, 1-based
-    GuidBytes typeGuid{};
-    GuidBytes partGuid{};
+    GuidBytes typeGuid{};        // the kind of partition (gpt_types.h names it)
+    GuidBytes partGuid{};        // this partition's own GUID
     std::uint64_t firstLba = 0;  // as stored
     std::uint64_t lastLba = 0;   // as stored: inclusive
-    std::uint64_t attributes = 0;
+    std::uint64_t attributes = 0;  // bit 0 required, 1 no block IO, 2 legacy BIOS bootable
     std::string name;            // UTF-8, from the UTF-16LE name field
     // Why the entry cannot be taken as it stands: reversed, outside the usable
     // range or past the disk, overlapping another. Empty when it is sound.
@@ -31,10 +31,10 @@ struct GptTable {
     GptHeaderUsed header = GptHeaderUsed::Primary;
     bool hybridMbr = false;      // the MBR holds entries beside its 0xEE one
     GuidBytes diskGuid{};
-    std::uint64_t firstUsable = 0;
+    std::uint64_t firstUsable = 0;  // the range partitions may use, inclusive
     std::uint64_t lastUsable = 0;
-    std::uint32_t entryCount = 0;
-    std::uint32_t entrySize = 0;
+    std::uint32_t entryCount = 0;   // entries in the array, used or not
+    std::uint32_t entrySize = 0;    // bytes per entry: 128 × 2^n
     std::uint64_t lastLba = 0;   // the disk's last LBA, in its own sectors
     std::uint32_t sectorSize = 0;  // the unit of every LBA here, in bytes
     // What is odd but does not stop the table being used: a hybrid MBR, an
@@ -48,7 +48,10 @@ struct GptTable {
 
 // Reads the GPT of an open device whose sector 0 (the MBR) is given, in the
 // device's own sector size (DiskSectorRW::GetSectorSize). The disk's length
-// in bytes bounds every read. False, with table->error saying why, when
-// neither header is valid.
+// in bytes bounds every read. A valid disk takes four reads: the header, its
+// whole array, the backup header and its array. False, with table->error
+// saying why ("primary header: bad header CRC; backup header: signature
+// missing"), when neither header is valid. A null mbr skips the MBR's
+// warnings.
 bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t diskBytes,
                   GptTable* table);

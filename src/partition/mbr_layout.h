@@ -8,6 +8,9 @@
 
 #include "disk/disk_geometry.h"
 
+// A table fills the first 512 bytes of a sector, whatever the sector's size.
+inline constexpr std::uint32_t kTableSectorBytes = 512;
+static_assert(kTableSectorBytes == kSectorSize, "the smallest sector holds exactly one table");
 inline constexpr std::uint32_t kTableOffset = 446;
 inline constexpr std::uint32_t kEntrySize = 16;
 inline constexpr std::uint32_t kSignatureOffset = 510;

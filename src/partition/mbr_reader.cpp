@@ -31,9 +31,10 @@ void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t 
             return;
         for (int j = 0; j < kEbrEntriesExamined; ++j) {
             const MbrEntry& entry = EntryAt(ebr.data(), j);
-            // What the entry's relative sectors count from: the EBR itself
-            // for a logical partition (the EBR named before any link in this
-            // one, or the next EBR for an entry after the link).
+            // What the entry's relative sectors count from. A logical
+            // partition counts from the current EBR; for an entry after a
+            // link in the same EBR that is already the next EBR, as the walk
+            // has always placed such an entry.
             std::uint64_t reference = base + ebrOffset;
             if (IsExtendedType(entry.type)) {
                 // A link: its relative sectors count from base, and it names
@@ -68,8 +69,8 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
     if (!disk.ReadSector(0, sector.data(), sectorBytes) || !HasTableSignature(sector.data()))
         return false;
     // The MBR is kept apart: the same sector buffer then serves every EBR.
-    std::array<std::uint8_t, kSectorSize> mbr;
-    std::memcpy(mbr.data(), sector.data(), kSectorSize);
+    std::array<std::uint8_t, kTableSectorBytes> mbr;
+    std::memcpy(mbr.data(), sector.data(), kTableSectorBytes);
 
     for (int i = 0; i < kMbrSlots; ++i) {
         const MbrEntry& entry = EntryAt(mbr.data(), i);

@@ -60,6 +60,14 @@ void WriteSignature(Sector& sector)
     sector[kSignatureOffset + 1] = 0xAA;
 }
 
+void WriteEbr(MemoryDisk& disk, std::uint64_t sector, const EntrySpec& first, const EntrySpec& second)
+{
+    Sector& ebr = disk.At(sector);
+    WriteEntry(ebr, 0, first);
+    WriteEntry(ebr, 1, second);
+    WriteSignature(ebr);
+}
+
 int WriteLogicalChain(MemoryDisk& disk, int slot, std::uint8_t extendedType, std::uint32_t start,
                       std::uint32_t length, const std::uint8_t* logicalTypes,
                       const std::uint32_t* logicalSizes, int count)
@@ -70,17 +78,16 @@ int WriteLogicalChain(MemoryDisk& disk, int slot, std::uint8_t extendedType, std
     WriteSignature(mbr);
     std::uint32_t offset = 0;  // of the current EBR from start
     for (int k = 0; k < count; ++k) {
-        Sector& ebr = disk.At(start + static_cast<std::uint64_t>(offset));
-        WriteSignature(ebr);
-        WriteEntry(ebr, 0, {.type = logicalTypes[k], .relativeSectors = kLogicalGap,
-                            .sectorCount = logicalSizes[k],
-                            .absoluteStart = static_cast<std::uint64_t>(start) + offset + kLogicalGap});
+        EntrySpec logical = {.type = logicalTypes[k], .relativeSectors = kLogicalGap,
+                             .sectorCount = logicalSizes[k],
+                             .absoluteStart = static_cast<std::uint64_t>(start) + offset + kLogicalGap};
         std::uint32_t next = offset + kLogicalGap + logicalSizes[k];
+        EntrySpec link;  // the last EBR links nowhere
         if (k + 1 < count) {
-            std::uint32_t nextSize = kLogicalGap + logicalSizes[k + 1];
-            WriteEntry(ebr, 1, {.type = kTypeExtended, .relativeSectors = next, .sectorCount = nextSize,
-                                .absoluteStart = static_cast<std::uint64_t>(start) + next});
+            link = {.type = kTypeExtended, .relativeSectors = next, .sectorCount = kLogicalGap + logicalSizes[k + 1],
+                    .absoluteStart = static_cast<std::uint64_t>(start) + next};
         }
+        WriteEbr(disk, start + static_cast<std::uint64_t>(offset), logical, link);
         offset = next;
     }
     return count;

@@ -26,6 +26,10 @@ MbrEntry& MutableEntryAt(Sector& sector, int i);
 void WriteEntry(Sector& sector, int i, const EntrySpec& fields);
 void WriteSignature(Sector& sector);
 
+// Makes `sector` of the disk a table sector (an EBR) whose first two entries
+// are the given ones: usually a logical partition and a link, or nothing.
+void WriteEbr(MemoryDisk& disk, std::uint64_t sector, const EntrySpec& first, const EntrySpec& second = {});
+
 // Writes an extended partition at MBR slot `slot` covering
 // [start, start + length) and a chain of logical partitions in it, one EBR
 // each, laid out as fdisk does: each EBR 2048 sectors (one MiB) before its

@@ -2,11 +2,22 @@
 // the Windows ones.
 #include "ui/dialog_units.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
 
 int AverageLetterWidth(int extentOf52Letters) { return (extentOf52Letters / 26 + 1) / 2; }
+
+int StretchToBaseUnit(double extentOf52Letters, int baseX)
+{
+    if (!(extentOf52Letters > 0) || baseX <= 0)
+        return 100;
+    // Rounded down, so that the scaled average is at most the base unit.
+    double percent = std::floor(100.0 * baseX * 52 / extentOf52Letters);
+    return static_cast<int>(std::clamp(percent, 50.0, 100.0));
+}
 
 int ui::MulDiv(int value, int numerator, int denominator)
 {

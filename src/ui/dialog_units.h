@@ -15,6 +15,14 @@ inline const char* kDialogUnitLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm
 // Windows rounds the average as (extent / 26 + 1) / 2 in integers.
 int AverageLetterWidth(int extentOf52Letters);
 
+// The horizontal scale in percent (50 to 100) that makes a face's average
+// letter no wider than the base unit it yields. The base unit is a whole
+// number of pixels, and a template is laid out for the Windows dialog face,
+// whose average at 8 points (6.0 pixels) is its base unit. Liberation Sans,
+// Arial's twin, averages 6.41 there (333.42 pixels for the 52 letters) and
+// still yields 6: unscaled, every text runs 7% wider than its control allows.
+int StretchToBaseUnit(double extentOf52Letters, int baseX);
+
 namespace ui {
 // (value * numerator) / denominator rounded half away from zero, as
 // Windows' MulDiv does; 0 for a zero denominator. Apart from the MulDiv

@@ -75,6 +75,21 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text)
     return TRUE;
 }
 
+UINT CMenu::CheckMenuItem(UINT id, UINT check)
+{
+    MenuData* data = Data(m_hMenu);
+    if (data == nullptr)
+        return static_cast<UINT>(-1);
+    for (MenuItem& item : data->items) {
+        if ((item.flags & MF_SEPARATOR) || item.id != id)
+            continue;
+        const UINT before = item.flags & MF_CHECKED;
+        item.flags = (item.flags & ~MF_CHECKED) | (check & MF_CHECKED);
+        return before;
+    }
+    return static_cast<UINT>(-1);
+}
+
 std::vector<MenuItem> CMenu::Items() const
 {
     MenuData* data = Data(m_hMenu);

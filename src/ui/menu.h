@@ -10,7 +10,7 @@
 #include "ui/window_types.h"
 
 struct MenuItem {
-    UINT flags;  // MF_STRING or MF_SEPARATOR, with MF_GRAYED
+    UINT flags;  // MF_STRING or MF_SEPARATOR, with MF_GRAYED or MF_CHECKED
     UINT id;
     std::string text;
 };
@@ -20,6 +20,10 @@ public:
     HMENU m_hMenu = nullptr;
 
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr);
+    // Puts a check mark beside the item with this command id (MF_CHECKED) or
+    // takes it away (MF_UNCHECKED). The previous state (MF_CHECKED or
+    // MF_UNCHECKED), or (UINT)-1 when the menu has no such item.
+    UINT CheckMenuItem(UINT id, UINT check);
     // The items in order; empty for a menu that no longer exists.
     std::vector<MenuItem> Items() const;
 };

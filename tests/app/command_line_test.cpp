@@ -44,6 +44,12 @@ TEST(ParseCommandLine, RejectsUsageErrors)
         {"--screenshot", ""},
         {"--demo", "disk.img"},
         {"--frobnicate"},
+        {"--sector-size"},
+        {"--sector-size", "4097"},
+        {"--sector-size", "256"},
+        {"--sector-size", "8192"},
+        {"--sector-size", "0x200"},
+        {"--sector-size", "512k"},
         tooMany,
     };
     for (const auto& args : bad) {
@@ -51,6 +57,23 @@ TEST(ParseCommandLine, RejectsUsageErrors)
         std::string error;
         EXPECT_FALSE(Parse(args, &cl, &error)) << args.size() << " " << args[0];
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ParseCommandLine, GptViewAndSectorSizeForBothPrograms)
+{
+    CommandLine plain;
+    std::string error;
+    ASSERT_TRUE(Parse({"a.img"}, &plain, &error)) << error;
+    EXPECT_FALSE(plain.gpt);
+    EXPECT_EQ(plain.sectorSize, 0u);
+    for (std::uint32_t size : {512u, 1024u, 2048u, 4096u}) {
+        CommandLine cl;
+        const std::string value = std::to_string(size);
+        ASSERT_TRUE(Parse({"--gpt", "--sector-size", value.c_str(), "a.img"}, &cl, &error)) << error;
+        EXPECT_TRUE(cl.gpt);
+        EXPECT_EQ(cl.sectorSize, size);
+        EXPECT_EQ(cl.paths, (std::vector<std::string>{"a.img"}));
     }
 }
 

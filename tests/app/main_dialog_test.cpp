@@ -147,11 +147,13 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
         ui::EndDialog(about, IDOK);
     };
     RunMainDialog([&](HWND dlg) {
+        // A separator, the About item, then the GPT view's switch beside it.
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 2u);
-        EXPECT_EQ(menu[menu.size() - 2].flags & MF_SEPARATOR, MF_SEPARATOR);
-        EXPECT_EQ(menu.back().id, IDM_ABOUTBOX);
-        EXPECT_EQ(menu.back().text, "&About Slicewatcher...");
+        ASSERT_GE(menu.size(), 3u);
+        EXPECT_EQ(menu[menu.size() - 3].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu[menu.size() - 2].id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[menu.size() - 2].text, "&About Slicewatcher...");
+        EXPECT_EQ(menu.back().id, IDM_GPTVIEW);
 
         PostWhenShown(checkAbout);
         Item(dlg, IDC_ABOUT)->SendMessage(BM_CLICK);
@@ -182,9 +184,9 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             ASSERT_TRUE(uitest::Key(control, VK_SPACE, true));
             uitest::PumpEvents();
             EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
-            EXPECT_EQ(uitest::FocusedWindow(), control);
+            EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
         });
-        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher..."}));
+        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "Show &GPT Partitions"}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
         EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
     }

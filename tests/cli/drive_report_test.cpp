@@ -6,6 +6,7 @@
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
 #include "partition/demo_disk.h"
+#include "partition/gpt_image.h"
 #include "partition/table_image.h"
 
 namespace {
@@ -22,18 +23,18 @@ TEST(DriveReport, EachStepReportsItsOwnError)
     ASSERT_TRUE(PublishMemoryDisk(blank, "blank", &unsigned_));
     DriveMap::Get().SetEntries({good, unsigned_, {"missing", "/nonexistent/disk.img"}});
 
-    DriveReport ok = RepresentDrive(0, false);
+    DriveReport ok = RepresentDrive(0, {});
     EXPECT_EQ(ok.error, DriveError::None);
     EXPECT_EQ(ok.bytes, 1u << 20);
     ASSERT_EQ(ok.partitions.size(), 1u);
     EXPECT_EQ(ok.partitions[0].lbaEnd, 2058u);
 
-    DriveReport table = RepresentDrive(1, false);
+    DriveReport table = RepresentDrive(1, {});
     EXPECT_EQ(table.error, DriveError::Table);
     EXPECT_TRUE(table.haveBytes);
     EXPECT_STREQ(DriveErrorMessage(table.error), "Could not read partition table of this physical disk!");
 
-    DriveReport open = RepresentDrive(2, false);
+    DriveReport open = RepresentDrive(2, {});
     EXPECT_EQ(open.error, DriveError::Open);
     EXPECT_FALSE(open.haveBytes);
     EXPECT_EQ(open.osError, ENOENT);
@@ -44,8 +45,8 @@ TEST(DriveReport, EachStepReportsItsOwnError)
         disk->failLength = true;
         return disk;
     });
-    std::uint64_t bytes = 0;
-    EXPECT_EQ(QueryDriveLength(0, &bytes), DriveError::Capacity);
+    DriveSize size;
+    EXPECT_EQ(QueryDriveLength(0, &size), DriveError::Capacity);
     SetBackendFactoryForTesting(nullptr);
     EXPECT_STREQ(DriveErrorMessage(DriveError::Capacity), "Cannot determine the disk's capacity");
     DriveMap::Get().SetEntries({});
@@ -54,7 +55,7 @@ TEST(DriveReport, EachStepReportsItsOwnError)
 TEST(DriveReport, TheSampleDiskHasPrimariesLogicalsAndFreeSpace)
 {
     ASSERT_TRUE(InstallDemoDrive());
-    DriveReport report = RepresentDrive(0, false);
+    DriveReport report = RepresentDrive(0, {});
     ASSERT_EQ(report.error, DriveError::None);
     EXPECT_EQ(DriveMap::Get().Find(0)->path, "(demo)");
     int primaries = 0, logicals = 0;
@@ -67,6 +68,132 @@ TEST(DriveReport, TheSampleDiskHasPrimariesLogicalsAndFreeSpace)
     EXPECT_GE(primaries, 2);
     EXPECT_GE(logicals, 3);
     EXPECT_LT(lastEnd, report.bytes / 512) << "free space at the end";
+    DriveMap::Get().SetEntries({});
+}
+
+// A GPT disk of `sectors` sectors with a Linux partition in entry 1 and an
+// EFI System partition in entry 3, laid out as sgdisk does.
+GptImage TwoPartitionGpt(std::uint32_t sectorSize, std::uint64_t sectors)
+{
+    GptImageSpec spec;
+    spec.sectorSize = sectorSize;
+    spec.diskSectors = sectors;
+    ParseGuid("8F3A2B1C-4D5E-4F60-9A7B-8C9D0E1F2A3B", &spec.diskGuid);
+    GuidBytes linuxData{}, efi{};
+    ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &linuxData);
+    ParseGuid("C12A7328-F81F-11D2-BA4B-00A0C93EC93B", &efi);
+    spec.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 256, .lastLba = 511, .name = u"root"},
+                    {.slot = 2, .typeGuid = efi, .firstLba = 512, .lastLba = 767, .name = u"EFI"}};
+    return MakeGptImage(spec);
+}
+
+// Offers the image as drive 0 through the holder's backend factory, so that
+// every read of it is counted.
+struct CountedDrive {
+    explicit CountedDrive(const GptImage& image)
+    {
+        DriveMap::Get().SetEntries({{"counted", "counted"}});
+        SetBackendFactoryForTesting([this, image] {
+            struct Counting : MemoryDisk {
+                std::uint64_t* total;
+                explicit Counting(std::uint64_t* t) : total(t) {}
+                ~Counting() override { *total += readCalls; }
+            };
+            auto disk = std::make_unique<Counting>(&reads);
+            WriteGptImage(image, *disk);
+            return disk;
+        });
+    }
+    ~CountedDrive()
+    {
+        SetBackendFactoryForTesting(nullptr);
+        DriveMap::Get().SetEntries({});
+    }
+    std::uint64_t reads = 0;
+};
+
+TEST(DriveReport, TheGptViewListsTheUsedEntriesInBothSectorSizes)
+{
+    for (std::uint32_t unit : {512u, 4096u}) {
+        CountedDrive drive(TwoPartitionGpt(unit, 4096));
+        DriveReport report = RepresentDrive(0, {.gpt = true});
+        ASSERT_EQ(report.error, DriveError::None) << unit;
+        EXPECT_EQ(report.sectorSize, unit);
+        EXPECT_EQ(report.bytes, 4096ull * unit);
+        ASSERT_EQ(report.tables.table, DriveTable::Gpt);
+        EXPECT_TRUE(report.tables.protectiveMbr);
+        const auto& parts = report.tables.gpt.partitions;
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[0].index, 1u);
+        EXPECT_EQ(parts[0].name, "root");
+        EXPECT_EQ(parts[1].index, 3u);
+        EXPECT_EQ(parts[1].firstLba, 512u);
+        EXPECT_TRUE(report.partitions.empty()) << "no MBR walk behind a valid GPT";
+        // The MBR, the header, the array in one read, the backup header and
+        // its array; the length query reads nothing.
+        EXPECT_LE(drive.reads, 5u) << unit;
+    }
+}
+
+TEST(DriveReport, WithoutTheGptViewAProtectiveMbrIsListedAsItIs)
+{
+    CountedDrive drive(TwoPartitionGpt(512, 4096));
+    DriveReport report = RepresentDrive(0, {});
+    ASSERT_EQ(report.error, DriveError::None);
+    EXPECT_EQ(report.tables.table, DriveTable::Mbr);
+    EXPECT_FALSE(report.tables.protectiveMbr);
+    ASSERT_EQ(report.partitions.size(), 1u);
+    EXPECT_EQ(report.partitions[0].type, 0xEE);
+}
+
+TEST(DriveReport, AnInvalidGptLeavesTheMbrViewAndSaysWhy)
+{
+    GptImage image = TwoPartitionGpt(512, 4096);
+    image.primary[0] ^= 1;  // both signatures broken
+    image.backup[0] ^= 1;
+    CountedDrive drive(image);
+    DriveReport report = RepresentDrive(0, {.gpt = true});
+    ASSERT_EQ(report.error, DriveError::None);
+    EXPECT_EQ(report.tables.table, DriveTable::Mbr);
+    EXPECT_TRUE(report.tables.protectiveMbr);
+    EXPECT_FALSE(report.tables.gpt.error.empty());
+    ASSERT_EQ(report.partitions.size(), 1u);
+    EXPECT_EQ(report.partitions[0].type, 0xEE);
+}
+
+TEST(DriveReport, TheGptViewOfAnMbrDiskIsItsMbrView)
+{
+    ASSERT_TRUE(InstallDemoDrive());
+    DriveReport mbr = RepresentDrive(0, {});
+    DriveReport gpt = RepresentDrive(0, {.gpt = true});
+    ASSERT_EQ(gpt.error, DriveError::None);
+    EXPECT_EQ(gpt.tables.table, DriveTable::Mbr);
+    EXPECT_FALSE(gpt.tables.protectiveMbr);
+    ASSERT_EQ(gpt.partitions.size(), mbr.partitions.size());
+    for (std::size_t k = 0; k < mbr.partitions.size(); ++k)
+        EXPECT_EQ(gpt.partitions[k].lbaStart, mbr.partitions[k].lbaStart);
+    DriveMap::Get().SetEntries({});
+}
+
+TEST(DriveReport, TheGptSampleDiskComesFirstWithTheMbrOneBehindIt)
+{
+    ASSERT_TRUE(InstallDemoDrives(true));
+    ASSERT_EQ(DriveMap::Get().Count(), 2);
+    DriveReport gpt = RepresentDrive(0, {.gpt = true});
+    ASSERT_EQ(gpt.tables.table, DriveTable::Gpt) << gpt.tables.gpt.error;
+    EXPECT_TRUE(gpt.tables.gpt.warnings.empty());
+    const auto& parts = gpt.tables.gpt.partitions;
+    ASSERT_EQ(parts.size(), 5u);
+    std::uint64_t lastEnd = 0;
+    for (const GptPartition& part : parts) {
+        EXPECT_TRUE(part.problems.empty());
+        EXPECT_GT(part.firstLba, lastEnd);
+        lastEnd = part.lastLba;
+    }
+    EXPECT_LT(lastEnd + 2048, gpt.tables.gpt.lastUsable) << "free space at the end";
+    DriveReport mbr = RepresentDrive(1, {.gpt = true});
+    EXPECT_EQ(mbr.tables.table, DriveTable::Mbr);
+    EXPECT_EQ(DriveMap::Get().Find(1)->path, "(demo)");
     DriveMap::Get().SetEntries({});
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/drive_texts.h"
+#include "partition/gpt_guid.h"
 #include "partition/table_image.h"
 
 namespace {
@@ -48,6 +49,124 @@ TEST(DriveTexts, DetailsOfAHugeLogicalPartitionAsUnsignedNumbers)
     EXPECT_NE(text.find("Number of Sectors: 3000000000\nSize: 1464843 MB\n"), std::string::npos);
     EXPECT_NE(text.find("Partition is: Extended / Is Active: Yes"), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+GptPartition LinuxRoot()
+{
+    GptPartition part;
+    part.index = 2;
+    EXPECT_TRUE(ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &part.typeGuid));
+    EXPECT_TRUE(ParseGuid("5C0E1D5A-6B2F-4C83-9D4E-1F7A8B3C2D64", &part.partGuid));
+    part.firstLba = 22528;
+    part.lastLba = 63487;
+    part.attributes = 0xD000000000000000ull;
+    part.name = "root";
+    return part;
+}
+
+GptTable TableOf(std::uint32_t entryCount, std::uint32_t sectorSize)
+{
+    GptTable table;
+    table.entryCount = entryCount;
+    table.entrySize = 128;
+    table.sectorSize = sectorSize;
+    return table;
+}
+
+TEST(DriveTexts, GptDetailsFollowTheMbrTemplatesWords)
+{
+    EXPECT_EQ(FormatGptDetails(LinuxRoot(), TableOf(128, 512)),
+              "GPT_ENTRY: 2 of 128 / HEADER: Primary\r\n"
+              "LBA_START: 22528 / LBA_END: 63488\r\n"
+              "System Name: Linux filesystem [8300]\r\n"
+              "Type GUID: 0FC63DAF-8483-4772-8E79-3D69D8477DE4\r\n"
+              "Partition GUID: 5C0E1D5A-6B2F-4C83-9D4E-1F7A8B3C2D64\r\n"
+              "Name: root\r\n"
+              "Sectors Before: 22528\r\n"
+              "Number of Sectors: 40960\r\n"
+              "Size: 20 MB\r\n"
+              "Attributes: D000000000000000 (GUID:60,62,63)\r\n"
+              "Partition is: GPT / Is Active: No");
+}
+
+TEST(DriveTexts, GptDetailsOfABackupTableWithProblemsIn4096ByteSectors)
+{
+    GptPartition part = LinuxRoot();
+    part.typeGuid[0] ^= 1;  // a type nobody names
+    part.attributes = 4;
+    part.firstLba = 5000000000ull;  // above 2^32
+    part.lastLba = 5000000255ull;
+    part.problems = {"outside the usable range", "overlaps entry 1"};
+    GptTable table = TableOf(4, 4096);
+    table.header = GptHeaderUsed::Backup;
+    std::string text = FormatGptDetails(part, table, "\n");
+    EXPECT_NE(text.find("GPT_ENTRY: 2 of 4 / HEADER: Backup\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("LBA_START: 5000000000 / LBA_END: 5000000256\n"), std::string::npos);
+    EXPECT_NE(text.find("System Name: unknown [----]\n"), std::string::npos);
+    EXPECT_NE(text.find("Number of Sectors: 256\nSize: 1 MB\n"), std::string::npos);
+    EXPECT_NE(text.find("Attributes: 0000000000000004 (LegacyBIOSBootable)\n"), std::string::npos);
+    EXPECT_NE(text.find("Is Active: Yes\nProblems: outside the usable range; overlaps entry 1"),
+              std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST(DriveTexts, AReversedGptEntryCoversNoSectors)
+{
+    GptPartition part = LinuxRoot();
+    part.lastLba = part.firstLba - 1;
+    EXPECT_EQ(GptSectorCount(part), 0u);
+    part.lastLba = 0;
+    EXPECT_EQ(GptSectorCount(part), 0u);
+    part.firstLba = 0;
+    part.lastLba = UINT64_MAX;  // one more sector than 64 bits count
+    EXPECT_EQ(GptSectorCount(part), UINT64_MAX);
+    EXPECT_NE(FormatGptDetails(part, TableOf(128, 4096)).find("Size: 72057594037927935 MB"), std::string::npos);
+}
+
+TEST(DriveTexts, AttributeWordsAsSfdiskPrintsThem)
+{
+    const struct {
+        std::uint64_t bits;
+        const char* words;
+    } cases[] = {
+        {0, "none"},
+        {1ull << 10, "none"},  // bits 3 to 47 have no word
+        {1, "RequiredPartition"},
+        {7, "RequiredPartition NoBlockIOProtocol LegacyBIOSBootable"},
+        {1ull << 48, "GUID:48"},
+        {0x5000000000000005ull, "RequiredPartition LegacyBIOSBootable GUID:60,62"},
+        {0xFFFF000000000000ull, "GUID:48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GptAttributeWords(c.bits), c.words) << std::hex << c.bits;
+}
+
+TEST(DriveTexts, GptCaptionSaysWhichHeaderAndWhichMbr)
+{
+    GptTable table;
+    EXPECT_EQ(GptCaptionSuffix(table), " - GPT");
+    table.hybridMbr = true;
+    EXPECT_EQ(GptCaptionSuffix(table), " - GPT (hybrid MBR)");
+    table.header = GptHeaderUsed::Backup;
+    EXPECT_EQ(GptCaptionSuffix(table), " - GPT (backup header, hybrid MBR)");
+    table.hybridMbr = false;
+    EXPECT_EQ(GptCaptionSuffix(table), " - GPT (backup header)");
+    EXPECT_EQ(GptErrorText("bad header CRC"),
+              "No valid GUID partition table on this disk (bad header CRC); showing its MBR.");
+}
+
+TEST(DriveTexts, MbrSizesCountTheDrivesSectorSize)
+{
+    // 3000000000 sectors of 4096 bytes are 11718750 MB; of 512 bytes, as ever.
+    const PartitionInfo rec = Record(0x83, 2048, 3000000000u, 0, false);
+    EXPECT_NE(FormatDetails(rec, "\n", 4096).find("Number of Sectors: 3000000000\nSize: 11718750 MB\n"),
+              std::string::npos);
+    EXPECT_EQ(FormatDetails(rec, "\n", 512), FormatDetails(rec, "\n"));
+    EXPECT_NE(FormatDetails(rec, "\n").find("Size: 1464843 MB\n"), std::string::npos);
 }
 
 }  // namespace

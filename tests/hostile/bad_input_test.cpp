@@ -151,9 +151,16 @@ struct UsageCase {
 const UsageCase kUsageCases[] = {
     {"unknown_option", {"--bogus"}, "slicewatcher-list: unknown option '--bogus'"},
     {"unknown_short_option", {"-x", "disk.img"}, "slicewatcher-list: unknown option '-x'"},
-    // No option of slicewatcher-list takes a value, so one given is unknown.
+    // Only --sector-size takes a value, as the next argument; one joined to
+    // an option with "=" makes another option, unknown.
     {"option_with_a_value", {"--json=yes"}, "slicewatcher-list: unknown option '--json=yes'"},
     {"demo_with_a_path", {"--demo", "disk.img"}, "slicewatcher-list: --demo takes no paths"},
+    {"sector_size_missing", {"--sector-size"},
+     "slicewatcher-list: --sector-size needs one of 512, 1024, 2048 or 4096"},
+    {"sector_size_not_a_disks", {"--sector-size", "520", "disk.img"},
+     "slicewatcher-list: --sector-size needs one of 512, 1024, 2048 or 4096"},
+    {"sector_size_joined", {"--sector-size=4096", "disk.img"},
+     "slicewatcher-list: unknown option '--sector-size=4096'"},
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os)

@@ -1,7 +1,7 @@
 // Crafted GUID partition tables, each with the verdict the validity rules
 // give it: which header is used, or why there is no table. Every one must
-// also stay within the reads a sound table takes: two headers and two
-// 16 KiB arrays, however large an array a header claims.
+// also stay within the reads a sound table takes: two headers and their two
+// arrays, however large an array a header claims.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint64_t kDiskSectors = 2048;
 constexpr std::uint64_t kLastLba = kDiskSectors - 1;
-constexpr std::uint64_t kArrayBytes = 128 * 128;  // every image's real array
 
 enum class Verdict { Primary, Backup, None };
 
@@ -151,6 +150,12 @@ const Row kRows[] = {
      .craft = Both(EntryCountOf(32769)),
      .verdict = Verdict::None, .primaryWhy = "entry array of 4194432 bytes is over 4 MiB",
      .backupWhy = "is over 4 MiB", .reads = 2},
+    {.what = "an array of exactly 4 MiB",
+     .shape = [](GptImageSpec& s) {
+         s.diskSectors = 20000;
+         s.entryCount = 32768;
+         s.entries = {Part(0, 10000, 10999), Part(32767, 11000, 11500)};
+     }},
     {.what = "entry size 0",
      .craft = Both(EntrySizeOf(0)),
      .verdict = Verdict::None, .primaryWhy = "entry size 0 is not 128 times a power of two",
@@ -277,7 +282,9 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
     const bool ok = ReadGptTable(disk, image.mbr.data(), disk.Length(), &t);
 
     EXPECT_EQ(disk.readCalls, row.reads);
-    EXPECT_LE(disk.bytesRead, 2 * unit + 2 * std::max<std::uint64_t>(kArrayBytes, unit));
+    // Never more than the two headers and the two arrays really there.
+    const std::uint64_t arrayBytes = std::uint64_t{spec.entryCount} * spec.entrySize;
+    EXPECT_LE(disk.bytesRead, 2 * unit + 2 * ((arrayBytes + unit - 1) / unit * unit));
 
     // Each expected warning as its start and a part of the rest.
     std::vector<std::pair<std::string, std::string>> expectedWarnings;
@@ -342,8 +349,9 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
         }
         EXPECT_EQ(p.problems.size(), expected) << "partition " << p.index;
     }
-    if (row.firstName)
+    if (row.firstName) {
         EXPECT_EQ(t.partitions.at(0).name, row.firstName);
+    }
 }
 
 // Each row at each of its sector sizes.

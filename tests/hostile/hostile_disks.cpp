@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "partition/partition_table_reader.h"
+#include "partition/mbr_reader.h"
 #include "partition/table_image.h"
 
 namespace {
@@ -33,48 +33,26 @@ void ExtendedMbr(MemoryDisk& disk, std::uint8_t type = kTypeExtended,
     WriteSignature(mbr);
 }
 
-// A table sector holding the given first two entries.
-void Ebr(MemoryDisk& disk, std::uint64_t sector, EntrySpec first, EntrySpec second = {})
-{
-    Sector& s = disk.At(sector);
-    WriteEntry(s, 0, first);
-    WriteEntry(s, 1, second);
-    WriteSignature(s);
-}
-
-// Fills a sector with bytes that follow from a seed and the sector number,
-// so that every run builds the same garbage.
-void FillGarbage(Sector& s, std::uint64_t seed)
-{
-    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (std::uint8_t& byte : s) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        byte = static_cast<std::uint8_t>(x >> 24);
-    }
-}
-
 // An EBR whose only entry links back to the EBR itself.
 void SelfLinkAlone(MemoryDisk& disk)
 {
     ExtendedMbr(disk);
-    Ebr(disk, kBase, Link(0));
+    WriteEbr(disk, kBase, Link(0));
 }
 
 // The same, with a logical partition before the link.
 void SelfLinkWithLogical(MemoryDisk& disk)
 {
     ExtendedMbr(disk);
-    Ebr(disk, kBase, Logical(0x83, 63, 1000), Link(0));
+    WriteEbr(disk, kBase, Logical(0x83, 63, 1000), Link(0));
 }
 
 // Two EBRs, the second linking back to the first.
 void CycleOfTwo(MemoryDisk& disk)
 {
     ExtendedMbr(disk);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(1000));
-    Ebr(disk, kBase + 1000, Logical(0x83, 63), Link(0));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(1000));
+    WriteEbr(disk, kBase + 1000, Logical(0x83, 63), Link(0));
 }
 
 // Five EBRs 1000 sectors apart, the last linking back to the first.
@@ -83,7 +61,7 @@ void CycleOfFive(MemoryDisk& disk)
     static constexpr std::uint8_t kTypes[5] = {0x07, 0x83, 0x0B, 0x0C, 0x82};
     ExtendedMbr(disk);
     for (std::uint32_t k = 0; k < 5; ++k)
-        Ebr(disk, kBase + 1000 * k, Logical(kTypes[k], 63), Link(1000 * ((k + 1) % 5)));
+        WriteEbr(disk, kBase + 1000 * k, Logical(kTypes[k], 63), Link(1000 * ((k + 1) % 5)));
 }
 
 // Three EBRs that put their link first and their logical entry second; the
@@ -93,16 +71,16 @@ void LinkFirstCycle(MemoryDisk& disk)
     static constexpr std::uint32_t kNext[3] = {1000, 2000, 1000};
     ExtendedMbr(disk);
     for (std::uint32_t k = 0; k < 3; ++k)
-        Ebr(disk, kBase + 1000 * k, Link(kNext[k]), Logical(0x0B, 63));
+        WriteEbr(disk, kBase + 1000 * k, Link(kNext[k]), Logical(0x0B, 63));
 }
 
 // EBRs at offsets 0, 5000 and 3000: a step backwards that revisits nothing.
 void BackwardLink(MemoryDisk& disk)
 {
     ExtendedMbr(disk);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(5000));
-    Ebr(disk, kBase + 5000, Logical(0x83, 63), Link(3000));
-    Ebr(disk, kBase + 3000, Logical(0x0B, 63));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(5000));
+    WriteEbr(disk, kBase + 5000, Logical(0x83, 63), Link(3000));
+    WriteEbr(disk, kBase + 3000, Logical(0x0B, 63));
 }
 
 // An extended partition that starts at sector 0, so that the MBR is read a
@@ -121,17 +99,17 @@ void ExtendedAtSectorZero(MemoryDisk& disk)
 void ZeroLinkPartway(MemoryDisk& disk)
 {
     ExtendedMbr(disk);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(1000));
-    Ebr(disk, kBase + 1000, Logical(0x83, 63), Link(2000));
-    Ebr(disk, kBase + 2000, Logical(0x0C, 63), Link(0, 0));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(1000));
+    WriteEbr(disk, kBase + 1000, Logical(0x83, 63), Link(2000));
+    WriteEbr(disk, kBase + 2000, Logical(0x0C, 63), Link(0, 0));
 }
 
 // A link beyond the extended partition's 10000 sectors, still on the disk.
 void LinkOutsideExtended(MemoryDisk& disk)
 {
     ExtendedMbr(disk, kTypeExtended, 10000);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(500000));
-    Ebr(disk, kBase + 500000, Logical(0x83, 63));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(500000));
+    WriteEbr(disk, kBase + 500000, Logical(0x83, 63));
 }
 
 // A 2 MiB disk whose first EBR links far past the end: the read fails while
@@ -145,7 +123,7 @@ void LinkPastEnd(MemoryDisk& disk)
                         .absoluteStart = 2048});
     WriteEntry(mbr, 1, {.type = 0x0C, .relativeSectors = 63, .sectorCount = 1985, .absoluteStart = 63});
     WriteSignature(mbr);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(0x10000000));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(0x10000000));
 }
 
 // An extended partition whose first EBR lies past the end of a 2 MiB disk,
@@ -169,18 +147,18 @@ void PartialLastSector(MemoryDisk& disk)
     WriteEntry(mbr, 0, {.type = kTypeExtended, .relativeSectors = 2048, .sectorCount = 2049,
                         .absoluteStart = 2048});
     WriteSignature(mbr);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(2048, 1));
-    Ebr(disk, 4096, Logical(0x83, 0, 1));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(2048, 1));
+    WriteEbr(disk, 4096, Logical(0x83, 0, 1));
 }
 
 // Three EBRs, the middle one without its signature.
 void MissingSignatureMidChain(MemoryDisk& disk)
 {
     ExtendedMbr(disk);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(1000));
-    Ebr(disk, kBase + 1000, Logical(0x83, 63), Link(2000));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(1000));
+    WriteEbr(disk, kBase + 1000, Logical(0x83, 63), Link(2000));
     disk.At(kBase + 1000)[kSignatureOffset] = 0;
-    Ebr(disk, kBase + 2000, Logical(0x0B, 63));
+    WriteEbr(disk, kBase + 2000, Logical(0x0B, 63));
 }
 
 // An extended partition just below 2^32 sectors on a 4 TiB disk, so that
@@ -194,10 +172,10 @@ void Wraps32Bits(MemoryDisk& disk)
     Sector& mbr = disk.At(0);
     WriteEntry(mbr, 0, {.type = kTypeExtendedLba, .relativeSectors = kHighBase, .sectorCount = 0x20000});
     WriteSignature(mbr);
-    Ebr(disk, kHighBase, Logical(0x83, 0x2000, 0x1000), Link(0x10000));
-    Ebr(disk, kHighBase + 0x10000ull, Logical(0x07, 0xFFFFFFFF, 0xFFFFFFFF), Link(0xFFFFFFFF));
-    Ebr(disk, (kHighBase + 0x10000ull) & 0xFFFFFFFF, Logical(0xDE, 63));
-    Ebr(disk, (kHighBase + 0xFFFFFFFFull) & 0xFFFFFFFF, Logical(0xDE, 63));
+    WriteEbr(disk, kHighBase, Logical(0x83, 0x2000, 0x1000), Link(0x10000));
+    WriteEbr(disk, kHighBase + 0x10000ull, Logical(0x07, 0xFFFFFFFF, 0xFFFFFFFF), Link(0xFFFFFFFF));
+    WriteEbr(disk, (kHighBase + 0x10000ull) & 0xFFFFFFFF, Logical(0xDE, 63));
+    WriteEbr(disk, (kHighBase + 0xFFFFFFFFull) & 0xFFFFFFFF, Logical(0xDE, 63));
 }
 
 // Slots 0 and 1 are both extended partitions over the same two-EBR chain.
@@ -206,17 +184,17 @@ void SharedChain(MemoryDisk& disk)
     ExtendedMbr(disk);
     WriteEntry(disk.At(0), 1, {.type = kTypeExtendedLba, .relativeSectors = kBase,
                                .sectorCount = kHostileExtendedLength, .absoluteStart = kBase});
-    Ebr(disk, kBase, Logical(0x07, 63), Link(1000));
-    Ebr(disk, kBase + 1000, Logical(0x83, 63));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(1000));
+    WriteEbr(disk, kBase + 1000, Logical(0x83, 63));
 }
 
 // An EBR with two links, to EBRs at offsets 1000 and 2000.
 void TwoLinksInOneEbr(MemoryDisk& disk)
 {
     ExtendedMbr(disk);
-    Ebr(disk, kBase, Link(1000), Link(2000));
-    Ebr(disk, kBase + 1000, Logical(0x07, 63));
-    Ebr(disk, kBase + 2000, Logical(0x83, 63));
+    WriteEbr(disk, kBase, Link(1000), Link(2000));
+    WriteEbr(disk, kBase + 1000, Logical(0x07, 63));
+    WriteEbr(disk, kBase + 2000, Logical(0x83, 63));
 }
 
 // A well-formed chain of `ebrs` logical partitions of one sector each, on a
@@ -245,7 +223,7 @@ void ChainPastTheCap(MemoryDisk& disk)
 void GarbageMbr(MemoryDisk& disk)
 {
     disk.SetLength(kDiskBytes);
-    FillGarbage(disk.At(0), 1);
+    FillGarbage(disk.At(0).data(), disk.At(0).size(), 1);
     WriteSignature(disk.At(0));
 }
 
@@ -256,7 +234,7 @@ void GarbageChain(MemoryDisk& disk)
     ExtendedMbr(disk);
     for (std::uint32_t k = 0; k < 16; ++k) {
         Sector& s = disk.At(kBase + 1000 * k);
-        FillGarbage(s, 100 + k);
+        FillGarbage(s.data(), s.size(), 100 + k);
         WriteEntry(s, 1, Link(1000 * (k + 1)));
         WriteSignature(s);
     }
@@ -298,46 +276,176 @@ void GptAndLinuxExtended(MemoryDisk& disk)
     WriteEntry(mbr, 1, {.type = 0x85, .relativeSectors = 2048, .sectorCount = 10000,
                         .absoluteStart = 2048});
     WriteSignature(mbr);
-    Ebr(disk, kBase, Logical(0x07, 63), Link(1000));
+    WriteEbr(disk, kBase, Logical(0x07, 63), Link(1000));
 }
 
-constexpr HostileDisk kDisks[] = {
-    {"self_link_alone", SelfLinkAlone},
-    {"self_link_with_logical", SelfLinkWithLogical},
-    {"cycle_of_two", CycleOfTwo},
-    {"cycle_of_five", CycleOfFive},
-    {"link_first_cycle", LinkFirstCycle},
-    {"backward_link", BackwardLink},
-    {"extended_at_sector_zero", ExtendedAtSectorZero},
-    {"zero_link_partway", ZeroLinkPartway},
-    {"link_outside_extended", LinkOutsideExtended},
-    {"link_past_end", LinkPastEnd},
-    {"extended_past_end", ExtendedPastEnd},
-    {"partial_last_sector", PartialLastSector},
-    {"missing_signature_mid_chain", MissingSignatureMidChain},
-    {"wraps_32_bits", Wraps32Bits},
-    {"shared_chain", SharedChain},
-    {"two_links_in_one_ebr", TwoLinksInOneEbr},
-    {"chain_at_the_cap", ChainAtTheCap},
-    {"chain_past_the_cap", ChainPastTheCap},
-    {"garbage_mbr", GarbageMbr},
-    {"garbage_chain", GarbageChain},
-    {"every_field_at_maximum", EveryFieldAtMaximum},
-    {"extended_at_maximum", ExtendedAtMaximum},
-    {"gpt_and_linux_extended", GptAndLinuxExtended},
-};
+constexpr std::uint64_t B = kBase;
+constexpr std::uint64_t kExtEnd = B + kHostileExtendedLength;
+
+// What the walk makes of ChainOf(ebrs): fdisk's layout, EBR k at 2049 k past
+// the start and its one-sector partition 2048 further, the link to EBR k + 1
+// in its second entry; only the first kMaxEbrsPerChain EBRs are ever read.
+WalkResult ChainResult(int ebrs, bool showContainers)
+{
+    const int read = ebrs < kMaxEbrsPerChain ? ebrs : kMaxEbrsPerChain;
+    WalkResult r{.ok = true, .reads = 1u + read, .parts = {}};
+    if (showContainers)
+        r.parts.push_back({0, kTypeExtended, B, B + 2049ull * ebrs});
+    for (int k = 0; k < read; ++k) {
+        r.parts.push_back({1, 0x83, B + 2049ull * k + 2048, B + 2049ull * k + 2049});
+        if (showContainers && k + 1 < ebrs)
+            r.parts.push_back({1, kTypeExtended, B + 2049ull * (k + 1), B + 2049ull * (k + 2)});
+    }
+    return r;
+}
+
+std::vector<HostileDisk> MakeDisks()
+{
+    return {
+        // A self-link stops at the second visit of the EBR, before reading it.
+        {"self_link_alone", SelfLinkAlone, WalkResult{true, 2, {}},
+         WalkResult{true, 2, {{0, 0x05, B, kExtEnd}, {1, 0x05, B, B + 2048}}}},
+        {"self_link_with_logical", SelfLinkWithLogical, WalkResult{true, 2, {{1, 0x83, B + 63, B + 1063}}},
+         WalkResult{true, 2, {{0, 0x05, B, kExtEnd}, {1, 0x83, B + 63, B + 1063}, {1, 0x05, B, B + 2048}}}},
+        // Cycles list each logical partition once.
+        {"cycle_of_two", CycleOfTwo,
+         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 1063, B + 1163}}}, {}},
+        {"cycle_of_five", CycleOfFive,
+         WalkResult{true, 6,
+                    {{1, 0x07, B + 63, B + 163},
+                     {1, 0x83, B + 1063, B + 1163},
+                     {1, 0x0B, B + 2063, B + 2163},
+                     {1, 0x0C, B + 3063, B + 3163},
+                     {1, 0x82, B + 4063, B + 4163}}},
+         {}},
+        // Link-first EBRs: without containers nothing after a link is
+        // examined; with them, each logical entry is placed from the next
+        // EBR's offset.
+        {"link_first_cycle", LinkFirstCycle, WalkResult{true, 4, {}},
+         WalkResult{true, 4,
+                    {{0, 0x05, B, kExtEnd},
+                     {1, 0x05, B + 1000, B + 3048},
+                     {1, 0x0B, B + 1063, B + 1163},
+                     {1, 0x05, B + 2000, B + 4048},
+                     {1, 0x0B, B + 2063, B + 2163},
+                     {1, 0x05, B + 1000, B + 3048},
+                     {1, 0x0B, B + 1063, B + 1163}}}},
+        {"backward_link", BackwardLink,
+         WalkResult{true, 4,
+                    {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 5063, B + 5163}, {1, 0x0B, B + 3063, B + 3163}}},
+         {}},
+        // The MBR read again as an EBR: its entries appear once more, as
+        // logical partitions of slot 2, and the chain ends at the revisit.
+        {"extended_at_sector_zero", ExtendedAtSectorZero,
+         WalkResult{true, 2, {{0, 0x83, 2048, 3048}, {2, 0x83, 2048, 3048}}},
+         WalkResult{true, 2,
+                    {{0, 0x83, 2048, 3048},
+                     {0, 0x05, 0, kHostileDiskSectors},
+                     {2, 0x83, 2048, 3048},
+                     {2, 0x05, 0, kHostileDiskSectors}}}},
+        {"zero_link_partway", ZeroLinkPartway,
+         WalkResult{true, 4,
+                    {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 1063, B + 1163}, {1, 0x0C, B + 2063, B + 2163}}},
+         {}},
+        {"link_outside_extended", LinkOutsideExtended,
+         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 500063, B + 500163}}}, {}},
+        // A failed read ends the chain; the first EBR, still in the buffer,
+        // is not taken again, and the later slot is still read.
+        {"link_past_end", LinkPastEnd, WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {0, 0x0C, 63, 2048}}},
+         WalkResult{true, 3,
+                    {{0, 0x05, B, B + 2048},
+                     {1, 0x07, B + 63, B + 163},
+                     {1, 0x05, B + 0x10000000, B + 0x10000000 + 2048},
+                     {0, 0x0C, 63, 2048}}}},
+        {"extended_past_end", ExtendedPastEnd, WalkResult{true, 2, {{0, 0x0C, 63, 2048}}},
+         WalkResult{true, 2, {{0, 0x0C, 63, 2048}, {0, 0x0F, 0xFFFFFF00, 0xFFFFFF00ull + 2048}}}},
+        {"partial_last_sector", PartialLastSector, WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}}}, {}},
+        {"missing_signature_mid_chain", MissingSignatureMidChain,
+         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}}}, {}},
+        // Sums past 2^32 stay 64-bit: no decoy EBR at a wrapped sector is
+        // read, and the fourth read, of sector 0x1FFFFEFFF, finds no
+        // signature.
+        {"wraps_32_bits", Wraps32Bits,
+         WalkResult{true, 4, {{1, 0x83, 0x100001000, 0x100002000}, {1, 0x07, 0x20000EFFF, 0x30000EFFE}}},
+         WalkResult{true, 4,
+                    {{0, 0x0F, 0xFFFFF000, 0x10001F000},
+                     {1, 0x83, 0x100001000, 0x100002000},
+                     {1, 0x05, 0x10000F000, 0x10000F800},
+                     {1, 0x07, 0x20000EFFF, 0x30000EFFE},
+                     {1, 0x05, 0x1FFFFEFFF, 0x1FFFFF7FF}}}},
+        // Each extended slot walks the chain on its own.
+        {"shared_chain", SharedChain,
+         WalkResult{true, 5,
+                    {{1, 0x07, B + 63, B + 163},
+                     {1, 0x83, B + 1063, B + 1163},
+                     {2, 0x07, B + 63, B + 163},
+                     {2, 0x83, B + 1063, B + 1163}}},
+         {}},
+        // Without containers the first link is taken; with them the second.
+        {"two_links_in_one_ebr", TwoLinksInOneEbr, WalkResult{true, 3, {{1, 0x07, B + 1063, B + 1163}}},
+         WalkResult{true, 3,
+                    {{0, 0x05, B, kExtEnd},
+                     {1, 0x05, B + 1000, B + 3048},
+                     {1, 0x05, B + 2000, B + 4048},
+                     {1, 0x83, B + 2063, B + 2163}}}},
+        // A chain at the cap is listed whole; past it, the EBR beyond the
+        // cap is never read.
+        {"chain_at_the_cap", ChainAtTheCap, ChainResult(kMaxEbrsPerChain, false),
+         ChainResult(kMaxEbrsPerChain, true)},
+        {"chain_past_the_cap", ChainPastTheCap, ChainResult(kMaxEbrsPerChain + 1, false),
+         ChainResult(kMaxEbrsPerChain + 1, true)},
+        {"garbage_mbr", GarbageMbr, {}, {}, true},
+        {"garbage_chain", GarbageChain, {}, {}, true},
+        {"every_field_at_maximum", EveryFieldAtMaximum,
+         WalkResult{true, 1,
+                    {{0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE},
+                     {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE},
+                     {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE},
+                     {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE}}},
+         {}},
+        {"extended_at_maximum", ExtendedAtMaximum, WalkResult{true, 3, {{1, 0x83, 0x1FFFFFFFE, 0x2FFFFFFFD}}},
+         WalkResult{true, 3,
+                    {{0, 0x0F, 0xFFFFFFFF, 0x1FFFFFFFE},
+                     {1, 0x83, 0x1FFFFFFFE, 0x2FFFFFFFD},
+                     {1, 0x05, 0x1FFFFFFFE, 0x2FFFFFFFD}}}},
+        // Neither 0xEE nor 0x85 is followed: sector 0 is the only read.
+        {"gpt_and_linux_extended", GptAndLinuxExtended,
+         WalkResult{true, 1, {{0, 0xEE, 1, 0x100000000}, {0, 0x85, 2048, 12048}}}, {}},
+    };
+}
 
 }  // namespace
 
-std::span<const HostileDisk> HostileDisks()
+bool operator==(const Part& a, const Part& b)
 {
-    return kDisks;
+    return a.parentSlot == b.parentSlot && a.type == b.type && a.lbaStart == b.lbaStart &&
+           a.lbaEnd == b.lbaEnd;
 }
 
-const HostileDisk* FindHostileDisk(std::string_view name)
+std::ostream& operator<<(std::ostream& os, const Part& p)
 {
-    for (const HostileDisk& d : kDisks)
-        if (name == d.name)
-            return &d;
-    return nullptr;
+    return os << "{slot " << p.parentSlot << ", type 0x" << std::hex << int(p.type) << ", 0x"
+              << p.lbaStart << "..0x" << p.lbaEnd << std::dec << "}";
+}
+
+void PrintTo(const HostileDisk& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+std::span<const HostileDisk> HostileDisks()
+{
+    static const std::vector<HostileDisk> disks = MakeDisks();
+    return disks;
+}
+
+void FillGarbage(std::uint8_t* bytes, std::size_t size, std::uint64_t seed)
+{
+    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (std::size_t i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        bytes[i] = static_cast<std::uint8_t>(x >> 24);
+    }
 }

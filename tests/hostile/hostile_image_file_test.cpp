@@ -17,12 +17,7 @@
 #include "child_process.h"
 #include "hostile_disks.h"
 #include "support/image_file.h"
-#include "partition/partition_table_reader.h"
-
-void PrintTo(const HostileDisk& d, std::ostream* os)
-{
-    *os << d.name;
-}
+#include "walk_invariants.h"
 
 namespace {
 
@@ -30,13 +25,12 @@ using Bounds = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 Bounds InMemory(const HostileDisk& hostile, bool showContainers)
 {
-    auto disk = std::make_unique<MemoryDisk>();
-    hostile.build(*disk);
-    PartitionTableReader reader(std::move(disk));
-    reader.showContainers = showContainers;
-    EXPECT_TRUE(reader.ReadTable(0));
+    CountingDisk disk;
+    hostile.build(disk);
+    WalkRun run = WalkDisk(disk, showContainers);
+    EXPECT_TRUE(run.ok);
     Bounds out;
-    for (const PartitionInfo& r : reader.partitions)
+    for (const PartitionInfo& r : run.records)
         out.emplace_back(r.lbaStart, r.lbaEnd);
     return out;
 }

@@ -123,6 +123,35 @@ TEST_P(GptReaderAtSectorSize, SaysWhyNeitherHeaderIsValid)
 
 INSTANTIATE_TEST_SUITE_P(Units, GptReaderAtSectorSize, testing::Values(512u, 4096u));
 
+TEST(GptReader, ADeviceThatFailsEveryReadHasNoTable)
+{
+    GptImage image = MakeGptImage(SampleSpec(512));
+    MemoryDisk disk;
+    WriteGptImage(image, disk);  // and never opened, so every read fails
+    GptTable t;
+    EXPECT_FALSE(ReadGptTable(disk, image.mbr.data(), disk.Length(), &t));
+    EXPECT_EQ(t.error, "primary header: cannot be read; backup header: cannot be read");
+    EXPECT_EQ(disk.readCalls, 2u);
+}
+
+TEST(GptReader, LbasAbove2To32OnADiskOver2TiB)
+{
+    // 2^33 sectors of 512 bytes (4 TiB), held sparse: the backup header and
+    // a partition both lie past what 32 bits count.
+    GptImageSpec spec{.sectorSize = 512, .diskSectors = 1ull << 33};
+    spec.entries = {{.slot = 0, .typeGuid = Guid(kLinux), .firstLba = (1ull << 32) + 2048,
+                     .lastLba = (1ull << 33) - 100, .name = u"big"}};
+    Read r = ReadImage(MakeGptImage(spec));
+    ASSERT_TRUE(r.ok) << r.table.error;
+    EXPECT_TRUE(r.table.warnings.empty()) << r.table.warnings.front();
+    EXPECT_EQ(r.table.lastLba, (1ull << 33) - 1);
+    EXPECT_EQ(r.table.lastUsable, (1ull << 33) - 34);
+    ASSERT_EQ(r.table.partitions.size(), 1u);
+    EXPECT_EQ(r.table.partitions[0].firstLba, (1ull << 32) + 2048);
+    EXPECT_EQ(r.table.partitions[0].lastLba, (1ull << 33) - 100);
+    EXPECT_TRUE(r.table.partitions[0].problems.empty());
+}
+
 TEST(GptReader, HybridMbrAndAMisplacedProtectiveEntryAreWarnings)
 {
     GptImage image = MakeGptImage(SampleSpec(512));

@@ -35,16 +35,6 @@ Walk ReadAll(std::unique_ptr<MemoryDisk> disk, bool showContainers = false)
     return {ok, reader.partitions, raw->readCalls};
 }
 
-// An EBR at `sector` with a logical entry (relative to the EBR) and an
-// optional link (relative to the extended partition's start).
-void Ebr(MemoryDisk& disk, std::uint64_t sector, EntrySpec logical, EntrySpec link = {})
-{
-    Sector& s = disk.At(sector);
-    WriteSignature(s);
-    WriteEntry(s, 0, logical);
-    WriteEntry(s, 1, link);
-}
-
 EntrySpec Part(std::uint8_t type, std::uint32_t relative, std::uint32_t count)
 {
     return {.type = type, .relativeSectors = relative, .sectorCount = count, .absoluteStart = relative};
@@ -76,7 +66,7 @@ TEST(PartitionWalk, OneLogicalPartitionWithAndWithoutTheContainer)
     for (bool show : {false, true}) {
         auto disk = NewDisk();
         WriteEntry(disk->At(0), 0, Part(0x0F, 2048, 10000));
-        Ebr(*disk, 2048, Part(0x07, 63, 1000));
+        WriteEbr(*disk, 2048, Part(0x07, 63, 1000));
         Walk w = ReadAll(std::move(disk), show);
         ASSERT_TRUE(w.ok);
         ASSERT_EQ(w.list.size(), show ? 2u : 1u);
@@ -102,9 +92,9 @@ TEST(PartitionWalk, ThreeEbrsInChainOrderAfterTheirSlot)
     // Slot 1 is empty and skipped; the chain lives behind slot 2.
     WriteEntry(mbr, 2, Part(0x05, 10000, 90000));
     WriteEntry(mbr, 3, Part(0x82, 100000, 500));
-    Ebr(*disk, 10000, Part(0x83, 63, 100), Part(0x05, 5000, 200));
-    Ebr(*disk, 15000, Part(0x07, 63, 200), Part(0x05, 20000, 300));
-    Ebr(*disk, 30000, Part(0x0B, 100, 300));
+    WriteEbr(*disk, 10000, Part(0x83, 63, 100), Part(0x05, 5000, 200));
+    WriteEbr(*disk, 15000, Part(0x07, 63, 200), Part(0x05, 20000, 300));
+    WriteEbr(*disk, 30000, Part(0x0B, 100, 300));
     Walk w = ReadAll(std::move(disk));
     ASSERT_TRUE(w.ok);
     struct Expected {
@@ -132,7 +122,7 @@ TEST(PartitionWalk, LinuxExtendedIsAnOrdinaryPartition)
 {
     auto disk = NewDisk();
     WriteEntry(disk->At(0), 0, Part(0x85, 2048, 10000));
-    Ebr(*disk, 2048, Part(0x83, 63, 100));
+    WriteEbr(*disk, 2048, Part(0x83, 63, 100));
     Walk w = ReadAll(std::move(disk));
     ASSERT_EQ(w.list.size(), 1u);
     EXPECT_EQ(w.list[0].type, 0x85);
@@ -143,8 +133,8 @@ TEST(PartitionWalk, AnEmptyFirstEntryEndsTheChain)
 {
     auto disk = NewDisk();
     WriteEntry(disk->At(0), 0, Part(0x05, 2048, 50000));
-    Ebr(*disk, 2048, EntrySpec{}, Part(0x05, 5000, 100));
-    Ebr(*disk, 7048, Part(0x83, 63, 100));
+    WriteEbr(*disk, 2048, EntrySpec{}, Part(0x05, 5000, 100));
+    WriteEbr(*disk, 7048, Part(0x83, 63, 100));
     Walk w = ReadAll(std::move(disk));
     EXPECT_TRUE(w.ok);
     EXPECT_TRUE(w.list.empty());
@@ -159,8 +149,8 @@ TEST(PartitionWalk, ALinkFirstEbr)
     for (bool show : {false, true}) {
         auto disk = NewDisk();
         WriteEntry(disk->At(0), 0, Part(0x0F, 2048, 60000));
-        Ebr(*disk, 2048, Part(0x05, 10000, 5000), Part(0x07, 63, 1000));
-        Ebr(*disk, 12048, Part(0x83, 63, 10));
+        WriteEbr(*disk, 2048, Part(0x05, 10000, 5000), Part(0x07, 63, 1000));
+        WriteEbr(*disk, 12048, Part(0x83, 63, 10));
         Walk w = ReadAll(std::move(disk), show);
         ASSERT_TRUE(w.ok);
         std::vector<std::pair<std::uint64_t, std::uint64_t>> bounds;
@@ -179,7 +169,7 @@ TEST(PartitionWalk, AMissingSignatureEndsOnlyThatChain)
     auto disk = NewDisk();
     WriteEntry(disk->At(0), 0, Part(0x05, 2048, 50000));
     WriteEntry(disk->At(0), 1, Part(0x07, 60000, 100));
-    Ebr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 5000, 100));
+    WriteEbr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 5000, 100));
     disk->At(7048)[0] = 1;  // no signature
     Walk w = ReadAll(std::move(disk));
     EXPECT_TRUE(w.ok);
@@ -192,8 +182,8 @@ TEST(PartitionWalk, ACycleListsEachLogicalPartitionOnce)
 {
     auto disk = NewDisk();
     WriteEntry(disk->At(0), 0, Part(0x05, 2048, 50000));
-    Ebr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 5000, 100));
-    Ebr(*disk, 7048, Part(0x82, 63, 100), Part(0x05, 0, 100));  // back to the first EBR
+    WriteEbr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 5000, 100));
+    WriteEbr(*disk, 7048, Part(0x82, 63, 100), Part(0x05, 0, 100));  // back to the first EBR
     Walk w = ReadAll(std::move(disk));
     EXPECT_TRUE(w.ok);
     ASSERT_EQ(w.list.size(), 2u);
@@ -206,9 +196,9 @@ TEST(PartitionWalk, ABackwardLinkThatIsNoCycleIsFollowed)
 {
     auto disk = NewDisk();
     WriteEntry(disk->At(0), 0, Part(0x05, 2048, 50000));
-    Ebr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 20000, 100));
-    Ebr(*disk, 22048, Part(0x83, 63, 100), Part(0x05, 10000, 100));
-    Ebr(*disk, 12048, Part(0x07, 63, 100));
+    WriteEbr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 20000, 100));
+    WriteEbr(*disk, 22048, Part(0x83, 63, 100), Part(0x05, 10000, 100));
+    WriteEbr(*disk, 12048, Part(0x07, 63, 100));
     Walk w = ReadAll(std::move(disk));
     ASSERT_EQ(w.list.size(), 3u);
     EXPECT_EQ(w.list[2].lbaStart, 12111u);
@@ -220,7 +210,7 @@ TEST(PartitionWalk, AFailedEbrReadNeverReusesThePreviousEbr)
     // while the buffer still holds the first EBR.
     auto disk = NewDisk();
     WriteEntry(disk->At(0), 0, Part(0x05, 2048, 50000));
-    Ebr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 0xFFFF0000, 100));
+    WriteEbr(*disk, 2048, Part(0x83, 63, 100), Part(0x05, 0xFFFF0000, 100));
     Walk w = ReadAll(std::move(disk));
     EXPECT_TRUE(w.ok);
     ASSERT_EQ(w.list.size(), 1u);

@@ -192,6 +192,16 @@ class PrivateUdisks:
     def stop_udisksd(self):
         self._stop("udisksd")
 
+    def serve(self, name, argv):
+        """Runs a stand-in for udisksd until stop(name); its output goes to
+        the returned file."""
+        self._daemon(name, argv)
+        self._wait_name("org.freedesktop.UDisks2")
+        return os.path.join(self.root, name + ".log")
+
+    def stop(self, name):
+        self._stop(name)
+
     def grant(self):
         """Lets the test group open devices through udisks2."""
         with open(self.rule, "w") as f:
@@ -211,20 +221,22 @@ class PrivateUdisks:
             os.chmod(copy, 0o755)
         return copy
 
-    def attach(self, size=32 * MiB, script="label: dos\n{dev}1 : start=2048, size=8M, type=c, bootable\n"
+    def attach(self, read_only=True, known_to_udisks=True, size=32 * MiB, script="label: dos\n{dev}1 : start=2048, size=8M, type=c, bootable\n"
                                             "{dev}2 : size=16M, type=5\n{dev}5 : size=4M, type=83\n"
                                             "{dev}6 : size=4M, type=82\n"):
-        """A read-only loop device over a new partitioned image, once udisks2
-        knows its size."""
+        """A loop device (read-only unless asked) over a new partitioned
+        image, once udisks2 knows its size (unless udisksd is not wanted)."""
         image = tempfile.mktemp(dir=self.root, suffix=".img")
         with open(image, "wb") as f:
             f.truncate(size)
         run(["sfdisk", "-q", "--no-reread", "--no-tell-kernel", image], input=script.format(dev=image).encode())
-        device = run(["losetup", "--find", "--show", "--read-only", image]).stdout.decode().strip()
+        device = run(["losetup", "--find", "--show"] + (["--read-only"] if read_only else []) + [image]
+                     ).stdout.decode().strip()
         self._undo.callback(run, ["losetup", "--detach", device], False)
         self.devices.append(device)
         run(["udevadm", "trigger", "--action=change", "--settle", device], check=False)
-        wait_for("udisks2 to see " + device, lambda: self.udisks_size(device) == size)
+        if known_to_udisks:
+            wait_for("udisks2 to see " + device, lambda: self.udisks_size(device) == size)
         return device
 
     def udisks_size(self, device):

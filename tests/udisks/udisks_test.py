@@ -3,13 +3,16 @@
 bus with polkitd, systemd-udevd and udisksd, an unprivileged user reads a
 read-only loop device exactly as root does once a polkit rule grants it, is
 refused in well under a second without the rule, is told when udisks2 is not
-there, and with --no-udisks never reaches the bus at all.
+there, and with --no-udisks never reaches the bus at all. A stand-in for
+udisksd gives the answers a real one cannot give here: a dismissed prompt,
+a udisks2 without OpenDevice, and descriptors that must be refused.
 
-  udisks_test.py LIST_BIN [WINDOW_BIN]
+  udisks_test.py LIST_BIN FAKE_UDISKS_BIN [WINDOW_BIN]
 
 Needs root (it makes a user, a group and loop devices); skips (77) only
 where the machine cannot do that, and never in CI."""
 
+import json
 import os
 import re
 import signal
@@ -23,9 +26,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import udisks_daemons  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
-WINDOW = sys.argv[2] if len(sys.argv) > 2 else None
+FAKE = sys.argv[2] if len(sys.argv) > 2 else "build/tests/udisks/fake_udisks"
+WINDOW = sys.argv[3] if len(sys.argv) > 3 else None
 OPEN_FAILED = "Could not open physical disk for IO!"
 NOT_AUTHORISED = "(not authorised by udisks2)"
+DISMISSED = "(authorisation dismissed)"
 UNAVAILABLE = ("(Permission denied; udisks2 is not available: run as root, join the disk group, "
                "or open an image)")
 
@@ -128,6 +133,12 @@ class LentByUdisks(unittest.TestCase):
             self.assertEqual(mine.stderr, b"")
             self.assertEqual(mine.stdout, roots.stdout)
         self.assertIn(b'"bytes":33554432', self.fixture.as_user([self.list, "--json", self.device]).stdout)
+        # Found by the drive map rather than named: the same through udisks2.
+        mapped = json.loads(self.fixture.as_user([self.list, "--json"]).stdout)["drives"]
+        named = json.loads(self.fixture.as_root([self.list, "--json", self.device]).stdout)["drives"][0]
+        mine = next(d for d in mapped if d["path"] == self.device)
+        self.assertEqual((mine["error"], mine["bytes"], mine["partitions"]),
+                         (None, named["bytes"], named["partitions"]))
 
         if self.window:
             shots = {}
@@ -166,6 +177,51 @@ class LentByUdisks(unittest.TestCase):
             result = self.fixture.as_user([self.list, self.device], env={"DBUS_SYSTEM_BUS_ADDRESS": address})
             self.assertEqual(result.returncode, 1)
             self.assertOnlyLine(result.stderr, "%s: %s %s" % (self.device, OPEN_FAILED, UNAVAILABLE))
+
+
+    def test_5_stand_in_answers(self):
+        self.fixture.stop_udisksd()
+        rw = self.fixture.attach(read_only=False, known_to_udisks=False)
+        cases = [
+            # mode, the disk asked for, what is lent, whether the listing
+            # reads it, the calls that were answered
+            ("dismiss", self.device, [], False, ["ResolveDevice", "OpenDevice"]),
+            ("old", self.device, [self.device], True, ["ResolveDevice", "OpenForBackup"]),
+            ("lend", self.device, [self.device], True, ["ResolveDevice", "OpenDevice"]),
+            # Another disk than the one asked for, and the right one open for
+            # writing.
+            ("lend", self.device, [self.devices[1]], False, ["ResolveDevice", "OpenDevice"]),
+            ("writable", rw, [rw], False, ["ResolveDevice", "OpenDevice"]),
+        ]
+        for mode, asked, lends, reads, calls in cases:
+            with self.subTest(mode=mode, lends=lends):
+                log = self.fixture.serve("fake", [FAKE, mode] + lends)
+                try:
+                    result = self.fixture.as_user([self.list, "--json", asked])
+                finally:
+                    self.fixture.stop("fake")
+                with open(log) as f:
+                    self.assertEqual(f.read().split(), calls)
+                if reads:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(result.stdout, self.fixture.as_root([self.list, "--json", asked]).stdout)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(b'"bytes":null', result.stdout)
+                    if mode == "dismiss":
+                        self.assertOnlyLine(result.stderr, "%s: %s %s" % (asked, OPEN_FAILED, DISMISSED))
+
+    def test_5_stand_in_dismissed_once_asks_no_more(self):
+        self.fixture.stop_udisksd()
+        log = self.fixture.serve("fake", [FAKE, "dismiss"])
+        try:
+            result = self.fixture.as_user([self.list] + self.devices)
+        finally:
+            self.fixture.stop("fake")
+        with open(log) as f:
+            self.assertEqual(f.read().split(), ["ResolveDevice", "OpenDevice"])
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["%s: %s %s" % (d, OPEN_FAILED, DISMISSED) for d in self.devices])
 
 
 def cannot_run_here():

@@ -27,6 +27,26 @@ TEST(DialogUnits, MulDivRoundsHalfAwayFromZero)
     EXPECT_EQ(AverageLetterWidth(307), 6);  // (307 / 26 + 1) / 2
 }
 
+// A face wider than its base unit is narrowed until its average letter is
+// at most the unit: Liberation Sans at 8 points (333.42 pixels for the 52
+// letters, base unit 6) to 93%, 310 pixels.
+TEST(DialogUnits, StretchBringsTheAverageLetterDownToTheBaseUnit)
+{
+    struct Case {
+        double extent;
+        int baseX, expected;
+    } cases[] = {
+        {333.42, 6, 93},  // 6.41 pixels a letter
+        {312.0, 6, 100},  // exactly the unit
+        {290.0, 6, 100},  // narrower faces stay as they are
+        {1000.0, 6, 50},  // never below half
+        {0.0, 6, 100},    // nothing measured
+        {333.42, 0, 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StretchToBaseUnit(c.extent, c.baseX), c.expected) << c.extent << " / " << c.baseX;
+}
+
 TEST(DialogUnits, WindowsFacesResolveToLiberationSans)
 {
     for (const char* face : {"MS Shell Dlg", "ms shell dlg", "MS Shell Dlg 2", "Arial", "Tahoma"})

@@ -80,6 +80,19 @@ QFont MakeFont(const std::string& face, int pixelHeight)
     font.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
     font.setStyleHint(QFont::SansSerif);
     font.setKerning(false);
+    // Set, not left to inherit: a painter takes what a font leaves unset
+    // from its widget's font, and a dialog's font is narrowed.
+    font.setStretch(QFont::Unstretched);
+    return font;
+}
+
+QFont DialogFont(const char* face, int pointSize, const DialogBaseUnits& base)
+{
+    QFont font = MakeFont(ResolveFontFace(face), PointsToPixels(pointSize));
+    double extent = QFontMetricsF(font).horizontalAdvance(QString::fromLatin1(kDialogUnitLetters));
+    int stretch = StretchToBaseUnit(extent, base.x);
+    if (stretch != 100)
+        font.setStretch(stretch);
     return font;
 }
 

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <string>
 
+#include "ui/dialog_units.h"
 #include "ui/window_types.h"
 
 namespace qtbackend {
@@ -14,6 +15,11 @@ struct WindowRecord;
 // A font with the given character height in pixels, kerning off as in the
 // Windows text calls, so that text measures as it does there.
 QFont MakeFont(const std::string& face, int pixelHeight);
+// The font of a dialog built from a template: the face at its point size,
+// narrowed until its average letter is no wider than the base unit (base,
+// measured on the face as it is), so that texts fit the controls laid out
+// for the Windows dialog face.
+QFont DialogFont(const char* face, int pointSize, const DialogBaseUnits& base);
 // A font's ascent and height as Windows rounds them for the text metrics
 // (tmAscent, tmHeight): the ascent and the descent each rounded up. For 8
 // point Liberation Sans that is 10 + 3 = 13, the height of MS Shell Dlg.

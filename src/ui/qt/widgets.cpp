@@ -272,8 +272,15 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
         QAction* action = menu.addAction(label);
         action->setData(static_cast<uint>(item.id));
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+        action->setCheckable((item.flags & MF_CHECKED) != 0);
+        action->setChecked((item.flags & MF_CHECKED) != 0);
     }
     QAction* chosen = menu.exec(globalPos);
+    // The keyboard comes back to the dialog and its focused control, as on
+    // Windows; a platform that activated the menu's own window need not give
+    // it back by itself.
+    if (isVisible())
+        activateWindow();
     if (chosen != nullptr && Find(handle_) != nullptr)
         layer::Deliver(handle_, WM_SYSCOMMAND, chosen->data().toUInt(), 0);
 }

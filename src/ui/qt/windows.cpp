@@ -291,8 +291,8 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
     d.exStyle = t.exStyle;
     d.parent = native::IsWindow(owner) ? owner : nullptr;
     d.text = t.caption != nullptr ? t.caption : "";
-    d.font = MakeFont(ResolveFontFace(t.fontFace), PointsToPixels(t.pointSize));
     d.baseUnits = MeasureBaseUnits(t.fontFace, t.pointSize);
+    d.font = DialogFont(t.fontFace, t.pointSize, d.baseUnits);
 
     QWidget* ownerWidget = HostOf(d.parent);
     auto* w = new DialogWidget(d.handle, ownerWidget != nullptr ? ownerWidget->window() : nullptr);
