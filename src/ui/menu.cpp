@@ -85,6 +85,8 @@ UINT CMenu::CheckMenuItem(UINT id, UINT check)
             continue;
         const UINT before = item.flags & MF_CHECKED;
         item.flags = (item.flags & ~MF_CHECKED) | (check & MF_CHECKED);
+        if (data->window != nullptr)
+            native::CheckSystemMenuItem(data->window, id, (check & MF_CHECKED) != 0);
         return before;
     }
     return static_cast<UINT>(-1);

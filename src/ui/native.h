@@ -101,6 +101,8 @@ DialogBaseUnits MeasureBaseUnits(const char* face, int pointSize);
 // real one of its own (Win32) shows the items there, and a choice comes
 // back as WM_SYSCOMMAND either way. False when the item could not be added.
 bool AppendSystemMenuItem(HWND window, const MenuItem& item);
+// Puts the check mark beside the item with that command id, or takes it away.
+void CheckSystemMenuItem(HWND window, UINT id, bool checked);
 // The window's system menu goes back to the standard one.
 void RevertSystemMenu(HWND window);
 

@@ -97,6 +97,7 @@ void InitCommonControls() {}
 // The dialog shows its system menu as its context menu, from the layer's
 // items (layer::SystemMenuItems): nothing to add to.
 bool AppendSystemMenuItem(HWND, const MenuItem&) { return true; }
+void CheckSystemMenuItem(HWND, UINT, bool) {}
 void RevertSystemMenu(HWND) {}
 
 // An icon handle is the address of its image, which lives for the run.

@@ -88,6 +88,12 @@ bool AppendSystemMenuItem(HWND window, const MenuItem& item)
     return ::AppendMenuA(menu, item.flags, item.id, text) != 0;
 }
 
+void CheckSystemMenuItem(HWND window, UINT id, bool checked)
+{
+    if (HMENU menu = ::GetSystemMenu(window, FALSE))
+        ::CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void RevertSystemMenu(HWND window) { ::GetSystemMenu(window, TRUE); }
 
 }  // namespace native
