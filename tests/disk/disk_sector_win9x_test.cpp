@@ -211,9 +211,12 @@ TEST(DiskSectorWin9x, TransfersSetTheirRegistersAndPacket)
         EXPECT_EQ(transfer->in.reg_ESI, c.esi);
         EXPECT_EQ(transfer->in.reg_EDI, 0u) << "every block starts zero-filled";
         EXPECT_EQ(transfer->in.reg_Flags, 0u);
-        EXPECT_EQ(transfer->packet.startSector, 7u);
-        EXPECT_EQ(transfer->packet.sectorCount, 1u);
-        EXPECT_EQ(transfer->packet.buffer, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)));
+        // Copies, because the packet is packed and its fields may be unaligned.
+        const std::uint32_t start = transfer->packet.startSector, address = transfer->packet.buffer;
+        const std::uint16_t count = transfer->packet.sectorCount;
+        EXPECT_EQ(start, 7u);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(address, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)));
     }
 }
 
