@@ -211,12 +211,12 @@ TEST(DiskSectorWin9x, TransfersSetTheirRegistersAndPacket)
         EXPECT_EQ(transfer->in.reg_ESI, c.esi);
         EXPECT_EQ(transfer->in.reg_EDI, 0u) << "every block starts zero-filled";
         EXPECT_EQ(transfer->in.reg_Flags, 0u);
-        // Copies, because the packet is packed and its fields may be unaligned.
-        const std::uint32_t start = transfer->packet.startSector, address = transfer->packet.buffer;
-        const std::uint16_t count = transfer->packet.sectorCount;
-        EXPECT_EQ(start, 7u);
-        EXPECT_EQ(count, 1u);
-        EXPECT_EQ(address, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)));
+        // The packet is byte-packed: its fields are copied out, as a
+        // reference to one would be misaligned.
+        EXPECT_EQ(std::uint32_t{transfer->packet.startSector}, 7u);
+        EXPECT_EQ(std::uint16_t{transfer->packet.sectorCount}, 1u);
+        EXPECT_EQ(std::uint32_t{transfer->packet.buffer},
+                  static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)));
     }
 }
 
