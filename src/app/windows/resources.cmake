@@ -1,7 +1,7 @@
 # Windows resources by windres: the manifest, the version block and (for the
 # window) the icon and the string table. The texts come from the sources the
 # programs are built from: the version from src/app/version.h, the ids and
-# the About item's text from src/app/resources.*, the icon from the pixel map
+# the system menu items' texts from src/app/resources.*, the icon from the pixel map
 # src/app/main_icon_pixels.h, made into an .ico at build time.
 set(SW_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(SW_APP_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
@@ -32,6 +32,8 @@ function(slicewatcher_windows_resources target)
     sw_read_source_value(${SW_APP_DIR}/resources.h "IDI_MAIN = ([0-9]+);" SW_IDI_MAIN)
     sw_read_source_value(${SW_APP_DIR}/resources.h "IDS_ABOUTBOX = ([0-9]+);" SW_IDS_ABOUTBOX)
     sw_read_source_value(${SW_APP_DIR}/resources.cpp "RegisterString\\(IDS_ABOUTBOX, \"([^\"]*)\"\\)" SW_ABOUTBOX_TEXT)
+    sw_read_source_value(${SW_APP_DIR}/resources.h "IDS_GPTVIEW = ([0-9]+);" SW_IDS_GPTVIEW)
+    sw_read_source_value(${SW_APP_DIR}/resources.cpp "RegisterString\\(IDS_GPTVIEW, \"([^\"]*)\"\\)" SW_GPTVIEW_TEXT)
     find_package(Python3 COMPONENTS Interpreter REQUIRED)
     set(SW_ICON "${out}/slicewatcher.ico")
     add_custom_command(OUTPUT ${SW_ICON}

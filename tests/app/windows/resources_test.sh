@@ -46,6 +46,7 @@ for pair in "$window:Slicewatcher.exe" "$list:slicewatcher-list.exe"; do
 done
 
 has "$rc_window" '101, "&About Slicewatcher..."' "the string table"
+has "$rc_window" '103, "Show &GPT Partitions"' "the string table"
 has "$rc_window" '129 14 /* RT_GROUP_ICON */' "the icon group IDI_MAIN"
 has "$rc_window" '"\040\040\020\000", 1, 4' "the icon group (one 32 x 32 image in 16 colours)"
 
