@@ -199,6 +199,11 @@ void CSlicewatcherDlg::OnRepresent()
     if (m_barItems.empty())
         m_barItems.push_back(WholeDriveItem(m_drawConfig.totalUnits, m_historyConfig.otherColor));
 
+    // A GPT entry's details run longer than the box, which was laid out for
+    // an MBR entry's seven lines: there the box scrolls.
+    if (CWnd* details = GetDlgItem(IDC_PARTINFO))
+        details->ShowScrollBar(SB_VERT, gpt);
+
     m_drawBar.SetItems(m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
     m_drawBar.Init();
     m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

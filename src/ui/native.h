@@ -71,6 +71,9 @@ void MoveWindow(HWND window, int x, int y, int width, int height);
 bool EnableWindow(HWND window, bool enable);
 bool IsWindowEnabled(HWND window);
 bool ShowWindow(HWND window, int command);
+// Shows or hides a window's own scroll bar (SB_HORZ or SB_VERT); the style
+// bit follows.
+bool ShowScrollBar(HWND window, int bar, bool show);
 bool IsWindowVisible(HWND window);
 bool IsIconic(HWND window);
 HWND SetFocus(HWND window);

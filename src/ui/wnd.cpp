@@ -229,6 +229,8 @@ void CWnd::GetWindowText(std::string& out) const
 BOOL CWnd::EnableWindow(BOOL enable) { return native::EnableWindow(m_hWnd, enable != FALSE) ? TRUE : FALSE; }
 BOOL CWnd::IsWindowEnabled() const { return native::IsWindowEnabled(m_hWnd) ? TRUE : FALSE; }
 BOOL CWnd::ShowWindow(int command) { return native::ShowWindow(m_hWnd, command) ? TRUE : FALSE; }
+
+void CWnd::ShowScrollBar(UINT bar, BOOL show) { native::ShowScrollBar(m_hWnd, static_cast<int>(bar), show != FALSE); }
 BOOL CWnd::IsWindowVisible() const { return native::IsWindowVisible(m_hWnd) ? TRUE : FALSE; }
 BOOL CWnd::IsIconic() const { return native::IsIconic(m_hWnd) ? TRUE : FALSE; }
 

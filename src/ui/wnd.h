@@ -66,6 +66,7 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int command);
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     CWnd* SetFocus();

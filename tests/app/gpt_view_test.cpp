@@ -71,6 +71,12 @@ UINT GptItemFlags(HWND dlg)
     return 0;
 }
 
+// Whether the details box has its vertical scroll bar.
+DWORD DetailsScroll(HWND dlg)
+{
+    return Item(dlg, IDC_PARTINFO)->GetStyle() & WS_VSCROLL;
+}
+
 const std::string kCaption = "Slicewatch 1.0.0: \"Physical Disk 0\" [1024 MB/1 GB]";
 
 TEST(GptView, TheMenuItemSwitchesTheViewAtOnce)
@@ -80,6 +86,7 @@ TEST(GptView, TheMenuItemSwitchesTheViewAtOnce)
         // Off at start: the MBR view, one protective entry over the disk.
         EXPECT_EQ(Caption(dlg), kCaption);
         EXPECT_EQ(GptItemFlags(dlg) & MF_CHECKED, 0u);
+        EXPECT_EQ(DetailsScroll(dlg), 0u) << "an MBR entry's details fit the box";
         ASSERT_EQ(DrawBar(dlg).Items().size(), 1u);
         HoverBar(dlg, MiddleOf(dlg, 0));
         EXPECT_NE(Details(dlg).find("System Name: EFI GPT [EE]"), std::string::npos) << Details(dlg);
@@ -89,11 +96,13 @@ TEST(GptView, TheMenuItemSwitchesTheViewAtOnce)
         EXPECT_EQ(Caption(dlg), kCaption + " - GPT");
         EXPECT_EQ(DrawBar(dlg).Items().size(), 6u);
         EXPECT_EQ(DrawBar(dlg).Hovered(), -1);
+        EXPECT_EQ(DetailsScroll(dlg), WS_VSCROLL) << "a GPT entry's details run longer than the box";
 
         ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_GPTVIEW));
         EXPECT_EQ(GptItemFlags(dlg) & MF_CHECKED, 0u);
         EXPECT_EQ(Caption(dlg), kCaption);
         EXPECT_EQ(DrawBar(dlg).Items().size(), 1u);
+        EXPECT_EQ(DetailsScroll(dlg), 0u);
     });
     EXPECT_TRUE(run.boxes.empty());
 }

@@ -3,6 +3,7 @@
 // queries of the layer.
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QIcon>
@@ -652,6 +653,22 @@ bool ShowWindow(HWND window, int command)
         break;
     }
     return wasVisible;
+}
+
+bool ShowScrollBar(HWND window, int bar, bool show)
+{
+    WindowRecord* r = Find(window);
+    auto* area = r != nullptr ? qobject_cast<QAbstractScrollArea*>(r->client.data()) : nullptr;
+    if (area == nullptr || (bar != SB_HORZ && bar != SB_VERT))
+        return false;
+    const Qt::ScrollBarPolicy policy = show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    if (bar == SB_VERT)
+        area->setVerticalScrollBarPolicy(policy);
+    else
+        area->setHorizontalScrollBarPolicy(policy);
+    r->style = show ? r->style | bit : r->style & ~bit;
+    return true;
 }
 
 bool IsWindowVisible(HWND window)

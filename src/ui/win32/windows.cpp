@@ -261,6 +261,7 @@ void MoveWindow(HWND window, int x, int y, int width, int height)
 bool EnableWindow(HWND window, bool enable) { return ::EnableWindow(window, enable ? TRUE : FALSE) != 0; }
 bool IsWindowEnabled(HWND window) { return ::IsWindowEnabled(window) != 0; }
 bool ShowWindow(HWND window, int command) { return ::ShowWindow(window, command) != 0; }
+bool ShowScrollBar(HWND window, int bar, bool show) { return ::ShowScrollBar(window, bar, show) != 0; }
 bool IsWindowVisible(HWND window) { return ::IsWindowVisible(window) != 0; }
 bool IsIconic(HWND window) { return ::IsIconic(window) != 0; }
 HWND SetFocus(HWND window) { return ::SetFocus(window); }
