@@ -11,7 +11,10 @@ namespace {
 
 GptImageSpec TableSpec(std::uint32_t unit, std::uint32_t count, std::uint32_t used)
 {
-    GptImageSpec spec{.sectorSize = unit, .diskSectors = 1ull << 24, .entryCount = count};
+    GptImageSpec spec;
+    spec.sectorSize = unit;
+    spec.diskSectors = 1ull << 24;
+    spec.entryCount = count;
     ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &spec.diskGuid);
     for (std::uint32_t i = 0; i < used; ++i)
         spec.entries.push_back({.slot = i, .typeGuid = spec.diskGuid, .firstLba = 10000 + 100ull * i,

@@ -10,17 +10,6 @@ constexpr std::size_t kTextOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12
 // After the 4th, 6th, 8th and 10th byte of the text comes a dash.
 constexpr bool DashAfter(std::size_t i) { return i == 3 || i == 5 || i == 7 || i == 9; }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string FormatGuid(const GuidBytes& guid)
@@ -43,8 +32,8 @@ bool ParseGuid(const char* text, GuidBytes* out)
     GuidBytes guid{};
     const char* p = text;
     for (std::size_t i = 0; i < 16; ++i) {
-        int high = HexValue(p[0]);
-        int low = high < 0 ? -1 : HexValue(p[1]);
+        int high = HexDigitValue(p[0]);
+        int low = high < 0 ? -1 : HexDigitValue(p[1]);
         if (low < 0)
             return false;
         guid[kTextOrder[i]] = static_cast<std::uint8_t>(high << 4 | low);
@@ -56,4 +45,15 @@ bool ParseGuid(const char* text, GuidBytes* out)
         return false;
     *out = guid;
     return true;
+}
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }

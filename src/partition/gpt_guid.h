@@ -16,6 +16,9 @@ std::string FormatGuid(const GuidBytes& guid);
 // as it was, when the text is not one.
 bool ParseGuid(const char* text, GuidBytes* out);
 
+// The value of one hex digit (either case), or -1.
+int HexDigitValue(char c);
+
 inline bool IsZeroGuid(const GuidBytes& guid)
 {
     for (std::uint8_t b : guid)

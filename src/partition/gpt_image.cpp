@@ -97,7 +97,7 @@ GptImage MakeGptImage(const GptImageSpec& spec)
     image.mbr = Sector(kSectorSize);
     const std::uint64_t protectiveCount = std::min<std::uint64_t>(last, 0xFFFFFFFFu);
     WriteEntry(image.mbr, 0,
-               {.type = kTypeGptProtective, .relativeSectors = 1,
+               {.type = kTypeEfiGpt, .relativeSectors = 1,
                 .sectorCount = static_cast<std::uint32_t>(protectiveCount), .absoluteStart = 1});
     WriteSignature(image.mbr);
 

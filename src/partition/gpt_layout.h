@@ -19,7 +19,6 @@ inline constexpr std::uint32_t kGptHeaderCrcOffset = 16;
 // No real table comes near this (128 entries of 128 bytes are 16 KiB); it
 // bounds what a hostile header can make the reader allocate and read.
 inline constexpr std::uint64_t kGptMaxArrayBytes = 4ull << 20;
-inline constexpr std::uint8_t kTypeGptProtective = 0xEE;
 inline constexpr std::uint32_t kGptNameUnits = 36;  // UTF-16 code units
 
 struct GptHeader {

@@ -129,7 +129,7 @@ void InspectMbr(const std::uint8_t* mbr, GptTable* table)
     bool protective = false, others = false;
     for (int i = 0; i < kMbrSlots; ++i) {
         const MbrEntry& entry = EntryAt(mbr, i);
-        if (entry.type == kTypeGptProtective) {
+        if (entry.type == kTypeEfiGpt) {
             protective = true;
             if (RelativeSectors(entry) != 1)
                 table->warnings.push_back(

@@ -61,17 +61,6 @@ const GptTypeRow* FindRow(const GuidBytes& type)
     return nullptr;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 const char* GptTypeName(const GuidBytes& type)
@@ -91,7 +80,7 @@ std::uint8_t MbrTypeOfGptCode(const char* code)
     if (!code || std::strlen(code) != 4)
         return 0;
     for (int i = 0; i < 4; ++i)
-        if (HexDigit(code[i]) < 0)
+        if (HexDigitValue(code[i]) < 0)
             return 0;
-    return static_cast<std::uint8_t>(HexDigit(code[0]) << 4 | HexDigit(code[1]));
+    return static_cast<std::uint8_t>(HexDigitValue(code[0]) << 4 | HexDigitValue(code[1]));
 }

@@ -131,8 +131,9 @@ TEST_P(NotADiskTest, OneLineAndExitOne)
         EXPECT_EQ(Lines(r.err), std::vector<std::string>{ExpectedLine(GetParam(), path)});
         // The text names the drive's path and nothing more: a caption
         // needs both the length and the table, and none of these has both.
-        if (!json)
+        if (!json) {
             EXPECT_EQ(r.out, path + "\n");
+        }
         EXPECT_EQ(r.out.find("CHS_START"), std::string::npos) << r.out;
     }
 }

@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/text_lines.h"
+
 struct ChildOptions {
     std::vector<std::string> argv;  // argv[0] is the program; searched in PATH without a slash
     std::vector<std::string> env;   // "NAME=value" entries that replace or add to our environment
@@ -29,5 +31,3 @@ struct ChildResult {
 // started at all.
 bool RunChild(const ChildOptions& options, ChildResult* result);
 
-// The lines of a text, without their line feeds.
-std::vector<std::string> Lines(const std::string& text);

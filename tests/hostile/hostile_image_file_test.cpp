@@ -16,36 +16,11 @@
 #include "support/temp_path.h"
 #include "child_process.h"
 #include "hostile_disks.h"
+#include "listed_bounds.h"
 #include "support/image_file.h"
 #include "walk_invariants.h"
 
 namespace {
-
-using Bounds = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
-Bounds InMemory(const HostileDisk& hostile, bool showContainers)
-{
-    CountingDisk disk;
-    hostile.build(disk);
-    WalkRun run = WalkDisk(disk, showContainers);
-    EXPECT_TRUE(run.ok);
-    Bounds out;
-    for (const PartitionInfo& r : run.records)
-        out.emplace_back(r.lbaStart, r.lbaEnd);
-    return out;
-}
-
-// The "LBA_START: a / LBA_END: b" lines of the text output, in order.
-Bounds Listed(const std::string& text)
-{
-    Bounds out;
-    for (const std::string& line : Lines(text)) {
-        std::uint64_t start, end;
-        if (std::sscanf(line.c_str(), "LBA_START: %" SCNu64 " / LBA_END: %" SCNu64, &start, &end) == 2)
-            out.emplace_back(start, end);
-    }
-    return out;
-}
 
 class HostileImageFile : public testing::TestWithParam<HostileDisk> {};
 
@@ -68,7 +43,9 @@ TEST_P(HostileImageFile, ListsWhatTheWalkListsInMemory)
         ASSERT_TRUE(RunChild(child, &r));
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitStatus, 0) << r.err;
-        EXPECT_EQ(Listed(r.out), InMemory(GetParam(), showContainers));
+        Bounds walked;
+        ASSERT_TRUE(WalkedBounds(GetParam(), showContainers, &walked));
+        EXPECT_EQ(ListedBounds(r.out), walked);
     }
 }
 

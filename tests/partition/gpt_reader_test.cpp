@@ -138,7 +138,9 @@ TEST(GptReader, LbasAbove2To32OnADiskOver2TiB)
 {
     // 2^33 sectors of 512 bytes (4 TiB), held sparse: the backup header and
     // a partition both lie past what 32 bits count.
-    GptImageSpec spec{.sectorSize = 512, .diskSectors = 1ull << 33};
+    GptImageSpec spec;
+    spec.sectorSize = 512;
+    spec.diskSectors = 1ull << 33;
     spec.entries = {{.slot = 0, .typeGuid = Guid(kLinux), .firstLba = (1ull << 32) + 2048,
                      .lastLba = (1ull << 33) - 100, .name = u"big"}};
     Read r = ReadImage(MakeGptImage(spec));

@@ -11,38 +11,13 @@
 #include <vector>
 
 #include "hostile_disks.h"
+#include "listed_bounds.h"
 #include "run_program.h"
 #include "support/image_file.h"
 #include "support/temp_path.h"
 #include "walk_invariants.h"
 
 namespace {
-
-using Bounds = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
-Bounds InMemory(const HostileDisk& hostile, bool showContainers)
-{
-    CountingDisk disk;
-    hostile.build(disk);
-    WalkRun run = WalkDisk(disk, showContainers);
-    EXPECT_TRUE(run.ok);
-    Bounds out;
-    for (const PartitionInfo& r : run.records)
-        out.emplace_back(r.lbaStart, r.lbaEnd);
-    return out;
-}
-
-// The "LBA_START: a / LBA_END: b" lines of the text output, in order.
-Bounds Listed(const std::string& text)
-{
-    Bounds out;
-    for (const std::string& line : Lines(text)) {
-        std::uint64_t start, end;
-        if (std::sscanf(line.c_str(), "LBA_START: %" SCNu64 " / LBA_END: %" SCNu64, &start, &end) == 2)
-            out.emplace_back(start, end);
-    }
-    return out;
-}
 
 class HostileImageOnWindows : public testing::TestWithParam<HostileDisk> {};
 
@@ -64,7 +39,9 @@ TEST_P(HostileImageOnWindows, ListsWhatTheWalkListsInMemory)
         ASSERT_TRUE(RunProgram(args, &r));
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, 0u) << r.err;
-        EXPECT_EQ(Listed(r.out), InMemory(GetParam(), showContainers));
+        Bounds walked;
+        ASSERT_TRUE(WalkedBounds(GetParam(), showContainers, &walked));
+        EXPECT_EQ(ListedBounds(r.out), walked);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines.h"
+
 struct ProgramRun {
     bool started = false;
     bool timedOut = false;
@@ -22,5 +24,3 @@ bool RunProgram(const std::vector<std::string>& args, ProgramRun* run, unsigned 
 // Wine's drive Z: ("/tmp/x" is "Z:\tmp\x"); Windows paths pass unchanged.
 std::string WindowsPath(const std::string& path);
 
-// The lines of a text, without their line feeds.
-std::vector<std::string> Lines(const std::string& text);

@@ -105,23 +105,14 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
     if (dialog == nullptr)
         return nullptr;
     Subclass(dialog, true);
-    for (int i = 0; i < t.controlCount && t.controls != nullptr; ++i) {
-        const ControlTemplate& c = t.controls[i];
-        HWND control = nullptr;
-        // Controls that share an id (IDC_STATIC) are found by walking the
-        // children in creation order, which is template order.
-        int index = 0;
-        for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-            if (index++ == i) {
-                control = child;
-                break;
-            }
-        }
-        if (control == nullptr)
-            continue;
-        Subclass(control, false);
-        if (c.kind == ControlKind::Icon)
-            ::SendMessageA(control, STM_SETICON, reinterpret_cast<WPARAM>(layer::LoadIcon(c.iconId)), 0);
+    // The dialog manager makes the controls in template order, which is
+    // the order of the children; ids do not tell them apart (IDC_STATIC).
+    int i = 0;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr && i < t.controlCount && t.controls != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT), ++i) {
+        Subclass(child, false);
+        if (t.controls[i].kind == ControlKind::Icon)
+            ::SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(layer::LoadIcon(t.controls[i].iconId)), 0);
     }
     return dialog;
 }
