@@ -52,12 +52,12 @@ bool SelectDrives(const CommandLine& cl)
         // name each disk that udisks2 was asked for in vain.
         const int found = drives.ScanSystemDrives();
         int opened = 0;
-        for (int n = 0; n < found; ++n) {
-            if (DriveOpens(n))
+        for (const DriveEntry& drive : drives.Entries()) {
+            if (DriveOpens(drive.number))
                 ++opened;
             else if (LastUdisksAnswer() != UdisksAnswer::NotAsked)
                 std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                             drives.Find(n)->path.c_str(), OpenFailureReason(errno).c_str());
+                             drive.path.c_str(), OpenFailureReason(errno).c_str());
         }
         if (opened == 0)
             std::fprintf(stderr,

@@ -60,9 +60,10 @@ bool DriveMap::SetPaths(const std::vector<std::string>& paths)
 {
     if (paths.size() > kMaxDrives)
         return false;
-    entries.clear();
+    std::vector<DriveEntry> named;
     for (const std::string& p : paths)
-        entries.push_back({p, p});
+        named.push_back({p, p});
+    SetEntries(std::move(named));
     return true;
 }
 
@@ -71,13 +72,31 @@ void DriveMap::SetEntries(std::vector<DriveEntry> newEntries)
     entries = std::move(newEntries);
     if (entries.size() > kMaxDrives)
         entries.resize(kMaxDrives);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].number = static_cast<int>(i);
+}
+
+bool DriveMap::SetNumberedEntries(std::vector<DriveEntry> newEntries)
+{
+    bool used[kMaxDrives] = {};
+    for (const DriveEntry& entry : newEntries) {
+        if (entry.number < 0 || entry.number >= kMaxDrives || used[entry.number])
+            return false;
+        used[entry.number] = true;
+    }
+    std::sort(newEntries.begin(), newEntries.end(),
+              [](const DriveEntry& a, const DriveEntry& b) { return a.number < b.number; });
+    entries = std::move(newEntries);
+    return true;
 }
 
 const DriveEntry* DriveMap::Find(int driveNumber) const
 {
-    if (driveNumber < 0 || driveNumber >= Count())
-        return nullptr;
-    return &entries[static_cast<std::size_t>(driveNumber)];
+    for (const DriveEntry& entry : entries) {
+        if (entry.number == driveNumber)
+            return &entry;
+    }
+    return nullptr;
 }
 
 bool IsValidSectorSize(std::uint32_t bytes)

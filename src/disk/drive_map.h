@@ -1,7 +1,7 @@
 // The drive map: which disk a drive number stands for. On Windows drive N is
-// "\\.\PhysicalDriveN"; on Linux drive N is the N-th whole disk of the machine
-// in natural name order; on both it is the N-th path the command line named
-// when there are any.
+// "\\.\PhysicalDriveN", so the numbers may have gaps; on Linux drive N is the
+// N-th whole disk of the machine in natural name order; on both it is the
+// N-th path the command line named when there are any.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ struct DriveEntry {
     // The sector size of an image this entry is known to hold (a disk built
     // in memory); 0 when the map's image sector size applies.
     std::uint32_t imageSectorSize = 0;
+    // The drive number: the N of "\\.\PhysicalDriveN" for a disk Windows
+    // numbered, otherwise the entry's position in the map. The map sets it.
+    int number = 0;
 };
 
 // The sector sizes an image file may be read with: 512, 1024, 2048, 4096.
@@ -37,11 +40,19 @@ public:
     // Replaces the map with the given paths, in order. False (map unchanged)
     // when there are more than kMaxDrives of them.
     bool SetPaths(const std::vector<std::string>& paths);
-    // Replaces the map with these entries (at most kMaxDrives are kept).
+    // Replaces the map with these entries (at most kMaxDrives are kept),
+    // numbered 0, 1, ... in the order given.
     void SetEntries(std::vector<DriveEntry> entries);
+    // Replaces the map with entries that keep the numbers they carry, as
+    // the Windows scan's do. False (map unchanged) when a number is outside
+    // 0..kMaxDrives-1 or is given twice.
+    bool SetNumberedEntries(std::vector<DriveEntry> entries);
 
+    // The entry with this drive number, or null.
     const DriveEntry* Find(int driveNumber) const;
     int Count() const { return static_cast<int>(entries.size()); }
+    // Every entry, in the map's order (by drive number).
+    const std::vector<DriveEntry>& Entries() const { return entries; }
 
     // The sector size of every image file the map opens (512 by default): an
     // image file says nothing of the disk it was taken from. Block devices

@@ -22,10 +22,11 @@ int DriveMap::ScanSystemDrives(const std::string& sysBlockDir, const std::string
               [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
     if (names.size() > kMaxDrives)
         names.resize(kMaxDrives);
-    entries.clear();
+    std::vector<DriveEntry> found;
     for (const std::string& name : names) {
         std::string device = devDir + "/" + name;
-        entries.push_back({device, device});
+        found.push_back({device, device});
     }
+    SetEntries(std::move(found));
     return Count();
 }

@@ -1,5 +1,6 @@
 // The machine's whole disks on Windows: "\\.\PhysicalDrive0" to 31, those
-// that exist. Asking for no access at all needs no rights, so a user who may
+// that exist, each numbered as Windows numbers it (Disk Management's Disk N),
+// gaps and all. Asking for no access at all needs no rights, so a user who may
 // not read them still sees which disks there are, and why each fails.
 #include "disk/drive_map.h"
 
@@ -10,7 +11,7 @@
 
 int DriveMap::ScanSystemDrives(const std::string&, const std::string&)
 {
-    entries.clear();
+    std::vector<DriveEntry> found;
     for (int n = 0; n < kMaxDrives; ++n) {
         char path[32];
         std::snprintf(path, sizeof path, "\\\\.\\PhysicalDrive%d", n);
@@ -18,7 +19,8 @@ int DriveMap::ScanSystemDrives(const std::string&, const std::string&)
         if (h == INVALID_HANDLE_VALUE)
             continue;
         CloseHandle(h);
-        entries.push_back({path, path});
+        found.push_back({.path = path, .openPath = path, .number = n});
     }
+    SetNumberedEntries(std::move(found));  // 0..31, each once: always taken
     return Count();
 }

@@ -76,6 +76,27 @@ TEST(MainDialog, SkipsDrivesThatDoNotOpen)
     });
 }
 
+// Windows numbers its disks itself: with PhysicalDrive1 missing, the second
+// disk is drive 2, listed and represented as "Physical Disk 2".
+TEST(MainDialog, ListsAndRepresentsDrivesByTheirWindowsNumbers)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB), LinuxDisk(3 * kGiB)}));
+    std::vector<DriveEntry> entries = DriveMap::Get().Entries();
+    entries[1].number = 2;
+    ASSERT_TRUE(DriveMap::Get().SetNumberedEntries(entries));
+
+    RunMainDialog([&](HWND dlg) {
+        CComboBox& list = DriveList(dlg);
+        ASSERT_EQ(list.GetCount(), 2);
+        std::string text;
+        list.GetLBText(1, text);
+        EXPECT_EQ(text, "Physical Disk 2");
+        EXPECT_EQ(list.GetItemData(1), 2u);
+        uitest::Key(list.m_hWnd, VK_DOWN);
+        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 2\" [3072 MB/3 GB]");
+    });
+}
+
 TEST(MainDialog, WithoutDrivesShowsAnEmptyBarAndFreeSpaceOnHover)
 {
     DriveMap::Get().SetEntries({});

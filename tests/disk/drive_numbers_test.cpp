@@ -1,0 +1,72 @@
+// Drive numbers in the drive map: Windows numbers its disks itself (the N of
+// "\\.\PhysicalDriveN", with gaps where a disk is missing); paths and the
+// Linux disks are numbered by their position.
+#include <gtest/gtest.h>
+
+#include "disk/drive_map.h"
+
+namespace {
+
+DriveEntry Numbered(const char* path, int number)
+{
+    return {.path = path, .openPath = path, .number = number};
+}
+
+TEST(DriveNumbers, FindTakesTheNumberNotThePosition)
+{
+    DriveMap map;
+    // Given out of order: the map keeps them by number.
+    ASSERT_TRUE(map.SetNumberedEntries({Numbered("disk2", 2), Numbered("disk0", 0)}));
+    ASSERT_EQ(map.Count(), 2);
+    EXPECT_EQ(map.Find(0)->path, "disk0");
+    EXPECT_EQ(map.Find(1), nullptr) << "the gap stays a gap";
+    ASSERT_NE(map.Find(2), nullptr);
+    EXPECT_EQ(map.Find(2)->path, "disk2");
+    EXPECT_EQ(map.Find(2)->number, 2);
+    EXPECT_EQ(map.Find(3), nullptr);
+    EXPECT_EQ(map.Find(-1), nullptr);
+    EXPECT_EQ(map.Entries()[1].path, "disk2");
+
+    ASSERT_TRUE(map.SetNumberedEntries({Numbered("last", kMaxDrives - 1)}));
+    EXPECT_EQ(map.Find(kMaxDrives - 1)->path, "last");
+    EXPECT_EQ(map.Find(0), nullptr);
+}
+
+TEST(DriveNumbers, NumbersOutsideTheDrivesOrGivenTwiceAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<DriveEntry> entries;
+    } cases[] = {
+        {"negative", {Numbered("a", -1)}},
+        {"past the last drive", {Numbered("a", 0), Numbered("b", kMaxDrives)}},
+        {"twice", {Numbered("a", 3), Numbered("b", 3)}},
+    };
+    for (const Case& c : cases) {
+        DriveMap map;
+        ASSERT_TRUE(map.SetNumberedEntries({Numbered("kept", 5)}));
+        EXPECT_FALSE(map.SetNumberedEntries(c.entries)) << c.what;
+        ASSERT_EQ(map.Count(), 1) << c.what << ": unchanged after a refusal";
+        EXPECT_EQ(map.Find(5)->path, "kept") << c.what;
+    }
+}
+
+TEST(DriveNumbers, PathsAndPlainEntriesAreNumberedInOrder)
+{
+    DriveMap map;
+    // Entries copied from a map with a gap are numbered afresh.
+    map.SetEntries({Numbered("x", 4), Numbered("y", 9)});
+    EXPECT_EQ(map.Find(0)->path, "x");
+    EXPECT_EQ(map.Find(1)->path, "y");
+    EXPECT_EQ(map.Find(1)->number, 1);
+    EXPECT_EQ(map.Find(4), nullptr);
+
+    ASSERT_TRUE(map.SetPaths({"a.img", "b.img", "c.img"}));
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_NE(map.Find(n), nullptr) << n;
+        EXPECT_EQ(map.Find(n)->number, n);
+        EXPECT_EQ(map.Find(n)->path, std::string(1, static_cast<char>('a' + n)) + ".img");
+    }
+}
+
+}  // namespace
