@@ -15,6 +15,28 @@ std::uint64_t WholeMegabytes(std::uint64_t sectors, std::uint32_t sectorSize)
     return (sectors >> 20) * sectorSize + ((sectors & 0xFFFFF) * sectorSize >> 20);
 }
 
+// A partition name as the details text shows it: the name is the disk's, so
+// a control character (a line break, an escape sequence meant for a
+// terminal) would forge lines of the details or drive the terminal that
+// prints them; each becomes U+FFFD. The name is UTF-8 as the reader decoded
+// it, so C1 controls (U+0080..U+009F) are the two bytes C2 80..C2 9F.
+std::string DisplayedName(const std::string& name)
+{
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool c1 = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1) {
+            out += kReplacement;
+            i += c1 ? 1 : 0;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string DriveEntryText(int driveNumber)
@@ -122,7 +144,7 @@ std::string FormatGptDetails(const GptPartition& part, const GptTable& table, co
         part.index, table.entryCount, table.header == GptHeaderUsed::Backup ? "Backup" : "Primary", lineBreak,
         part.firstLba, part.firstLba + count, lineBreak, GptTypeName(part.typeGuid), GptTypeCode(part.typeGuid),
         lineBreak, FormatGuid(part.typeGuid).c_str(), lineBreak, FormatGuid(part.partGuid).c_str(), lineBreak,
-        part.name.c_str(), lineBreak, part.firstLba, lineBreak, count, lineBreak,
+        DisplayedName(part.name).c_str(), lineBreak, part.firstLba, lineBreak, count, lineBreak,
         WholeMegabytes(count, table.sectorSize), lineBreak, part.attributes,
         GptAttributeWords(part.attributes).c_str(), lineBreak, (part.attributes & 4) != 0 ? "Yes" : "No");
     if (!part.problems.empty()) {

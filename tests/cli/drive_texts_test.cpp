@@ -114,6 +114,20 @@ TEST(DriveTexts, GptDetailsOfABackupTableWithProblemsIn4096ByteSectors)
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
+// A name is the disk's own text: a line break in it must not forge a line of
+// the details, nor an escape sequence reach the terminal that prints them.
+TEST(DriveTexts, GptNamesShowNoControlCharacters)
+{
+    GptPartition part = LinuxRoot();
+    part.name = "a\r\nSize: 9 MB\x1B[2J\x7F\xC2\x85\xC2\xA0\xC3\xA9";
+    const std::string text = FormatGptDetails(part, TableOf(128, 512), "\n");
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_NE(text.find("\nName: a" + r + r + "Size: 9 MB" + r + "[2J" + r + r + "\xC2\xA0\xC3\xA9\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find('\x1B'), std::string::npos);
+}
+
 TEST(DriveTexts, AReversedGptEntryCoversNoSectors)
 {
     GptPartition part = LinuxRoot();
