@@ -91,7 +91,9 @@ bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSector
     int opened = open(devicePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     // A disk this user may not open may still be lent by udisks2, once
     // polkit agrees (on a desktop, after the administrator's password).
-    if (opened < 0 && (errno == EACCES || errno == EPERM) && S_ISBLK(before.st_mode))
+    // Root is refused only by the kernel itself (a container, a locked
+    // device), and udisksd, running as root too, would be refused the same.
+    if (opened < 0 && (errno == EACCES || errno == EPERM) && S_ISBLK(before.st_mode) && geteuid() != 0)
         opened = OpenThroughUdisks(devicePath);
     if (opened < 0)
         return false;
