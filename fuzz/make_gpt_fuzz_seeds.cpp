@@ -19,17 +19,17 @@ GuidBytes Guid(const char* text)
     return g;
 }
 
-GptImageSpec Spec(std::uint32_t unit, std::uint32_t count, std::uint32_t size)
+GptImageLayout Layout(std::uint32_t unit, std::uint32_t count, std::uint32_t size)
 {
-    GptImageSpec spec{.sectorSize = unit, .diskSectors = 8192, .entryCount = count, .entrySize = size};
-    spec.diskGuid = Guid("5C0E1D5A-1111-4222-8333-444455556666");
+    GptImageLayout layout{.sectorSize = unit, .diskSectors = 8192, .entryCount = count, .entrySize = size};
+    layout.diskGuid = Guid("5C0E1D5A-1111-4222-8333-444455556666");
     const char* types[] = {"C12A7328-F81F-11D2-BA4B-00A0C93EC93B", "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7",
                            "0FC63DAF-8483-4772-8E79-3D69D8477DE4", "0657FD6D-A4AB-43C4-84E5-0933C84B4F4F"};
     for (std::uint32_t i = 0; i < 4 && i < count; ++i)
-        spec.entries.push_back({.slot = i, .typeGuid = Guid(types[i]), .partGuid = Guid(types[3 - i]),
+        layout.entries.push_back({.slot = i, .typeGuid = Guid(types[i]), .partGuid = Guid(types[3 - i]),
                                 .firstLba = 256 + 1024ull * i, .lastLba = 256 + 1024ull * i + 1000,
                                 .attributes = i == 0 ? 1ull : 0ull, .name = u"part \u00e9\U0001F600"});
-    return spec;
+    return layout;
 }
 
 bool Save(const std::string& dir, const char* name, const GptImage& image)
@@ -54,16 +54,16 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     bool ok = true;
-    ok &= Save(dir, "gpt-512", MakeGptImage(Spec(512, 128, 128)));
-    ok &= Save(dir, "gpt-4096", MakeGptImage(Spec(4096, 128, 128)));
-    ok &= Save(dir, "gpt-512-four-entries", MakeGptImage(Spec(512, 4, 128)));
-    ok &= Save(dir, "gpt-4096-entry-size-512", MakeGptImage(Spec(4096, 8, 512)));
+    ok &= Save(dir, "gpt-512", MakeGptImage(Layout(512, 128, 128)));
+    ok &= Save(dir, "gpt-4096", MakeGptImage(Layout(4096, 128, 128)));
+    ok &= Save(dir, "gpt-512-four-entries", MakeGptImage(Layout(512, 4, 128)));
+    ok &= Save(dir, "gpt-4096-entry-size-512", MakeGptImage(Layout(4096, 8, 512)));
 
-    GptImage backupOnly = MakeGptImage(Spec(512, 128, 128));
+    GptImage backupOnly = MakeGptImage(Layout(512, 128, 128));
     backupOnly.primary.assign(backupOnly.primary.size(), 0);
     ok &= Save(dir, "gpt-512-backup-only", backupOnly);
 
-    GptImage hybrid = MakeGptImage(Spec(4096, 128, 128));
+    GptImage hybrid = MakeGptImage(Layout(4096, 128, 128));
     WriteEntry(hybrid.mbr, 1, {.type = 0x07, .relativeSectors = 1280, .sectorCount = 1001, .absoluteStart = 1280});
     ok &= Save(dir, "gpt-4096-hybrid", hybrid);
     if (!ok)

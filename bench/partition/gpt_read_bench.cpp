@@ -9,17 +9,17 @@
 
 namespace {
 
-GptImageSpec TableSpec(std::uint32_t unit, std::uint32_t count, std::uint32_t used)
+GptImageLayout TableLayout(std::uint32_t unit, std::uint32_t count, std::uint32_t used)
 {
-    GptImageSpec spec;
-    spec.sectorSize = unit;
-    spec.diskSectors = 1ull << 24;
-    spec.entryCount = count;
-    ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &spec.diskGuid);
+    GptImageLayout layout;
+    layout.sectorSize = unit;
+    layout.diskSectors = 1ull << 24;
+    layout.entryCount = count;
+    ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &layout.diskGuid);
     for (std::uint32_t i = 0; i < used; ++i)
-        spec.entries.push_back({.slot = i, .typeGuid = spec.diskGuid, .firstLba = 10000 + 100ull * i,
+        layout.entries.push_back({.slot = i, .typeGuid = layout.diskGuid, .firstLba = 10000 + 100ull * i,
                                 .lastLba = 10000 + 100ull * i + 150, .name = u"partition"});
-    return spec;
+    return layout;
 }
 
 void BM_ReadGptTable(benchmark::State& state)
@@ -27,7 +27,7 @@ void BM_ReadGptTable(benchmark::State& state)
     const auto unit = static_cast<std::uint32_t>(state.range(0));
     const auto count = static_cast<std::uint32_t>(state.range(1));
     const auto used = static_cast<std::uint32_t>(state.range(2));
-    GptImage image = MakeGptImage(TableSpec(unit, count, used));
+    GptImage image = MakeGptImage(TableLayout(unit, count, used));
     MemoryDisk disk;
     WriteGptImage(image, disk);
     if (!disk.OpenPhysicalDrive(0)) {

@@ -67,19 +67,19 @@ void BuildGptDemoDisk(MemoryDisk& disk)
         {linuxData, 6144, "9E4F2A7B-3C5D-4E16-8F29-4A6B1C7D3E85", u"home", 0},
         {linuxSwap, 2048, "2D8B6C4A-1E3F-4A57-B068-5C9D2E4F1A96", u"swap", 0},
     };
-    GptImageSpec spec;
-    spec.diskSectors = 32 * 1024 * kMiB;
-    spec.diskGuid = Guid("8F3A2B1C-4D5E-4F60-9A7B-8C9D0E1F2A3B");
+    GptImageLayout layout;
+    layout.diskSectors = 32 * 1024 * kMiB;
+    layout.diskGuid = Guid("8F3A2B1C-4D5E-4F60-9A7B-8C9D0E1F2A3B");
     std::uint64_t next = kMiB;
     std::uint32_t slot = 0;
     for (const Part& p : parts) {
-        spec.entries.push_back({.slot = slot++, .typeGuid = p.type, .partGuid = Guid(p.partGuid),
+        layout.entries.push_back({.slot = slot++, .typeGuid = p.type, .partGuid = Guid(p.partGuid),
                                 .firstLba = next, .lastLba = next + p.sizeMiB * kMiB - 1,
                                 .attributes = p.attributes, .name = p.name});
         next += p.sizeMiB * kMiB;
     }
     // The rest, about 5.5 GiB, is free space.
-    WriteGptImage(MakeGptImage(spec), disk);
+    WriteGptImage(MakeGptImage(layout), disk);
 }
 
 bool InstallDemoDrive()

@@ -10,17 +10,17 @@ namespace {
 
 // The array sgdisk writes is 16 KiB whatever the sector size: 32 sectors of
 // 512 bytes, 4 of 4096.
-std::uint64_t ArraySectors(const GptImageSpec& spec)
+std::uint64_t ArraySectors(const GptImageLayout& layout)
 {
-    const std::uint64_t bytes = std::uint64_t{spec.entryCount} * spec.entrySize;
-    return (bytes + spec.sectorSize - 1) / spec.sectorSize;
+    const std::uint64_t bytes = std::uint64_t{layout.entryCount} * layout.entrySize;
+    return (bytes + layout.sectorSize - 1) / layout.sectorSize;
 }
 
-std::vector<std::uint8_t> HeaderSector(const GptImageSpec& spec, std::uint64_t myLba, std::uint64_t alternateLba,
+std::vector<std::uint8_t> HeaderSector(const GptImageLayout& layout, std::uint64_t myLba, std::uint64_t alternateLba,
                                        std::uint64_t entriesLba, std::uint64_t firstUsable,
                                        std::uint64_t lastUsable)
 {
-    std::vector<std::uint8_t> sector(spec.sectorSize, 0);
+    std::vector<std::uint8_t> sector(layout.sectorSize, 0);
     GptHeader& h = MutableHeaderAt(sector);
     std::memcpy(h.signature, kGptSignature, sizeof kGptSignature);
     WriteLe32(h.revision, kGptRevision1_0);
@@ -29,10 +29,10 @@ std::vector<std::uint8_t> HeaderSector(const GptImageSpec& spec, std::uint64_t m
     WriteLe64(h.alternateLba, alternateLba);
     WriteLe64(h.firstUsableLba, firstUsable);
     WriteLe64(h.lastUsableLba, lastUsable);
-    std::memcpy(h.diskGuid, spec.diskGuid.data(), 16);
+    std::memcpy(h.diskGuid, layout.diskGuid.data(), 16);
     WriteLe64(h.entriesLba, entriesLba);
-    WriteLe32(h.entryCount, spec.entryCount);
-    WriteLe32(h.entrySize, spec.entrySize);
+    WriteLe32(h.entryCount, layout.entryCount);
+    WriteLe32(h.entrySize, layout.entrySize);
     return sector;
 }
 
@@ -84,13 +84,13 @@ GptEntry& MutableGptEntryAt(std::vector<std::uint8_t>& entries, std::uint64_t of
     return *reinterpret_cast<GptEntry*>(entries.data() + offset);
 }
 
-GptImage MakeGptImage(const GptImageSpec& spec)
+GptImage MakeGptImage(const GptImageLayout& layout)
 {
     GptImage image;
-    image.sectorSize = spec.sectorSize;
-    image.diskSectors = spec.diskSectors;
-    const std::uint64_t last = spec.diskSectors - 1;
-    const std::uint64_t arraySectors = ArraySectors(spec);
+    image.sectorSize = layout.sectorSize;
+    image.diskSectors = layout.diskSectors;
+    const std::uint64_t last = layout.diskSectors - 1;
+    const std::uint64_t arraySectors = ArraySectors(layout);
     const std::uint64_t firstUsable = 2 + arraySectors;
     const std::uint64_t lastUsable = last - 1 - arraySectors;
 
@@ -101,11 +101,11 @@ GptImage MakeGptImage(const GptImageSpec& spec)
                 .sectorCount = static_cast<std::uint32_t>(protectiveCount), .absoluteStart = 1});
     WriteSignature(image.mbr);
 
-    image.entries.assign(std::uint64_t{spec.entryCount} * spec.entrySize, 0);
-    for (const GptEntrySpec& e : spec.entries) {
-        if (e.slot >= spec.entryCount)
+    image.entries.assign(std::uint64_t{layout.entryCount} * layout.entrySize, 0);
+    for (const GptEntryFields& e : layout.entries) {
+        if (e.slot >= layout.entryCount)
             continue;
-        GptEntry& out = MutableGptEntryAt(image.entries, std::uint64_t{e.slot} * spec.entrySize);
+        GptEntry& out = MutableGptEntryAt(image.entries, std::uint64_t{e.slot} * layout.entrySize);
         std::memcpy(out.typeGuid, e.typeGuid.data(), 16);
         std::memcpy(out.partGuid, e.partGuid.data(), 16);
         WriteLe64(out.firstLba, e.firstLba);
@@ -117,8 +117,8 @@ GptImage MakeGptImage(const GptImageSpec& spec)
         }
     }
 
-    image.primary = HeaderSector(spec, 1, last, 2, firstUsable, lastUsable);
-    image.backup = HeaderSector(spec, last, 1, last - arraySectors, firstUsable, lastUsable);
+    image.primary = HeaderSector(layout, 1, last, 2, firstUsable, lastUsable);
+    image.backup = HeaderSector(layout, last, 1, last - arraySectors, firstUsable, lastUsable);
     SealGptHeader(image.primary, image.entries);
     SealGptHeader(image.backup, image.entries);
     return image;

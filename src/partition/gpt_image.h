@@ -12,7 +12,7 @@
 #include "disk/memory_disk.h"
 #include "partition/gpt_layout.h"
 
-struct GptEntrySpec {
+struct GptEntryFields {
     std::uint32_t slot = 0;  // 0-based place in the array
     GuidBytes typeGuid{};
     GuidBytes partGuid{};
@@ -22,13 +22,13 @@ struct GptEntrySpec {
     std::u16string name;        // UTF-16 code units; the first 36 are kept
 };
 
-struct GptImageSpec {
+struct GptImageLayout {
     std::uint32_t sectorSize = kSectorSize;
     std::uint64_t diskSectors = 0;  // the disk's length in its own sectors
     GuidBytes diskGuid{};
     std::uint32_t entryCount = 128;
     std::uint32_t entrySize = 128;
-    std::vector<GptEntrySpec> entries;
+    std::vector<GptEntryFields> entries;
 };
 
 // A table before it is written: both header sectors and the entry array as
@@ -45,7 +45,7 @@ struct GptImage {
 // A sound table: usable range from the first sector after the array to the
 // last before the backup array, CRCs filled in. diskSectors must leave room
 // for both arrays and headers.
-GptImage MakeGptImage(const GptImageSpec& spec);
+GptImage MakeGptImage(const GptImageLayout& layout);
 
 void WriteLe32(std::uint8_t out[4], std::uint32_t v);
 void WriteLe64(std::uint8_t out[8], std::uint64_t v);

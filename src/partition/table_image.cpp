@@ -40,7 +40,7 @@ MbrEntry& MutableEntryAt(Sector& sector, int i)
     return *reinterpret_cast<MbrEntry*>(sector.data() + kTableOffset + kEntrySize * i);
 }
 
-void WriteEntry(Sector& sector, int i, const EntrySpec& fields)
+void WriteEntry(Sector& sector, int i, const EntryFields& fields)
 {
     MbrEntry& e = MutableEntryAt(sector, i);
     std::memset(&e, 0, sizeof e);
@@ -60,7 +60,7 @@ void WriteSignature(Sector& sector)
     sector[kSignatureOffset + 1] = 0xAA;
 }
 
-void WriteEbr(MemoryDisk& disk, std::uint64_t sector, const EntrySpec& first, const EntrySpec& second)
+void WriteEbr(MemoryDisk& disk, std::uint64_t sector, const EntryFields& first, const EntryFields& second)
 {
     Sector& ebr = disk.At(sector);
     WriteEntry(ebr, 0, first);
@@ -78,11 +78,11 @@ int WriteLogicalChain(MemoryDisk& disk, int slot, std::uint8_t extendedType, std
     WriteSignature(mbr);
     std::uint32_t offset = 0;  // of the current EBR from start
     for (int k = 0; k < count; ++k) {
-        EntrySpec logical = {.type = logicalTypes[k], .relativeSectors = kLogicalGap,
+        EntryFields logical = {.type = logicalTypes[k], .relativeSectors = kLogicalGap,
                              .sectorCount = logicalSizes[k],
                              .absoluteStart = static_cast<std::uint64_t>(start) + offset + kLogicalGap};
         std::uint32_t next = offset + kLogicalGap + logicalSizes[k];
-        EntrySpec link;  // the last EBR links nowhere
+        EntryFields link;  // the last EBR links nowhere
         if (k + 1 < count) {
             link = {.type = kTypeExtended, .relativeSectors = next, .sectorCount = kLogicalGap + logicalSizes[k + 1],
                     .absoluteStart = static_cast<std::uint64_t>(start) + next};

@@ -8,7 +8,7 @@
 #include "disk/memory_disk.h"
 #include "partition/mbr_layout.h"
 
-struct EntrySpec {
+struct EntryFields {
     std::uint8_t type = 0;
     std::uint32_t relativeSectors = 0;
     std::uint32_t sectorCount = 0;
@@ -23,12 +23,12 @@ struct EntrySpec {
 void EncodeChs(std::uint64_t lba, std::uint8_t out[3]);
 
 MbrEntry& MutableEntryAt(Sector& sector, int i);
-void WriteEntry(Sector& sector, int i, const EntrySpec& fields);
+void WriteEntry(Sector& sector, int i, const EntryFields& fields);
 void WriteSignature(Sector& sector);
 
 // Makes `sector` of the disk a table sector (an EBR) whose first two entries
 // are the given ones: usually a logical partition and a link, or nothing.
-void WriteEbr(MemoryDisk& disk, std::uint64_t sector, const EntrySpec& first, const EntrySpec& second = {});
+void WriteEbr(MemoryDisk& disk, std::uint64_t sector, const EntryFields& first, const EntryFields& second = {});
 
 // Writes an extended partition at MBR slot `slot` covering
 // [start, start + length) and a chain of logical partitions in it, one EBR

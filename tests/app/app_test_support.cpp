@@ -13,13 +13,13 @@ namespace {
 std::vector<MessageBoxRequest> currentBoxes;
 }
 
-DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntrySpec> entries)
+DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntryFields> entries)
 {
     auto disk = std::make_shared<MemoryDisk>(bytes);
     Sector& mbr = disk->At(0);
     WriteSignature(mbr);
     int slot = 0;
-    for (EntrySpec fields : entries) {
+    for (EntryFields fields : entries) {
         fields.absoluteStart = fields.relativeSectors;
         WriteEntry(mbr, slot++, fields);
     }

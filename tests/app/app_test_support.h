@@ -23,7 +23,7 @@ using DiskPtr = std::shared_ptr<MemoryDisk>;
 
 // A disk of `bytes` bytes with a signed MBR holding these entries in slots
 // 0, 1, ... (absoluteStart is taken from relativeSectors).
-DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntrySpec> entries);
+DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntryFields> entries);
 
 // Makes these disks drives 0, 1, ... of the drive map, each as a sealed
 // in-memory file. False when one could not be published.

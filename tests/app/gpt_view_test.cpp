@@ -33,19 +33,19 @@ GptImage SampleGpt()
     const GuidBytes unknown = Guid("01234567-89AB-CDEF-0123-456789ABCDEF");
     const GuidBytes swap = Guid("0657FD6D-A4AB-43C4-84E5-0933C84B4F4F");
     const GuidBytes efi = Guid("C12A7328-F81F-11D2-BA4B-00A0C93EC93B");
-    GptImageSpec spec;
-    spec.diskSectors = 1024 * kMiB;
-    spec.diskGuid = Guid("8F3A2B1C-4D5E-4F60-9A7B-8C9D0E1F2A3B");
+    GptImageLayout layout;
+    layout.diskSectors = 1024 * kMiB;
+    layout.diskGuid = Guid("8F3A2B1C-4D5E-4F60-9A7B-8C9D0E1F2A3B");
     const GuidBytes* types[] = {&basicData, &linuxData, &linuxData, &unknown, &swap, &efi};
     for (std::uint32_t k = 0; k < 6; ++k) {
-        spec.entries.push_back({.slot = k, .typeGuid = *types[k], .partGuid = Guid("5C0E1D5A-6B2F-4C83-9D4E-1F7A8B3C2D64"),
+        layout.entries.push_back({.slot = k, .typeGuid = *types[k], .partGuid = Guid("5C0E1D5A-6B2F-4C83-9D4E-1F7A8B3C2D64"),
                                 .firstLba = (1 + 100 * k) * kMiB, .lastLba = (1 + 100 * k + 100) * kMiB - 1,
                                 .name = u"part"});
     }
-    spec.entries[1].name = u"root";
-    spec.entries[1].partGuid[15] ^= 1;
-    spec.entries[1].attributes = 0xD000000000000000ull;
-    return MakeGptImage(spec);
+    layout.entries[1].name = u"root";
+    layout.entries[1].partGuid[15] ^= 1;
+    layout.entries[1].attributes = 0xD000000000000000ull;
+    return MakeGptImage(layout);
 }
 
 DiskPtr DiskOf(const GptImage& image)
@@ -189,12 +189,12 @@ TEST(GptView, HoveringAnEntryShowsItsGptDetails)
 // width.
 TEST(GptView, CaptionAndClampedEntriesOfAnOddTable)
 {
-    GptImageSpec spec;
-    spec.diskSectors = 64 * kMiB;
+    GptImageLayout layout;
+    layout.diskSectors = 64 * kMiB;
     const GuidBytes linuxData = Guid("0FC63DAF-8483-4772-8E79-3D69D8477DE4");
-    spec.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 60 * kMiB, .lastLba = 100 * kMiB, .name = u"past the end"},
+    layout.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 60 * kMiB, .lastLba = 100 * kMiB, .name = u"past the end"},
                     {.slot = 1, .typeGuid = linuxData, .firstLba = 10 * kMiB, .lastLba = 5 * kMiB, .name = u"reversed"}};
-    GptImage image = MakeGptImage(spec);
+    GptImage image = MakeGptImage(layout);
     image.primary[0] ^= 1;  // the primary header's signature broken
     // A hybrid MBR: an NTFS entry beside the protective one.
     WriteEntry(image.mbr, 1, {.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});

@@ -75,16 +75,16 @@ TEST(DriveReport, TheSampleDiskHasPrimariesLogicalsAndFreeSpace)
 // EFI System partition in entry 3, laid out as sgdisk does.
 GptImage TwoPartitionGpt(std::uint32_t sectorSize, std::uint64_t sectors)
 {
-    GptImageSpec spec;
-    spec.sectorSize = sectorSize;
-    spec.diskSectors = sectors;
-    ParseGuid("8F3A2B1C-4D5E-4F60-9A7B-8C9D0E1F2A3B", &spec.diskGuid);
+    GptImageLayout layout;
+    layout.sectorSize = sectorSize;
+    layout.diskSectors = sectors;
+    ParseGuid("8F3A2B1C-4D5E-4F60-9A7B-8C9D0E1F2A3B", &layout.diskGuid);
     GuidBytes linuxData{}, efi{};
     ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &linuxData);
     ParseGuid("C12A7328-F81F-11D2-BA4B-00A0C93EC93B", &efi);
-    spec.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 256, .lastLba = 511, .name = u"root"},
+    layout.entries = {{.slot = 0, .typeGuid = linuxData, .firstLba = 256, .lastLba = 511, .name = u"root"},
                     {.slot = 2, .typeGuid = efi, .firstLba = 512, .lastLba = 767, .name = u"EFI"}};
-    return MakeGptImage(spec);
+    return MakeGptImage(layout);
 }
 
 // Offers the image as drive 0 through the holder's backend factory, so that

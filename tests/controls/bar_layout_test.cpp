@@ -94,7 +94,7 @@ TEST(BarLayout, PixelsAreClampedBeforeTruncation)
 
 // The exchange procedure is ascending but not stable: equal starts ahead of
 // a smaller one come out reversed. NaN never takes part in an exchange.
-TEST(BarLayout, ExchangeOrderingAsSpecifiedIncludingTiesAndNaN)
+TEST(BarLayout, ExchangeOrderingKeepsTiesAndNaNInPlace)
 {
     struct Case {
         std::vector<double> starts;

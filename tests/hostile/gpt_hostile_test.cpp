@@ -28,7 +28,7 @@ struct Note {
 
 struct Row {
     const char* what;
-    std::function<void(GptImageSpec&)> shape = [](GptImageSpec&) {};
+    std::function<void(GptImageLayout&)> shape = [](GptImageLayout&) {};
     std::function<void(GptImage&)> craft = [](GptImage&) {};
     Verdict verdict = Verdict::Primary;
     // Parts of the reasons each header was refused: in the error when there
@@ -52,7 +52,7 @@ GuidBytes Guid(const char* text)
 
 const GuidBytes kLinux = Guid("0FC63DAF-8483-4772-8E79-3D69D8477DE4");
 
-GptEntrySpec Part(std::uint32_t slot, std::uint64_t first, std::uint64_t last, std::u16string name = u"p")
+GptEntryFields Part(std::uint32_t slot, std::uint64_t first, std::uint64_t last, std::u16string name = u"p")
 {
     return {.slot = slot, .typeGuid = kLinux, .partGuid = Guid("11111111-2222-4333-8444-555555555555"),
             .firstLba = first, .lastLba = last, .name = std::move(name)};
@@ -151,7 +151,7 @@ const Row kRows[] = {
      .verdict = Verdict::None, .primaryWhy = "entry array of 4194432 bytes is over 4 MiB",
      .backupWhy = "is over 4 MiB", .reads = 2},
     {.what = "an array of exactly 4 MiB",
-     .shape = [](GptImageSpec& s) {
+     .shape = [](GptImageLayout& s) {
          s.diskSectors = 20000;
          s.entryCount = 32768;
          s.entries = {Part(0, 10000, 10999), Part(32767, 11000, 11500)};
@@ -173,7 +173,7 @@ const Row kRows[] = {
      .verdict = Verdict::None, .primaryWhy = "entry size 640 is not", .backupWhy = "entry size 640 is not",
      .reads = 2},
     {.what = "entry size 4096: entries are stepped through by it",
-     .shape = [](GptImageSpec& s) {
+     .shape = [](GptImageLayout& s) {
          s.entryCount = 4;
          s.entrySize = 4096;
          s.entries = {Part(0, 64, 127), Part(1, 128, 255), Part(3, 256, 300, u"last")};
@@ -230,7 +230,7 @@ const Row kRows[] = {
      .craft = [](GptImage& i) { i.diskSectors = 1; },
      .verdict = Verdict::None, .reads = 0, .error = "the disk is too small to hold one"},
     {.what = "reversed, overlapping and out-of-range partitions are listed with their problems",
-     .shape = [](GptImageSpec& s) {
+     .shape = [](GptImageLayout& s) {
          s.entries = {Part(0, 64, 127),     Part(1, 300, 200),   Part(2, 500, 700),
                       Part(3, 600, 800),    Part(4, 2, 20),      Part(5, 1000, 5000),
                       Part(6, 2030, 2046),  Part(7, 510, 520)};
@@ -245,12 +245,12 @@ const Row kRows[] = {
                {7, "outside the usable range"},
                {7, "overlaps partition 6"}}},
     {.what = "a partition over every 64-bit LBA",
-     .shape = [](GptImageSpec& s) { s.entries = {Part(0, 64, 127), Part(127, 1, ~0ull)}; },
+     .shape = [](GptImageLayout& s) { s.entries = {Part(0, 64, 127), Part(127, 1, ~0ull)}; },
      .notes = {{1, "overlaps partition 128"},
                {128, "runs past the end of the disk (last LBA 2047)"},
                {128, "overlaps partition 1"}}},
     {.what = "a lone surrogate in a name",
-     .shape = [](GptImageSpec& s) { s.entries = {Part(0, 64, 127, std::u16string{u'a', 0xDC00, u'b'})}; },
+     .shape = [](GptImageLayout& s) { s.entries = {Part(0, 64, 127, std::u16string{u'a', 0xDC00, u'b'})}; },
      .firstName = "a\xef\xbf\xbd" "b"},
 };
 
@@ -271,9 +271,9 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
     const std::uint32_t unit = std::get<1>(GetParam());
     SCOPED_TRACE(row.what);
 
-    GptImageSpec spec{.sectorSize = unit, .diskSectors = kDiskSectors, .entries = {Part(0, 64, 127), Part(1, 128, 1000)}};
-    row.shape(spec);
-    GptImage image = MakeGptImage(spec);
+    GptImageLayout layout{.sectorSize = unit, .diskSectors = kDiskSectors, .entries = {Part(0, 64, 127), Part(1, 128, 1000)}};
+    row.shape(layout);
+    GptImage image = MakeGptImage(layout);
     row.craft(image);
     MemoryDisk disk;
     WriteGptImage(image, disk);
@@ -283,7 +283,7 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
 
     EXPECT_EQ(disk.readCalls, row.reads);
     // Never more than the two headers and the two arrays really there.
-    const std::uint64_t arrayBytes = std::uint64_t{spec.entryCount} * spec.entrySize;
+    const std::uint64_t arrayBytes = std::uint64_t{layout.entryCount} * layout.entrySize;
     EXPECT_LE(disk.bytesRead, 2 * unit + 2 * ((arrayBytes + unit - 1) / unit * unit));
 
     // Each expected warning as its start and a part of the rest.
@@ -328,7 +328,7 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
 
     // Every used entry, in entry order, numbered by its slot.
     std::vector<std::uint32_t> slots;
-    for (const GptEntrySpec& e : spec.entries)
+    for (const GptEntryFields& e : layout.entries)
         slots.push_back(e.slot + 1);
     std::sort(slots.begin(), slots.end());
     std::vector<std::uint32_t> indexes;

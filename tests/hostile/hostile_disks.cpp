@@ -11,13 +11,13 @@ namespace {
 constexpr std::uint64_t kBase = kHostileBase;
 constexpr std::uint64_t kDiskBytes = kHostileDiskSectors * kSectorSize;
 
-EntrySpec Logical(std::uint8_t type, std::uint32_t relative, std::uint32_t count = 100)
+EntryFields Logical(std::uint8_t type, std::uint32_t relative, std::uint32_t count = 100)
 {
     return {.type = type, .relativeSectors = relative, .sectorCount = count};
 }
 
 // A link to the EBR `relative` sectors past the extended partition's start.
-EntrySpec Link(std::uint32_t relative, std::uint32_t count = 2048)
+EntryFields Link(std::uint32_t relative, std::uint32_t count = 2048)
 {
     return {.type = kTypeExtended, .relativeSectors = relative, .sectorCount = count};
 }

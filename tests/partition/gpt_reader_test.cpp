@@ -19,20 +19,20 @@ GuidBytes Guid(const char* text)
 const char* kEfi = "C12A7328-F81F-11D2-BA4B-00A0C93EC93B";
 const char* kLinux = "0FC63DAF-8483-4772-8E79-3D69D8477DE4";
 
-GptImageSpec SampleSpec(std::uint32_t unit)
+GptImageLayout SampleLayout(std::uint32_t unit)
 {
-    GptImageSpec spec;
-    spec.sectorSize = unit;
-    spec.diskSectors = 4096;
-    spec.diskGuid = Guid("5C0E1D5A-1111-4222-8333-444455556666");
-    spec.entries = {
+    GptImageLayout layout;
+    layout.sectorSize = unit;
+    layout.diskSectors = 4096;
+    layout.diskGuid = Guid("5C0E1D5A-1111-4222-8333-444455556666");
+    layout.entries = {
         {.slot = 0, .typeGuid = Guid(kEfi), .partGuid = Guid("00000001-0000-4000-8000-000000000001"),
          .firstLba = 64, .lastLba = 127, .attributes = 1, .name = u"EFI system partition"},
         // Slot 1 is left empty: entry numbers keep their place in the array.
         {.slot = 2, .typeGuid = Guid(kLinux), .partGuid = Guid("00000003-0000-4000-8000-000000000003"),
          .firstLba = 128, .lastLba = 4000, .attributes = 0xD000000000000000ull, .name = u"root"},
     };
-    return spec;
+    return layout;
 }
 
 struct Read {
@@ -57,7 +57,7 @@ class GptReaderAtSectorSize : public testing::TestWithParam<std::uint32_t> {};
 TEST_P(GptReaderAtSectorSize, ReadsTheUsedEntriesInOrder)
 {
     const std::uint32_t unit = GetParam();
-    Read r = ReadImage(MakeGptImage(SampleSpec(unit)));
+    Read r = ReadImage(MakeGptImage(SampleLayout(unit)));
     ASSERT_TRUE(r.ok) << r.table.error;
     const GptTable& t = r.table;
     EXPECT_EQ(t.header, GptHeaderUsed::Primary);
@@ -98,7 +98,7 @@ TEST_P(GptReaderAtSectorSize, ReadsTheUsedEntriesInOrder)
 
 TEST_P(GptReaderAtSectorSize, FallsBackToTheBackupHeader)
 {
-    GptImage image = MakeGptImage(SampleSpec(GetParam()));
+    GptImage image = MakeGptImage(SampleLayout(GetParam()));
     image.primary.assign(image.primary.size(), 0);
     Read r = ReadImage(image);
     ASSERT_TRUE(r.ok) << r.table.error;
@@ -112,7 +112,7 @@ TEST_P(GptReaderAtSectorSize, FallsBackToTheBackupHeader)
 
 TEST_P(GptReaderAtSectorSize, SaysWhyNeitherHeaderIsValid)
 {
-    GptImage image = MakeGptImage(SampleSpec(GetParam()));
+    GptImage image = MakeGptImage(SampleLayout(GetParam()));
     image.primary.assign(image.primary.size(), 0);
     image.backup[0] ^= 1;
     Read r = ReadImage(image);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Units, GptReaderAtSectorSize, testing::Values(512u, 409
 
 TEST(GptReader, ADeviceThatFailsEveryReadHasNoTable)
 {
-    GptImage image = MakeGptImage(SampleSpec(512));
+    GptImage image = MakeGptImage(SampleLayout(512));
     MemoryDisk disk;
     WriteGptImage(image, disk);  // and never opened, so every read fails
     GptTable t;
@@ -138,12 +138,12 @@ TEST(GptReader, LbasAbove2To32OnADiskOver2TiB)
 {
     // 2^33 sectors of 512 bytes (4 TiB), held sparse: the backup header and
     // a partition both lie past what 32 bits count.
-    GptImageSpec spec;
-    spec.sectorSize = 512;
-    spec.diskSectors = 1ull << 33;
-    spec.entries = {{.slot = 0, .typeGuid = Guid(kLinux), .firstLba = (1ull << 32) + 2048,
+    GptImageLayout layout;
+    layout.sectorSize = 512;
+    layout.diskSectors = 1ull << 33;
+    layout.entries = {{.slot = 0, .typeGuid = Guid(kLinux), .firstLba = (1ull << 32) + 2048,
                      .lastLba = (1ull << 33) - 100, .name = u"big"}};
-    Read r = ReadImage(MakeGptImage(spec));
+    Read r = ReadImage(MakeGptImage(layout));
     ASSERT_TRUE(r.ok) << r.table.error;
     EXPECT_TRUE(r.table.warnings.empty()) << r.table.warnings.front();
     EXPECT_EQ(r.table.lastLba, (1ull << 33) - 1);
@@ -156,7 +156,7 @@ TEST(GptReader, LbasAbove2To32OnADiskOver2TiB)
 
 TEST(GptReader, HybridMbrAndAMisplacedProtectiveEntryAreWarnings)
 {
-    GptImage image = MakeGptImage(SampleSpec(512));
+    GptImage image = MakeGptImage(SampleLayout(512));
     MbrEntry& protective = MutableEntryAt(image.mbr, 0);
     WriteLe32(protective.relativeSectors, 2);
     WriteEntry(image.mbr, 1, {.type = 0x83, .relativeSectors = 128, .sectorCount = 3873, .absoluteStart = 128});

@@ -35,7 +35,7 @@ Walk ReadAll(std::unique_ptr<MemoryDisk> disk, bool showContainers = false)
     return {ok, reader.partitions, raw->readCalls};
 }
 
-EntrySpec Part(std::uint8_t type, std::uint32_t relative, std::uint32_t count)
+EntryFields Part(std::uint8_t type, std::uint32_t relative, std::uint32_t count)
 {
     return {.type = type, .relativeSectors = relative, .sectorCount = count, .absoluteStart = relative};
 }
@@ -133,7 +133,7 @@ TEST(PartitionWalk, AnEmptyFirstEntryEndsTheChain)
 {
     auto disk = NewDisk();
     WriteEntry(disk->At(0), 0, Part(0x05, 2048, 50000));
-    WriteEbr(*disk, 2048, EntrySpec{}, Part(0x05, 5000, 100));
+    WriteEbr(*disk, 2048, EntryFields{}, Part(0x05, 5000, 100));
     WriteEbr(*disk, 7048, Part(0x83, 63, 100));
     Walk w = ReadAll(std::move(disk));
     EXPECT_TRUE(w.ok);

@@ -18,9 +18,9 @@ MAKE_ICONS = os.path.join(HERE, "..", "..", "..", "data", "icons", "make-icons.p
 
 
 def load_reader():
-    spec = importlib.util.spec_from_file_location("make_icons", MAKE_ICONS)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("make_icons", MAKE_ICONS)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.read_pixel_map
 
 
