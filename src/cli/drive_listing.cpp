@@ -167,6 +167,35 @@ void WriteGptPartition(JsonWriter& w, const GptPartition& part, const GptTable& 
     w.EndObject();
 }
 
+// An MBR record, as the window shows it.
+void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& rec, std::uint32_t sectorSize)
+{
+    w.BeginObject();
+    w.Key("index");
+    w.UInt(index);
+    w.Key("parentSlot");
+    w.Int(rec.parentSlot);
+    WriteChs(w, "chsStart", rec.chsStart);
+    WriteChs(w, "chsEnd", rec.chsEnd);
+    w.Key("type");
+    w.Int(rec.type);
+    w.Key("typeName");
+    w.String(rec.typeName);
+    w.Key("active");
+    w.Bool(rec.active != 0);
+    w.Key("sectorsBefore");
+    w.UInt(rec.sectorsBefore);
+    w.Key("sectorCount");
+    w.UInt(rec.sectorCount);
+    w.Key("lbaStart");
+    w.UInt(rec.lbaStart);
+    w.Key("lbaEnd");
+    w.UInt(rec.lbaEnd);
+    w.Key("details");
+    w.String(FormatDetails(rec, "\r\n", sectorSize));
+    w.EndObject();
+}
+
 void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView, JsonWriter& w)
 {
     std::string name = DriveEntryText(report.number);
@@ -194,33 +223,9 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView,
     if (ShowsGpt(report)) {
         for (const GptPartition& part : report.tables.gpt.partitions)
             WriteGptPartition(w, part, report.tables.gpt);
-    }
-    for (std::size_t k = 0; !ShowsGpt(report) && k < report.partitions.size(); ++k) {
-        const PartitionInfo& rec = report.partitions[k];
-        w.BeginObject();
-        w.Key("index");
-        w.UInt(k);
-        w.Key("parentSlot");
-        w.Int(rec.parentSlot);
-        WriteChs(w, "chsStart", rec.chsStart);
-        WriteChs(w, "chsEnd", rec.chsEnd);
-        w.Key("type");
-        w.Int(rec.type);
-        w.Key("typeName");
-        w.String(rec.typeName);
-        w.Key("active");
-        w.Bool(rec.active != 0);
-        w.Key("sectorsBefore");
-        w.UInt(rec.sectorsBefore);
-        w.Key("sectorCount");
-        w.UInt(rec.sectorCount);
-        w.Key("lbaStart");
-        w.UInt(rec.lbaStart);
-        w.Key("lbaEnd");
-        w.UInt(rec.lbaEnd);
-        w.Key("details");
-        w.String(FormatDetails(rec, "\r\n", report.sectorSize));
-        w.EndObject();
+    } else {
+        for (std::size_t k = 0; k < report.partitions.size(); ++k)
+            WriteMbrPartition(w, k, report.partitions[k], report.sectorSize);
     }
     w.EndArray();
     w.EndObject();

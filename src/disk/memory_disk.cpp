@@ -66,3 +66,18 @@ bool MemoryDisk::GetGeometry(DISK_GEOMETRY* out)
     *out = MadeUpGeometry(length, 255, 63, sectorSize);
     return true;
 }
+
+bool WriteImagePieces(const MemoryDisk& disk, const ImagePieceWriter& write)
+{
+    const std::uint64_t unit = disk.SectorSize();
+    for (const auto& [sector, bytes] : disk.Sectors()) {
+        // The map is ordered, so the first sector past the end ends the copy.
+        if (sector >= (disk.Length() + unit - 1) / unit)
+            break;
+        std::uint64_t offset = sector * unit;
+        std::uint64_t length = std::min<std::uint64_t>(unit, disk.Length() - offset);
+        if (!write(offset, bytes.data(), static_cast<std::size_t>(length)))
+            return false;
+    }
+    return true;
+}

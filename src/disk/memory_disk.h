@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -40,6 +41,12 @@ class MemoryDisk;
 // short is written only as far as the length reaches. False when any step
 // fails. Used for the sample disk's memory file and for test images.
 bool SaveMemoryDisk(const MemoryDisk& disk, int fd);
+
+// What SaveMemoryDisk writes, for each platform's file calls: every stored
+// sector at its byte offset, cut where the length ends, in order; a sector
+// wholly past the end is left out. False as soon as write is.
+using ImagePieceWriter = std::function<bool(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length)>;
+bool WriteImagePieces(const MemoryDisk& disk, const ImagePieceWriter& write);
 
 class MemoryDisk : public DiskSectorRW {
 public:

@@ -1,7 +1,6 @@
 // Writing a disk held in memory into a file, on Windows: the file is made
 // sparse first, so that the sample disk's 64 GiB cost only the sectors that
 // hold anything, as holes do on Linux.
-#include <algorithm>
 #include <io.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -39,15 +38,7 @@ bool SaveMemoryDisk(const MemoryDisk& disk, int fd)
     end.QuadPart = static_cast<LONGLONG>(disk.Length());
     if (!SetFilePointerEx(h, end, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
         return false;
-    const std::uint64_t unit = disk.SectorSize();
-    for (const auto& [sector, bytes] : disk.Sectors()) {
-        // The map is ordered, so the first sector past the end ends the copy.
-        if (sector >= (disk.Length() + unit - 1) / unit)
-            break;
-        std::uint64_t offset = sector * unit;
-        std::uint64_t length = std::min<std::uint64_t>(unit, disk.Length() - offset);
-        if (!WriteAt(h, offset, bytes.data(), static_cast<DWORD>(length)))
-            return false;
-    }
-    return true;
+    return WriteImagePieces(disk, [h](std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
+        return WriteAt(h, offset, bytes, static_cast<DWORD>(length));
+    });
 }
