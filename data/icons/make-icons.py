@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Makes the desktop icons from the hand-drawn pixel map of the window's icon.
+"""Writes the window's 32-pixel icon as a PNG, from its hand-drawn pixel map.
 
 Reads src/app/main_icon_pixels.h (its palette and its 32 rows) and writes
-  data/icons/hicolor/32x32/apps/slicewatcher.png   the pixel map as it is
-  data/icons/hicolor/scalable/apps/slicewatcher.svg one square per pixel run
-so that the icon a desktop shows is the one the window carries. Run it again
-after changing the pixel map: data/icons/make-icons.py
+  data/icons/window-icon-32.png   the pixel map as it is
+the picture the tests compare the Windows icon (made from the same map by
+src/app/windows/make_ico.py, which borrows read_pixel_map from here) with.
+Run it again after changing the pixel map: data/icons/make-icons.py
+`make-icons.py --check` writes nothing and fails if the PNG is out of date.
+
+The desktop icons are not made here: they are a drawing of their own,
+data/icons/hicolor/scalable/apps/slicewatcher.svg, rendered to PNGs of
+every size when the program is built.
 """
 import os
 import re
@@ -15,8 +20,7 @@ import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SOURCE = os.path.join(ROOT, "src", "app", "main_icon_pixels.h")
-PNG_OUT = os.path.join(ROOT, "data", "icons", "hicolor", "32x32", "apps", "slicewatcher.png")
-SVG_OUT = os.path.join(ROOT, "data", "icons", "hicolor", "scalable", "apps", "slicewatcher.svg")
+PNG_OUT = os.path.join(ROOT, "data", "icons", "window-icon-32.png")
 
 
 def read_pixel_map(path):
@@ -49,34 +53,16 @@ def png_bytes(palette, rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def svg_text(palette, rows):
-    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32"'
-             ' shape-rendering="crispEdges">',
-             "<title>Slicewatcher</title>"]
-    for y, row in enumerate(rows):
-        x = 0
-        while x < 32:
-            ch = row[x]
-            end = x
-            while end < 32 and row[end] == ch:
-                end += 1
-            if ch != ".":
-                r, g, b, _ = rgba(palette, ch)
-                parts.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" '
-                             f'fill="#{r:02x}{g:02x}{b:02x}"/>')
-            x = end
-    parts.append("</svg>")
-    return "\n".join(parts) + "\n"
-
-
 def main():
     palette, rows = read_pixel_map(SOURCE)
-    for path in (PNG_OUT, SVG_OUT):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
+    data = png_bytes(palette, rows)
+    if sys.argv[1:] == ["--check"]:
+        with open(PNG_OUT, "rb") as f:
+            if f.read() != data:
+                sys.exit(f"make-icons: {PNG_OUT} is not the pixel map of {SOURCE}: run data/icons/make-icons.py")
+        return
     with open(PNG_OUT, "wb") as f:
-        f.write(png_bytes(palette, rows))
-    with open(SVG_OUT, "w", encoding="utf-8") as f:
-        f.write(svg_text(palette, rows))
+        f.write(data)
 
 
 if __name__ == "__main__":

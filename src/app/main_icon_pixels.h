@@ -1,6 +1,6 @@
 // The application icon IDI_MAIN, drawn by hand as a 32 x 32 pixel map in 16
-// colours: a partition bar of coloured segments above a hard disk. The
-// desktop icons are made from this file by data/icons/make-icons.py.
+// colours: a partition bar of coloured segments above a hard disk.
+// data/icons/make-icons.py writes it as a PNG, data/icons/window-icon-32.png.
 #pragma once
 
 #include <cstdint>
