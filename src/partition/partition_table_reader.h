@@ -31,6 +31,9 @@ public:
 
     DISK_GEOMETRY geometry{};
     std::vector<PartitionInfo> partitions;
+    // What the last ReadPartitions met beside its records: a sector 0 that
+    // could not be read, chains that stopped early.
+    MbrWalkFindings findings;
     // When false, extended containers and EBR links are followed but not
     // listed, and an EBR's entries after its link are not examined.
     bool showContainers = false;
