@@ -100,7 +100,11 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
         return false;
     std::vector<std::uint8_t> sector(sectorBytes);
     if (!disk.ReadSector(0, sector.data(), sectorBytes)) {
-        if (findings != nullptr) {
+        // A disk shorter than one sector holds no table; one that is long
+        // enough failed to give it.
+        std::uint64_t bytes = 0;
+        const bool tooShort = disk.GetLength(&bytes) && bytes < sectorBytes;
+        if (findings != nullptr && !tooShort) {
             findings->mbrReadFailed = true;
             findings->mbrReadError = disk.LastReadError();
         }

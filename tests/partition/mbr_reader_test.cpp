@@ -149,23 +149,31 @@ TEST(ReadMbrTables, AWholeChainSaysNothing)
     EXPECT_FALSE(findings.mbrReadFailed);
 }
 
-// Sector 0 that cannot be read is told apart from one that is no table.
+// Sector 0 that cannot be read is told apart from one that is no table, and
+// from a disk too short to hold one.
 TEST(ReadMbrTables, AnUnreadableMbrIsToldApartFromNoTable)
 {
-    for (bool unreadable : {true, false}) {
+    struct Case {
+        const char* what;
+        std::function<void(MemoryDisk&)> breakIt;
+        bool readFailed;
+        int readError;
+    } cases[] = {
+        {"a bad sector", [](MemoryDisk& d) { d.readErrors[0] = EIO; }, true, EIO},
+        {"no signature", [](MemoryDisk& d) { d.At(0)[510] = 0; }, false, 0},
+        {"100 bytes long", [](MemoryDisk& d) { d.SetLength(100); }, false, 0},
+    };
+    for (const Case& c : cases) {
         MemoryDisk disk;
         WriteSevenPartitions(disk);
-        if (unreadable)
-            disk.readErrors[0] = EIO;
-        else
-            disk.At(0)[510] = 0;
+        c.breakIt(disk);
         ASSERT_TRUE(disk.OpenPhysicalDrive(0));
         std::vector<PartitionInfo> records;
         MbrWalkFindings findings;
-        EXPECT_FALSE(ReadMbrTables(disk, false, &records, &findings));
+        EXPECT_FALSE(ReadMbrTables(disk, false, &records, &findings)) << c.what;
         EXPECT_TRUE(records.empty());
-        EXPECT_EQ(findings.mbrReadFailed, unreadable);
-        EXPECT_EQ(findings.mbrReadError, unreadable ? EIO : 0);
+        EXPECT_EQ(findings.mbrReadFailed, c.readFailed) << c.what;
+        EXPECT_EQ(findings.mbrReadError, c.readError) << c.what;
     }
 }
 
