@@ -3,6 +3,7 @@
 // with what each leaves shown.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/resources.h"
@@ -175,6 +176,51 @@ std::vector<SegmentSnapshot> Snapshot(HWND dlg)
     for (const DrawBarItem& item : DrawBar(dlg).Items())
         out.push_back({item.s_start, item.s_end, item.color});
     return out;
+}
+
+// One primary partition and six logical ones on 64 MiB, the EBRs 4096
+// sectors apart from sector 8192; the third EBR, at 16384, fails to read
+// when `failing`.
+std::unique_ptr<MemoryDisk> SevenPartitions(bool failing)
+{
+    auto disk = std::make_unique<MemoryDisk>(64ull << 20);
+    WriteEntry(disk->At(0), 0, {.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+    const std::uint8_t types[] = {0x83, 0x82, 0x0B, 0x0C, 0x83, 0x07};
+    const std::uint32_t sizes[] = {2048, 2048, 2048, 2048, 2048, 2048};
+    WriteLogicalChain(*disk, 1, 0x0F, 8192, 65536, types, sizes, 6);
+    if (failing)
+        disk->readErrors[16384] = EIO;
+    return disk;
+}
+
+// A drive that was not read whole shows what was read, and says once what
+// is missing; representing it again says it again.
+TEST(Represent, AnEbrThatCannotBeReadIsToldOnceAndWhatWasReadIsDrawn)
+{
+    DiskPtr shown = std::shared_ptr<MemoryDisk>(SevenPartitions(false));
+    ASSERT_TRUE(UseDrives({shown}));
+    SetBackendFactoryForTesting([] { return SevenPartitions(true); });
+    const char* text = "the extended boot record at LBA 16384 could not be read (Input/output error); the "
+                       "partitions after it are missing";
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        ASSERT_EQ(BoxesSoFar().size(), 1u);
+        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [64 MB/0 GB]");
+        ASSERT_EQ(DrawBar(dlg).Items().size(), 3u) << "the primary partition and two logical ones";
+        EXPECT_EQ(DrawBar(dlg).Items()[2].a_start, 12288.0 + 2048);
+        HoverBar(dlg, MiddleOf(dlg, 2));
+        EXPECT_NE(Details(dlg).find("LBA_START: 14336 / LBA_END: 16384"), std::string::npos) << Details(dlg);
+        Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
+        uitest::PumpEvents();
+        EXPECT_EQ(BoxesSoFar().size(), 2u);
+        EXPECT_EQ(DrawBar(dlg).Items().size(), 3u);
+    });
+    SetBackendFactoryForTesting(nullptr);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    for (const MessageBoxRequest& box : run.boxes) {
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.Icon(), MB_ICONERROR);
+    }
 }
 
 // Each failure shows its box and leaves the caption and the bar of the
