@@ -16,9 +16,10 @@ void WriteSevenPartitions(MemoryDisk& disk)
     WriteLogicalChain(disk, 1, 0x0F, static_cast<std::uint32_t>(EbrSector(0)), 65536, types, sizes, 6);
 }
 
-void WriteGptDisk(MemoryDisk& disk)
+void WriteGptDisk(MemoryDisk& disk, std::uint32_t unit)
 {
     GptImageLayout layout;
+    layout.sectorSize = unit;
     layout.diskSectors = kGptDiskSectors;
     ParseGuid("5C0E1D5A-1111-4222-8333-444455556666", &layout.diskGuid);
     GptEntryFields efi{.slot = 0, .firstLba = 64, .lastLba = 127, .name = u"EFI system partition"};

@@ -17,14 +17,19 @@ inline constexpr std::uint64_t kSevenPartitionsBytes = 64ull << 20;
 // The sector of EBR k (0-based) of that disk.
 constexpr std::uint64_t EbrSector(int k) { return 8192 + 4096ull * k; }
 
-// A GPT disk of 2 MiB in 512-byte sectors: an EFI system partition and a
-// Linux one, the primary array at LBA 2 and the backup array before the
-// last LBA.
-void WriteGptDisk(MemoryDisk& disk);
+// A GPT disk of 4096 sectors of `unit` bytes (2 MiB of 512): an EFI system
+// partition and a Linux one, the primary array of 128 entries at LBA 2 and
+// the backup array just before the backup header at the last LBA.
+void WriteGptDisk(MemoryDisk& disk, std::uint32_t unit = 512);
 inline constexpr std::uint64_t kGptDiskSectors = 4096;
-inline constexpr std::uint64_t kPrimaryArrayByte = 2 * 512;
-inline constexpr std::uint64_t kBackupArrayByte = (kGptDiskSectors - 33) * 512;
 inline constexpr std::uint64_t kArrayBytes = 128 * 128;
+constexpr std::uint64_t PrimaryArrayByte(std::uint64_t unit) { return 2 * unit; }
+constexpr std::uint64_t BackupArrayByte(std::uint64_t unit)
+{
+    return (kGptDiskSectors - 1 - (kArrayBytes + unit - 1) / unit) * unit;
+}
+inline constexpr std::uint64_t kPrimaryArrayByte = PrimaryArrayByte(512);
+inline constexpr std::uint64_t kBackupArrayByte = BackupArrayByte(512);
 
 // A chain of kMaxEbrsPerChain + 1 logical partitions: one more than the
 // walk follows.
