@@ -21,7 +21,7 @@ public:
     bool Open(int driveNumber);
     // Walks the open drive's tables (ReadMbrTables). False when sector 0
     // cannot be read or is no partition table; a broken EBR chain only ends
-    // that chain.
+    // that chain, and findings says why.
     bool ReadPartitions();
     // Open, ReadPartitions, Close. A failed open leaves the list as it was.
     bool ReadTable(int driveNumber);
