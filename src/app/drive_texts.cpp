@@ -192,12 +192,18 @@ std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk)
     return texts;
 }
 
-std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTable& gpt)
+std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk)
 {
     std::vector<std::string> texts;
     for (const ChainBreak& b : walk.breaks)
         if (b.stop != ChainStop::ReadFailed)
             texts.push_back(ChainBreakText(b));
+    return texts;
+}
+
+std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTable& gpt)
+{
+    std::vector<std::string> texts = ChainWarningTexts(walk);
     texts.insert(texts.end(), gpt.readWarnings.begin(), gpt.readWarnings.end());
     return texts;
 }

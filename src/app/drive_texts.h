@@ -57,6 +57,8 @@ std::string ChainBreakText(const ChainBreak& stop);
 // (chains cut or pointing past the end, a GPT copy that could not be read
 // while the other was used). Each is one sentence, without the drive's path.
 std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk);
+std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk);
+// The chain warnings, then the GPT's read warnings.
 std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTable& gpt);
 
 struct DriveReport;

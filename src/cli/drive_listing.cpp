@@ -32,9 +32,10 @@ void ReportFindings(const DriveEntry& drive, const DriveReport& report)
 {
     for (const std::string& text : UnreadTexts(report.tables.walk))
         std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
-    for (const ChainBreak& b : report.tables.walk.breaks)
-        if (b.stop != ChainStop::ReadFailed)
-            std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), ChainBreakText(b).c_str());
+    // The table's own faults say what they did ("was cut", "are missing");
+    // a GPT copy that could not be read is only a warning beside the other.
+    for (const std::string& text : ChainWarningTexts(report.tables.walk))
+        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
     for (const std::string& text : report.tables.gpt.readWarnings)
         std::fprintf(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
 }
