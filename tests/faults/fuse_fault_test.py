@@ -181,7 +181,11 @@ class OnAFailingLoopDevice(unittest.TestCase):
                     daemon.wait(timeout=10)
                     out, err = lister.communicate(timeout=30)
                 finally:
-                    # A reader blocked on the loop device ignores all else.
+                    # A reader blocked on the loop device ignores every
+                    # signal until its read ends: the daemon goes first.
+                    if daemon.poll() is None:
+                        daemon.kill()
+                        daemon.wait(timeout=10)
                     if lister.poll() is None:
                         lister.kill()
                         lister.communicate(timeout=30)
