@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
+#include "partition/mbr_reader.h"
 #include "support/temp_path.h"
 #include "ui/test_input.h"
 #include "ui/window_tools.h"
@@ -220,6 +222,46 @@ TEST(Represent, AnEbrThatCannotBeReadIsToldOnceAndWhatWasReadIsDrawn)
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.Icon(), MB_ICONERROR);
+    }
+}
+
+// A chain cut at the cap, or one whose link points past the end of the
+// disk, is the table's own: the bar shows what the table holds, and no box
+// interrupts it (slicewatcher-list says so on stderr).
+TEST(Represent, AChainCutByItsOwnTableShowsNoBox)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<MemoryDisk>()> make;
+        std::size_t segments;
+    } cases[] = {
+        {"longer than the cap",
+         [] {
+             auto disk = std::make_unique<MemoryDisk>(4ull << 30);
+             const int ebrs = kMaxEbrsPerChain + 1;
+             std::vector<std::uint8_t> types(ebrs, 0x83);
+             std::vector<std::uint32_t> sizes(ebrs, 1);
+             WriteLogicalChain(*disk, 0, 0x05, 2048, ebrs * 2049u, types.data(), sizes.data(), ebrs);
+             return disk;
+         },
+         static_cast<std::size_t>(kMaxEbrsPerChain)},
+        {"a link past the end",
+         [] {
+             auto disk = SevenPartitions(false);
+             WriteEbr(*disk, 8192 + 4096, {.type = 0x82, .relativeSectors = 2048, .sectorCount = 2048},
+                      {.type = 0x05, .relativeSectors = 1u << 30, .sectorCount = 4096});
+             return disk;
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(UseDrives({std::shared_ptr<MemoryDisk>(SevenPartitions(false))}));
+        SetBackendFactoryForTesting(c.make);
+        std::size_t segments = 0;
+        DialogRun run = RunMainDialog([&](HWND dlg) { segments = DrawBar(dlg).Items().size(); });
+        SetBackendFactoryForTesting(nullptr);
+        EXPECT_TRUE(run.boxes.empty()) << c.what << ": " << run.boxes.front().text;
+        EXPECT_EQ(segments, c.segments) << c.what;
     }
 }
 
