@@ -118,5 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GPT_CHECK(!t.error.empty());
         GPT_CHECK(t.partitions.empty());
     }
+    // The reader bounds every read by the disk's length, so a memory disk,
+    // whose reads fail only past its end, never has a sector it cannot read.
+    GPT_CHECK(!t.readFailed && t.readWarnings.empty());
+    GPT_CHECK(t.error.find("cannot be read") == std::string::npos);
     return 0;
 }

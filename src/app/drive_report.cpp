@@ -46,8 +46,11 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
 {
     *tables = DriveTables{};
     reader.showContainers = options.showContainers;
-    if (!options.gpt)
-        return reader.ReadTable(driveNumber) ? DriveError::None : DriveError::Table;
+    if (!options.gpt) {
+        const bool ok = reader.ReadTable(driveNumber);
+        tables->walk = reader.findings;
+        return ok ? DriveError::None : DriveError::Table;
+    }
 
     // The GPT view reads sector 0 once itself: on a disk whose GPT is valid
     // the MBR walk is not needed, so the listing reads the MBR, the header,
@@ -58,19 +61,33 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
     bool ok = false;
     std::uint64_t bytes = 0;
     std::vector<std::uint8_t> sector0(reader.GetSectorSize());
-    if (reader.GetLength(&bytes) && sector0.size() >= kSectorSize &&
-        reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())) &&
-        HasTableSignature(sector0.data())) {
+    if (!reader.GetLength(&bytes) || sector0.size() < kSectorSize) {
+        // Nothing read: no reason to give beyond the message.
+    } else if (!reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size()))) {
+        // A disk shorter than one sector holds no table; one that is long
+        // enough failed to give it.
+        tables->walk.mbrReadFailed = bytes >= sector0.size();
+        tables->walk.mbrReadError = reader.LastReadError();
+    } else if (HasTableSignature(sector0.data())) {
         tables->protectiveMbr = HasProtectiveEntry(sector0.data());
         if (tables->protectiveMbr && ReadGptTable(reader.Device(), sector0.data(), bytes, &tables->gpt)) {
             tables->table = DriveTable::Gpt;
             ok = true;
         } else {
             ok = reader.ReadPartitions();
+            tables->walk = reader.findings;
         }
     }
     reader.Close();
     return ok ? DriveError::None : DriveError::Table;
+}
+
+bool TablesReadWhole(const DriveTables& tables)
+{
+    for (const ChainBreak& b : tables.walk.breaks)
+        if (b.stop == ChainStop::ReadFailed)
+            return false;
+    return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed);
 }
 
 DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options)

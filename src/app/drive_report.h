@@ -53,12 +53,21 @@ struct DriveTables {
     // table is still Mbr then, gpt.error says why it was not used.
     bool protectiveMbr = false;
     GptTable gpt;
+    // What the MBR walk met beside its records (nothing when the GPT was
+    // used): a sector 0 that could not be read, chains that stopped early.
+    MbrWalkFindings walk;
 };
 
 // Reads the drive's tables into reader.partitions (the MBR view) or
 // tables->gpt (the GPT view on a disk whose GPT is valid).
 DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
                            DriveTables* tables);
+
+// Whether the drive was read whole: no EBR failed to read (its chain is
+// cut short), and the GPT view was not left without a GPT by read errors.
+// A chain cut at the cap or pointing past the disk's end is the table's
+// own fault and leaves the drive read whole.
+bool TablesReadWhole(const DriveTables& tables);
 
 // Everything known about one drive after both steps.
 struct DriveReport {

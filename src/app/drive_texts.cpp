@@ -2,8 +2,10 @@
 
 #include <cinttypes>
 
+#include "app/drive_report.h"
 #include "app/version.h"
 #include "base/format_text.h"
+#include "disk/read_error.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -162,4 +164,63 @@ std::string FormatGptDetails(const GptPartition& part, const GptTable& table, co
 std::string GptErrorText(const std::string& reason)
 {
     return "No valid GUID partition table on this disk (" + reason + "); showing its MBR.";
+}
+
+std::string ChainBreakText(const ChainBreak& stop)
+{
+    switch (stop.stop) {
+    case ChainStop::ReadFailed:
+        return FormatText("the extended boot record at LBA %" PRIu64 " could not be read (%s); the partitions "
+                          "after it are missing",
+                          stop.lba, ReadErrorText(stop.readError).c_str());
+    case ChainStop::PastTheEnd:
+        return FormatText("the extended boot record at LBA %" PRIu64 " lies past the end of the disk; the "
+                          "partitions after it are missing",
+                          stop.lba);
+    case ChainStop::Cut:
+        return FormatText("the chain of extended boot records is longer than %d and was cut", kMaxEbrsPerChain);
+    }
+    return "";
+}
+
+std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk)
+{
+    std::vector<std::string> texts;
+    for (const ChainBreak& b : walk.breaks)
+        if (b.stop == ChainStop::ReadFailed)
+            texts.push_back(ChainBreakText(b));
+    return texts;
+}
+
+std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk)
+{
+    std::vector<std::string> texts;
+    for (const ChainBreak& b : walk.breaks)
+        if (b.stop != ChainStop::ReadFailed)
+            texts.push_back(ChainBreakText(b));
+    return texts;
+}
+
+std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTable& gpt)
+{
+    std::vector<std::string> texts = ChainWarningTexts(walk);
+    texts.insert(texts.end(), gpt.readWarnings.begin(), gpt.readWarnings.end());
+    return texts;
+}
+
+std::string DriveErrorText(const DriveReport& report)
+{
+    const DriveTables& tables = report.tables;
+    if (report.error != DriveError::None) {
+        std::string text = DriveErrorMessage(report.error);
+        if (report.error == DriveError::Table && tables.walk.mbrReadFailed)
+            text += " (" + ReadErrorText(tables.walk.mbrReadError) + ")";
+        return text;
+    }
+    std::string text;
+    for (const std::string& unread : UnreadTexts(tables.walk))
+        text += (text.empty() ? "" : "; ") + unread;
+    if (!TablesReadWhole(tables) && text.empty())
+        text = "no valid GUID partition table: " + tables.gpt.error;
+    return text;
 }

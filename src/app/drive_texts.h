@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "partition/gpt_reader.h"
+#include "partition/mbr_reader.h"
 #include "partition/partition_info.h"
 
 // "Physical Disk %d": the drive's entry in the drive list.
@@ -43,3 +45,26 @@ std::string FormatGptDetails(const GptPartition& part, const GptTable& table,
 
 // The window's message for a GPT that cannot be used.
 std::string GptErrorText(const std::string& reason);
+
+// Why a chain of EBRs ended early: "the extended boot record at LBA N could
+// not be read (REASON); the partitions after it are missing", or that the
+// link points past the end of the disk, or "the chain of extended boot
+// records is longer than 1024 and was cut".
+std::string ChainBreakText(const ChainBreak& stop);
+
+// What a drive's tables could not give, so that it was not read whole (the
+// EBRs that could not be read), and what was odd but left it read whole
+// (chains cut or pointing past the end, a GPT copy that could not be read
+// while the other was used). Each is one sentence, without the drive's path.
+std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk);
+std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk);
+// The chain warnings, then the GPT's read warnings.
+std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTable& gpt);
+
+struct DriveReport;
+
+// A drive's error as the listing gives it, without the path, or "" for a
+// drive read whole: the message of a drive that could not be read (with the
+// device's reason when sector 0 could not be read), else the EBRs that could
+// not be read, or the GPT that read errors left unread.
+std::string DriveErrorText(const DriveReport& report);

@@ -211,6 +211,14 @@ void CSlicewatcherDlg::OnRepresent()
     // The MBR view is shown by now, so the box says what the window shows.
     if (m_tables.protectiveMbr && !gpt)
         ShowError(GptErrorText(m_tables.gpt.error).c_str());
+    // So is what could be read of a drive that was not read whole; the box
+    // says what is missing. A chain cut at the cap or pointing past the end
+    // of the disk says nothing here: the bar shows the whole table as it is.
+    std::string unread;
+    for (const std::string& text : UnreadTexts(m_tables.walk))
+        unread += (unread.empty() ? "" : "\n") + text;
+    if (!unread.empty())
+        ShowError(unread.c_str());
 }
 
 LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)

@@ -23,7 +23,21 @@ void ReportError(const DriveEntry& drive, const DriveReport& report)
         std::fprintf(stderr, "%s: %s (%s)\n", drive.path.c_str(), DriveErrorMessage(report.error),
                      OpenFailureReason(report.osError).c_str());
     else
-        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
+        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorText(report).c_str());
+}
+
+// What the drive's tables could not give, or gave oddly: each on a line of
+// its own. The drive's text and JSON still list what was read.
+void ReportFindings(const DriveEntry& drive, const DriveReport& report)
+{
+    for (const std::string& text : UnreadTexts(report.tables.walk))
+        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
+    // The table's own faults say what they did ("was cut", "are missing");
+    // a GPT copy that could not be read is only a warning beside the other.
+    for (const std::string& text : ChainWarningTexts(report.tables.walk))
+        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
+    for (const std::string& text : report.tables.gpt.readWarnings)
+        std::fprintf(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
 }
 
 // The GPT view could not use the disk's GPT: say why, and list its MBR.
@@ -213,7 +227,8 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView,
     w.Key("caption");
     report.haveBytes ? w.String(DriveCaption(report)) : w.Null();
     w.Key("error");
-    report.error == DriveError::None ? w.Null() : w.String(DriveErrorMessage(report.error));
+    const std::string error = DriveErrorText(report);
+    error.empty() ? w.Null() : w.String(error);
     w.Key("table");
     w.String(ShowsGpt(report) ? "gpt" : "mbr");
     if (gptView && report.tables.protectiveMbr)
@@ -228,6 +243,7 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView,
             WriteMbrPartition(w, k, report.partitions[k], report.sectorSize);
     }
     w.EndArray();
+    WriteStrings(w, "warnings", WarningTexts(report.tables.walk, report.tables.gpt));
     w.EndObject();
 }
 
@@ -251,8 +267,11 @@ bool ListDrives(const ListingOptions& opt, std::string* out)
         if (report.error != DriveError::None) {
             allRead = false;
             ReportError(drive, report);
-        } else if (report.tables.protectiveMbr && !ShowsGpt(report)) {
-            ReportGptError(drive, report);
+        } else {
+            if (report.tables.protectiveMbr && !ShowsGpt(report))
+                ReportGptError(drive, report);
+            ReportFindings(drive, report);
+            allRead = allRead && TablesReadWhole(report.tables);
         }
         if (opt.json) {
             WriteJson(drive, report, opt.gpt, json);

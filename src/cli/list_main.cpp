@@ -3,8 +3,8 @@
 //   slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N]
 //                     [--demo | PATH...]
 //
-// Exit status: 0 when every drive was read, 1 when any was not (or there was
-// no drive at all), 2 for a usage error.
+// Exit status: 0 when every drive was read whole, 1 when any was not (or
+// there was no drive at all), 2 for a usage error.
 
 #include <cstdio>
 #include <cstring>

@@ -66,6 +66,11 @@ bool DiskSectorAccess::ReadSector(std::uint64_t sector, void* buffer, std::uint3
     return device->ReadSector(sector, buffer, bytes);
 }
 
+int DiskSectorAccess::LastReadError() const
+{
+    return device->LastReadError();
+}
+
 std::uint32_t DiskSectorAccess::GetSectorSize() const
 {
     return device->GetSectorSize();

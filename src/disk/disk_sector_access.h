@@ -25,6 +25,7 @@ public:
     void Close();
     bool GetLength(std::uint64_t* outBytes);
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes);
+    int LastReadError() const;
     std::uint32_t GetSectorSize() const;
     // The device itself, for the table readers, which take any DiskSectorRW.
     DiskSectorRW& Device() { return *device; }

@@ -161,16 +161,22 @@ void DiskSectorLinux::Close()
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, sectorSize, bytes, &offset))
-        return false;
+    if (fd < 0)
+        return readError = EBADF, false;
+    if (!SectorOffset(sector, sectorSize, bytes, &offset))
+        return readError = EOVERFLOW, false;
     auto* out = static_cast<char*>(buffer);
     std::uint32_t done = 0;
     while (done < bytes) {
         ssize_t got = pread(fd, out + done, bytes - done, offset + done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return false;  // an error, or the end of the device: a short read
+        if (got < 0)
+            return readError = errno, false;
+        // No bytes and no error is the end of the device or file: the read
+        // is short, whether the sector lies past the end or the file shrank.
+        if (got == 0)
+            return readError = kReadEndedEarly, false;
         done += static_cast<std::uint32_t>(got);
     }
     return true;

@@ -17,6 +17,9 @@ public:
     bool OpenVolume(const char*) override { return false; }
     void Close() override;
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
+    // pread's errno, EBADF while closed, EOVERFLOW for a sector beyond what
+    // a file offset holds, kReadEndedEarly when pread returned 0 bytes.
+    int LastReadError() const override { return readError; }
     // Opens the disk for writing just for this call; nothing in the program
     // calls it, and opening for reading only keeps udev from re-probing the
     // disk when it is closed.
@@ -43,5 +46,6 @@ private:
     int fd = -1;
     bool blockDevice = false;
     std::uint32_t sectorSize = kSectorSize;
+    int readError = 0;
     std::string path;
 };

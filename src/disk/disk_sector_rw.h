@@ -7,6 +7,10 @@
 
 #include "disk/disk_geometry.h"
 
+// LastReadError's value for a read that met the end of the device before it
+// had all its bytes: a file cut short while it was read, a disk that shrank.
+inline constexpr int kReadEndedEarly = -1;
+
 class DiskSectorRW {
 public:
     DiskSectorRW() = default;
@@ -21,6 +25,11 @@ public:
     // Sector numbers count the device's logical sectors (GetSectorSize).
     virtual bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) = 0;
     virtual bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) = 0;
+    // Why the last failed ReadSector failed, so that a caller can tell a
+    // read error from a table that is not there: an errno value (EIO for a
+    // bad sector, ENXIO or ENODEV for a disk that went away), kReadEndedEarly,
+    // or 0 where the device does not say. A read that succeeds leaves it.
+    virtual int LastReadError() const { return 0; }
     virtual bool GetLength(std::uint64_t*) { return false; }
     // The logical sector size of the open device in bytes: the unit of every
     // sector number above. 512 wherever the device says nothing else.

@@ -177,17 +177,23 @@ void DiskSectorWinNT::Close()
 bool DiskSectorWinNT::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
     LARGE_INTEGER offset;
-    if (handle == INVALID_HANDLE_VALUE || !SectorOffset(sector, sectorSize, bytes, &offset))
-        return false;
+    if (handle == INVALID_HANDLE_VALUE)
+        return readError = EBADF, false;
+    if (!SectorOffset(sector, sectorSize, bytes, &offset))
+        return readError = EINVAL, false;  // msvcrt has no text for EOVERFLOW
     if (!SetFilePointerEx(handle, offset, nullptr, FILE_BEGIN))
-        return false;
+        return readError = ErrnoFor(GetLastError()), false;
     auto* out = static_cast<char*>(buffer);
     std::uint32_t done = 0;
     while (done < bytes) {
         DWORD got = 0;
+        if (!ReadFile(handle, out + done, bytes - done, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            return readError = error == ERROR_HANDLE_EOF ? kReadEndedEarly : ErrnoFor(error), false;
+        }
         // Zero bytes without an error is the end of the file: a short read.
-        if (!ReadFile(handle, out + done, bytes - done, &got, nullptr) || got == 0)
-            return false;
+        if (got == 0)
+            return readError = kReadEndedEarly, false;
         done += got;
     }
     return true;

@@ -18,6 +18,9 @@ public:
     bool OpenVolume(const char* drive) override;
     void Close() override;
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
+    // ReadFile's error as an errno value (EIO where nothing closer fits),
+    // kReadEndedEarly at the end of the file.
+    int LastReadError() const override { return readError; }
     // Opens the path for writing just for this call; nothing in the program
     // calls it, so no handle the program holds can ever write.
     bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) override;
@@ -35,5 +38,6 @@ private:
     void* handle = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE while closed
     bool device = false;                         // a drive or volume, not a file
     std::uint32_t sectorSize = kSectorSize;
+    int readError = 0;
     std::u16string widePath;
 };

@@ -1,6 +1,7 @@
 #include "disk/memory_disk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 MemoryDisk::MemoryDisk(std::uint64_t lengthBytes, std::uint32_t unit) : length(lengthBytes)
@@ -33,11 +34,15 @@ bool MemoryDisk::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t by
     ++readCalls;
     bytesRead += bytes;
     if (!open)
-        return false;
+        return readError = EBADF, false;
     std::uint64_t sectorCount = length / sectorSize;
     std::uint64_t needed = (static_cast<std::uint64_t>(bytes) + sectorSize - 1) / sectorSize;
     if (sector >= sectorCount || needed > sectorCount - sector)
-        return false;
+        return readError = kReadEndedEarly, false;
+    // The first bad sector at or after the start decides, if the read reaches it.
+    auto bad = readErrors.lower_bound(sector);
+    if (bad != readErrors.end() && bad->first - sector < needed)
+        return readError = bad->second, false;
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t done = 0; done < bytes; ++sector) {
         std::uint32_t chunk = std::min(bytes - done, sectorSize);

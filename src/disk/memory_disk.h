@@ -61,6 +61,9 @@ public:
     // Reads at sector × the sector size, within the length only; a read that
     // runs past the end fails, as a short read from a real device does.
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
+    // EBADF while closed, kReadEndedEarly past the end, or the value of a
+    // sector of readErrors.
+    int LastReadError() const override { return readError; }
     bool WriteSector(std::uint64_t, const void*, std::uint32_t) override { return false; }
     bool GetLength(std::uint64_t* outBytes) override;
     bool GetGeometry(DISK_GEOMETRY* out) override;
@@ -87,10 +90,14 @@ public:
     bool failOpen = false;
     bool failLength = false;
     bool failGeometry = false;
+    // A read that covers one of these sectors fails with its errno value
+    // (EIO for a bad sector), as a real disk's read does.
+    std::map<std::uint64_t, int> readErrors;
 
 private:
     std::uint64_t length;
     std::uint32_t sectorSize = kSectorSize;
     std::map<std::uint64_t, Sector> sectors;
     bool open = false;
+    int readError = 0;
 };

@@ -4,6 +4,7 @@
 #include <cinttypes>
 
 #include "base/format_text.h"
+#include "disk/read_error.h"
 #include "partition/crc32.h"
 #include "partition/gpt_layout.h"
 #include "partition/utf16_name.h"
@@ -98,12 +99,17 @@ bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
 }
 
 // Reads the header at at.h, checks it, and reads its entry array in one
-// read and checks its CRC.
-bool ReadCheckedHeader(DiskSectorRW& disk, const Place& at, CheckedHeader* out, std::string* why)
+// read and checks its CRC. *unreadable says whether a read failed, rather
+// than the contents: the device's reason then ends *why.
+bool ReadCheckedHeader(DiskSectorRW& disk, const Place& at, CheckedHeader* out, std::string* why,
+                       bool* unreadable)
 {
+    *unreadable = false;
     std::vector<std::uint8_t> sector(at.unit);
-    if (!disk.ReadSector(at.h, sector.data(), at.unit))
-        return *why = "cannot be read", false;
+    if (!disk.ReadSector(at.h, sector.data(), at.unit)) {
+        *unreadable = true;
+        return *why = "cannot be read (" + ReadErrorText(disk.LastReadError()) + ")", false;
+    }
     if (!CheckHeader(sector.data(), at, why))
         return false;
     out->fields = HeaderAt(sector.data());
@@ -112,8 +118,10 @@ bool ReadCheckedHeader(DiskSectorRW& disk, const Place& at, CheckedHeader* out, 
     const std::uint64_t arrayBytes = std::uint64_t{EntryCount(out->fields)} * EntrySize(out->fields);
     const std::uint64_t readBytes = (arrayBytes + at.unit - 1) / at.unit * at.unit;
     out->array.assign(readBytes, 0);
-    if (!disk.ReadSector(EntriesLba(out->fields), out->array.data(), static_cast<std::uint32_t>(readBytes)))
-        return *why = "entry array cannot be read", false;
+    if (!disk.ReadSector(EntriesLba(out->fields), out->array.data(), static_cast<std::uint32_t>(readBytes))) {
+        *unreadable = true;
+        return *why = "entry array cannot be read (" + ReadErrorText(disk.LastReadError()) + ")", false;
+    }
     // The array's CRC covers the entries only, not the rest of the last sector.
     if (Crc32(out->array.data(), arrayBytes) != EntriesCrc(out->fields))
         return *why = "bad entry array CRC", false;
@@ -245,20 +253,34 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
 
     CheckedHeader primary, backup;
     std::string primaryWhy, backupWhy;
+    bool primaryUnread = false, backupUnread = false;
     const Place primaryAt{1, table->lastLba, unit}, backupAt{table->lastLba, table->lastLba, unit};
-    if (ReadCheckedHeader(disk, primaryAt, &primary, &primaryWhy)) {
+    if (ReadCheckedHeader(disk, primaryAt, &primary, &primaryWhy, &primaryUnread)) {
         table->header = GptHeaderUsed::Primary;
-        if (!ReadCheckedHeader(disk, backupAt, &backup, &backupWhy))
-            table->warnings.push_back("the backup header is not valid: " + backupWhy);
+        if (!ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
+            // A copy that the disk could not give is not one that is broken.
+            const std::string note = backupUnread ? "backup header: " + backupWhy
+                                                  : "the backup header is not valid: " + backupWhy;
+            table->warnings.push_back(note);
+            if (backupUnread)
+                table->readWarnings.push_back(note);
+        }
         TakeHeader(primary, table);
         return true;
     }
-    if (ReadCheckedHeader(disk, backupAt, &backup, &backupWhy)) {
+    if (ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
         table->header = GptHeaderUsed::Backup;
-        table->warnings.push_back("the primary header is not valid (" + primaryWhy + "); using the backup header");
+        const std::string note = primaryUnread
+                                     ? "primary header: " + primaryWhy + "; using the backup header"
+                                     : "the primary header is not valid (" + primaryWhy + "); using the backup header";
+        table->warnings.push_back(note);
+        if (primaryUnread)
+            table->readWarnings.push_back(note);
         TakeHeader(backup, table);
         return true;
     }
     table->error = "primary header: " + primaryWhy + "; backup header: " + backupWhy;
+    // A copy that could not be read may have been the valid one.
+    table->readFailed = primaryUnread || backupUnread;
     return false;
 }

@@ -41,9 +41,15 @@ struct GptTable {
     // invalid backup, a 0xEE entry not at LBA 1, an unusual entry size or
     // revision.
     std::vector<std::string> warnings;
+    // Those of the warnings that say a header or array could not be read
+    // (an I/O error, not bad contents): the listing prints them on stderr.
+    std::vector<std::string> readWarnings;
     std::vector<GptPartition> partitions;  // in entry order
     // Why there is no valid GPT, when ReadGptTable returns false.
     std::string error;
+    // Then: a header or array could not be read, so a valid copy may be
+    // hidden behind the I/O error rather than missing.
+    bool readFailed = false;
 };
 
 // Reads the GPT of an open device whose sector 0 (the MBR) is given, in the
@@ -51,7 +57,7 @@ struct GptTable {
 // in bytes bounds every read. A valid disk takes four reads: the header, its
 // whole array, the backup header and its array. False, with table->error
 // saying why ("primary header: bad header CRC; backup header: signature
-// missing"), when neither header is valid. A null mbr skips the MBR's
-// warnings.
+// missing", "primary header: cannot be read (Input/output error); ..."),
+// when neither header is valid. A null mbr skips the MBR's warnings.
 bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t diskBytes,
                   GptTable* table);

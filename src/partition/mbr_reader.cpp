@@ -11,8 +11,25 @@ namespace {
 // chain are offsets from the extended partition's first sector (base); a
 // logical partition is placed relative to its own EBR, a link relative to
 // base. `ebr` is one whole sector of the device, reused for every EBR.
-void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t base,
-               std::vector<std::uint8_t>& ebr, std::vector<PartitionInfo>* records)
+// The disk's length in sectors as the walk starts, so that a read that fails
+// can be told apart: past that end the table points nowhere, inside it the
+// disk failed to give what it holds (a bad sector, a file that shrank).
+struct DiskEnd {
+    bool known = false;
+    std::uint64_t sectors = 0;
+    bool Holds(std::uint64_t sector) const { return !known || sector < sectors; }
+};
+
+// The chain's end: what was read stays listed, and the walk says why there
+// is no more.
+void NoteBreak(MbrWalkFindings* findings, ChainStop stop, int slot, std::uint64_t lba, int readError)
+{
+    if (findings != nullptr)
+        findings->breaks.push_back({.stop = stop, .slot = slot, .lba = lba, .readError = readError});
+}
+
+void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t base, const DiskEnd& end,
+               std::vector<std::uint8_t>& ebr, std::vector<PartitionInfo>* records, MbrWalkFindings* findings)
 {
     const auto sectorBytes = static_cast<std::uint32_t>(ebr.size());
     std::uint32_t ebrOffset = 0;  // of the current EBR from base
@@ -20,14 +37,23 @@ void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t 
     bool more = true;
     // A chain ends at the first EBR sector already visited, so a cycle lists
     // each logical partition once, and after kMaxEbrsPerChain EBRs.
-    for (int ebrsRead = 0; more && ebrsRead < kMaxEbrsPerChain; ++ebrsRead) {
+    int ebrsRead = 0;
+    for (; more && ebrsRead < kMaxEbrsPerChain; ++ebrsRead) {
         more = false;
         std::uint64_t sector = base + ebrOffset;
         if (!visited.insert(sector).second)
             return;
-        // A failed read ends the chain like a missing signature, so the
-        // previous EBR's contents are never taken for this one.
-        if (!disk.ReadSector(sector, ebr.data(), sectorBytes) || !HasTableSignature(ebr.data()))
+        // A failed read ends the chain, so the previous EBR's contents are
+        // never taken for this one; unlike a missing signature it is no
+        // table's last word, and the walk says so.
+        if (!disk.ReadSector(sector, ebr.data(), sectorBytes)) {
+            if (end.Holds(sector))
+                NoteBreak(findings, ChainStop::ReadFailed, slot, sector, disk.LastReadError());
+            else
+                NoteBreak(findings, ChainStop::PastTheEnd, slot, sector, 0);
+            return;
+        }
+        if (!HasTableSignature(ebr.data()))
             return;
         for (int j = 0; j < kEbrEntriesExamined; ++j) {
             const MbrEntry& entry = EntryAt(ebr.data(), j);
@@ -52,13 +78,20 @@ void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t 
             records->push_back(rec);
         }
     }
+    // The cap, not the chain, ended the walk: a further EBR is named but
+    // not read.
+    if (more && ebrsRead == kMaxEbrsPerChain && !visited.contains(base + ebrOffset))
+        NoteBreak(findings, ChainStop::Cut, slot, base + ebrOffset, 0);
 }
 
 }  // namespace
 
-bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records)
+bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records,
+                   MbrWalkFindings* findings)
 {
     records->clear();
+    if (findings != nullptr)
+        *findings = MbrWalkFindings{};
     // A device of any unit holds its table in the first 512 bytes of each
     // sector; one whose unit cannot hold a table, or is larger than any disk
     // has, is refused before anything is allocated for it.
@@ -66,8 +99,23 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
     if (!IsSectorSizeInRange(sectorBytes))
         return false;
     std::vector<std::uint8_t> sector(sectorBytes);
-    if (!disk.ReadSector(0, sector.data(), sectorBytes) || !HasTableSignature(sector.data()))
+    if (!disk.ReadSector(0, sector.data(), sectorBytes)) {
+        // A disk shorter than one sector holds no table; one that is long
+        // enough failed to give it.
+        std::uint64_t bytes = 0;
+        const bool tooShort = disk.GetLength(&bytes) && bytes < sectorBytes;
+        if (findings != nullptr && !tooShort) {
+            findings->mbrReadFailed = true;
+            findings->mbrReadError = disk.LastReadError();
+        }
         return false;
+    }
+    if (!HasTableSignature(sector.data()))
+        return false;
+    DiskEnd end;
+    std::uint64_t bytes = 0;
+    if (disk.GetLength(&bytes))
+        end = {.known = true, .sectors = bytes / sectorBytes};
     // The MBR is kept apart: the same sector buffer then serves every EBR.
     std::array<std::uint8_t, kTableSectorBytes> mbr;
     std::memcpy(mbr.data(), sector.data(), kTableSectorBytes);
@@ -81,7 +129,7 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
         if (!IsExtendedType(rec.type) || showContainers)
             records->push_back(rec);
         if (IsExtendedType(rec.type))
-            WalkChain(disk, showContainers, i, rec.lbaStart, sector, records);
+            WalkChain(disk, showContainers, i, rec.lbaStart, end, sector, records, findings);
     }
     return true;
 }

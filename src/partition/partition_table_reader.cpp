@@ -35,5 +35,5 @@ bool PartitionTableReader::ReadTable(int driveNumber)
 
 bool PartitionTableReader::ReadPartitions()
 {
-    return ReadMbrTables(Device(), showContainers, &partitions);
+    return ReadMbrTables(Device(), showContainers, &partitions, &findings);
 }

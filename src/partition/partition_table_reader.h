@@ -21,7 +21,7 @@ public:
     bool Open(int driveNumber);
     // Walks the open drive's tables (ReadMbrTables). False when sector 0
     // cannot be read or is no partition table; a broken EBR chain only ends
-    // that chain.
+    // that chain, and findings says why.
     bool ReadPartitions();
     // Open, ReadPartitions, Close. A failed open leaves the list as it was.
     bool ReadTable(int driveNumber);
@@ -31,6 +31,9 @@ public:
 
     DISK_GEOMETRY geometry{};
     std::vector<PartitionInfo> partitions;
+    // What the last ReadPartitions met beside its records: a sector 0 that
+    // could not be read, chains that stopped early.
+    MbrWalkFindings findings;
     // When false, extended containers and EBR links are followed but not
     // listed, and an EBR's entries after its link are not examined.
     bool showContainers = false;

@@ -3,13 +3,16 @@
 // with what each leaves shown.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
+#include "partition/mbr_reader.h"
 #include "support/temp_path.h"
 #include "ui/test_input.h"
 #include "ui/window_tools.h"
@@ -175,6 +178,91 @@ std::vector<SegmentSnapshot> Snapshot(HWND dlg)
     for (const DrawBarItem& item : DrawBar(dlg).Items())
         out.push_back({item.s_start, item.s_end, item.color});
     return out;
+}
+
+// One primary partition and six logical ones on 64 MiB, the EBRs 4096
+// sectors apart from sector 8192; the third EBR, at 16384, fails to read
+// when `failing`.
+std::unique_ptr<MemoryDisk> SevenPartitions(bool failing)
+{
+    auto disk = std::make_unique<MemoryDisk>(64ull << 20);
+    WriteEntry(disk->At(0), 0, {.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+    const std::uint8_t types[] = {0x83, 0x82, 0x0B, 0x0C, 0x83, 0x07};
+    const std::uint32_t sizes[] = {2048, 2048, 2048, 2048, 2048, 2048};
+    WriteLogicalChain(*disk, 1, 0x0F, 8192, 65536, types, sizes, 6);
+    if (failing)
+        disk->readErrors[16384] = EIO;
+    return disk;
+}
+
+// A drive that was not read whole shows what was read, and says once what
+// is missing; representing it again says it again.
+TEST(Represent, AnEbrThatCannotBeReadIsToldOnceAndWhatWasReadIsDrawn)
+{
+    DiskPtr shown = std::shared_ptr<MemoryDisk>(SevenPartitions(false));
+    ASSERT_TRUE(UseDrives({shown}));
+    SetBackendFactoryForTesting([] { return SevenPartitions(true); });
+    const char* text = "the extended boot record at LBA 16384 could not be read (Input/output error); the "
+                       "partitions after it are missing";
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        ASSERT_EQ(BoxesSoFar().size(), 1u);
+        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [64 MB/0 GB]");
+        ASSERT_EQ(DrawBar(dlg).Items().size(), 3u) << "the primary partition and two logical ones";
+        EXPECT_EQ(DrawBar(dlg).Items()[2].a_start, 12288.0 + 2048);
+        HoverBar(dlg, MiddleOf(dlg, 2));
+        EXPECT_NE(Details(dlg).find("LBA_START: 14336 / LBA_END: 16384"), std::string::npos) << Details(dlg);
+        Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
+        uitest::PumpEvents();
+        EXPECT_EQ(BoxesSoFar().size(), 2u);
+        EXPECT_EQ(DrawBar(dlg).Items().size(), 3u);
+    });
+    SetBackendFactoryForTesting(nullptr);
+    ASSERT_EQ(run.boxes.size(), 2u);
+    for (const MessageBoxRequest& box : run.boxes) {
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.Icon(), MB_ICONERROR);
+    }
+}
+
+// A chain cut at the cap, or one whose link points past the end of the
+// disk, is the table's own: the bar shows what the table holds, and no box
+// interrupts it (slicewatcher-list says so on stderr).
+TEST(Represent, AChainCutByItsOwnTableShowsNoBox)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<MemoryDisk>()> make;
+        std::size_t segments;
+    } cases[] = {
+        {"longer than the cap",
+         [] {
+             auto disk = std::make_unique<MemoryDisk>(4ull << 30);
+             const int ebrs = kMaxEbrsPerChain + 1;
+             std::vector<std::uint8_t> types(ebrs, 0x83);
+             std::vector<std::uint32_t> sizes(ebrs, 1);
+             WriteLogicalChain(*disk, 0, 0x05, 2048, ebrs * 2049u, types.data(), sizes.data(), ebrs);
+             return disk;
+         },
+         static_cast<std::size_t>(kMaxEbrsPerChain)},
+        {"a link past the end",
+         [] {
+             auto disk = SevenPartitions(false);
+             WriteEbr(*disk, 8192 + 4096, {.type = 0x82, .relativeSectors = 2048, .sectorCount = 2048},
+                      {.type = 0x05, .relativeSectors = 1u << 30, .sectorCount = 4096});
+             return disk;
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(UseDrives({std::shared_ptr<MemoryDisk>(SevenPartitions(false))}));
+        SetBackendFactoryForTesting(c.make);
+        std::size_t segments = 0;
+        DialogRun run = RunMainDialog([&](HWND dlg) { segments = DrawBar(dlg).Items().size(); });
+        SetBackendFactoryForTesting(nullptr);
+        EXPECT_TRUE(run.boxes.empty()) << c.what << ": " << run.boxes.front().text;
+        EXPECT_EQ(segments, c.segments) << c.what;
+    }
 }
 
 // Each failure shows its box and leaves the caption and the bar of the

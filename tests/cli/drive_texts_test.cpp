@@ -2,6 +2,10 @@
 // list entry and a partition's details.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
+#include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "partition/gpt_guid.h"
 #include "partition/table_image.h"
@@ -171,6 +175,80 @@ TEST(DriveTexts, GptCaptionSaysWhichHeaderAndWhichMbr)
     EXPECT_EQ(GptCaptionSuffix(table), " - GPT (backup header)");
     EXPECT_EQ(GptErrorText("bad header CRC"),
               "No valid GUID partition table on this disk (bad header CRC); showing its MBR.");
+}
+
+// What a walk could not read makes the drive's error; what the table did
+// to itself, and a GPT copy that could not be read beside one that was used,
+// are warnings.
+TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
+{
+    DriveReport report;
+    report.tables.walk.breaks = {
+        {.stop = ChainStop::ReadFailed, .slot = 1, .lba = 16384, .readError = EIO},
+        {.stop = ChainStop::PastTheEnd, .slot = 2, .lba = 99999999},
+        {.stop = ChainStop::Cut, .slot = 3, .lba = 5000},
+        {.stop = ChainStop::ReadFailed, .slot = 3, .lba = 7, .readError = kReadEndedEarly},
+    };
+    report.tables.gpt.readWarnings = {"primary header: cannot be read (Input/output error); using the backup header"};
+    const std::string unread16384 = "the extended boot record at LBA 16384 could not be read (Input/output error); "
+                                    "the partitions after it are missing";
+    const std::string unread7 = "the extended boot record at LBA 7 could not be read (the disk ended early); the "
+                                "partitions after it are missing";
+    EXPECT_EQ(UnreadTexts(report.tables.walk), (std::vector<std::string>{unread16384, unread7}));
+    EXPECT_EQ(WarningTexts(report.tables.walk, report.tables.gpt),
+              (std::vector<std::string>{
+                  "the extended boot record at LBA 99999999 lies past the end of the disk; the partitions after "
+                  "it are missing",
+                  "the chain of extended boot records is longer than 1024 and was cut",
+                  "primary header: cannot be read (Input/output error); using the backup header"}));
+    EXPECT_FALSE(TablesReadWhole(report.tables));
+    EXPECT_EQ(DriveErrorText(report), unread16384 + "; " + unread7);
+
+    // Warnings alone leave the drive read whole.
+    report.tables.walk.breaks.erase(report.tables.walk.breaks.begin());
+    report.tables.walk.breaks.pop_back();
+    EXPECT_TRUE(TablesReadWhole(report.tables));
+    EXPECT_EQ(DriveErrorText(report), "");
+}
+
+TEST(DriveTexts, TheDrivesErrorSaysWhyWhereItCan)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DriveReport&)> set;
+        std::string text;
+    } cases[] = {
+        {"sector 0 unread",
+         [](DriveReport& r) {
+             r.error = DriveError::Table;
+             r.tables.walk.mbrReadFailed = true;
+             r.tables.walk.mbrReadError = EIO;
+         },
+         "Could not read partition table of this physical disk! (Input/output error)"},
+        {"no table", [](DriveReport& r) { r.error = DriveError::Table; },
+         "Could not read partition table of this physical disk!"},
+        {"no GPT, for read errors",
+         [](DriveReport& r) {
+             r.tables.protectiveMbr = true;
+             r.tables.gpt.error = "primary header: cannot be read (Input/output error); backup header: signature "
+                                  "missing";
+             r.tables.gpt.readFailed = true;
+         },
+         "no valid GUID partition table: primary header: cannot be read (Input/output error); backup header: "
+         "signature missing"},
+        {"no GPT, for bad contents",
+         [](DriveReport& r) {
+             r.tables.protectiveMbr = true;
+             r.tables.gpt.error = "primary header: signature missing; backup header: signature missing";
+         },
+         ""},
+        {"read whole", [](DriveReport&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        DriveReport report;
+        c.set(report);
+        EXPECT_EQ(DriveErrorText(report), c.text) << c.what;
+    }
 }
 
 TEST(DriveTexts, MbrSizesCountTheDrivesSectorSize)

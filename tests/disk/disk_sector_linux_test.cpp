@@ -113,6 +113,35 @@ TEST(DiskSectorLinux, ShortReadsAndOverflowingOffsetsFail)
     EXPECT_FALSE(disk.ReadSector(~0ull >> 9, buf, 512)) << "beyond off_t";
 }
 
+// Each failed read says why, so that a table reader can tell a read that
+// failed from a table that is not there.
+TEST(DiskSectorLinux, AFailedReadSaysWhy)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 512 * 3 + 100, {});
+    DiskSectorLinux disk;
+    std::uint8_t buf[1024];
+    EXPECT_FALSE(disk.ReadSector(0, buf, 512));
+    EXPECT_EQ(disk.LastReadError(), EBADF) << "nothing is open";
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    struct Case {
+        std::uint64_t sector;
+        std::uint32_t bytes;
+        int error;
+    } cases[] = {
+        {3, 512, kReadEndedEarly},  // 100 bytes, then the end of the file
+        {4, 512, kReadEndedEarly},  // wholly past the end
+        {2, 1024, kReadEndedEarly},
+        {~0ull >> 9, 512, EOVERFLOW},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(disk.ReadSector(c.sector, buf, c.bytes)) << c.sector;
+        EXPECT_EQ(disk.LastReadError(), c.error) << c.sector;
+    }
+    ASSERT_TRUE(disk.ReadSector(2, buf, 512));
+    EXPECT_EQ(disk.LastReadError(), EOVERFLOW) << "a read that succeeds leaves the last reason";
+}
+
 TEST(DiskSectorLinux, MadeUpGeometryForImages)
 {
     TempDir dir;

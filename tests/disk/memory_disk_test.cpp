@@ -2,6 +2,7 @@
 // and when written out as an image file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +37,31 @@ TEST(MemoryDisk, ReadsAtSectorTimesItsSectorSize)
         DISK_GEOMETRY g{};
         ASSERT_TRUE(disk.GetGeometry(&g));
         EXPECT_EQ(g.BytesPerSector, unit);
+    }
+}
+
+TEST(MemoryDisk, ReadsFailWithTheErrorOfTheirFirstBadSector)
+{
+    MemoryDisk disk(16 * 512);
+    disk.readErrors = {{5, EIO}, {7, ENXIO}};
+    std::vector<std::uint8_t> buf(4 * 512);
+    EXPECT_FALSE(disk.ReadSector(0, buf.data(), 512));
+    EXPECT_EQ(disk.LastReadError(), EBADF) << "not open";
+    ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+    struct Case {
+        std::uint64_t sector;
+        std::uint32_t sectors;
+        bool ok;
+        int error;
+    } cases[] = {
+        {4, 1, true, 0},  {5, 1, false, EIO},   {2, 4, false, EIO}, {6, 2, false, ENXIO},
+        {1, 4, true, 0},  {16, 1, false, kReadEndedEarly}, {14, 3, false, kReadEndedEarly},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(disk.ReadSector(c.sector, buf.data(), c.sectors * 512), c.ok) << c.sector;
+        if (!c.ok) {
+            EXPECT_EQ(disk.LastReadError(), c.error) << c.sector;
+        }
     }
 }
 

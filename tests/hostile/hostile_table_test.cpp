@@ -138,7 +138,7 @@ TEST(HostileDisks, FourEndlessChainsOfGarbageStopAtTheCap)
         EndlessChainDisk disk;
         ASSERT_TRUE(disk.OpenPhysicalDrive(0));
         WalkRun run;
-        run.ok = ReadMbrTables(disk, showContainers, &run.records);
+        run.ok = ReadMbrTables(disk, showContainers, &run.records, &run.findings);
         run.reads = disk.readCalls;
         run.readsOf = disk.readsOf;
         run.chains = kMbrSlots;
@@ -149,6 +149,52 @@ TEST(HostileDisks, FourEndlessChainsOfGarbageStopAtTheCap)
         EXPECT_EQ(run.records.size(), expected);
         const char* broken = BrokenWalkRule(run, showContainers);
         EXPECT_EQ(broken, nullptr) << broken;
+        // Each chain says that the cap cut it.
+        ASSERT_EQ(run.findings.breaks.size(), static_cast<std::size_t>(kMbrSlots));
+        for (int i = 0; i < kMbrSlots; ++i) {
+            EXPECT_EQ(run.findings.breaks[i].stop, ChainStop::Cut) << i;
+            EXPECT_EQ(run.findings.breaks[i].slot, i);
+        }
+    }
+}
+
+const HostileDisk& Named(const char* name)
+{
+    for (const HostileDisk& d : HostileDisks())
+        if (std::string(d.name) == name)
+            return d;
+    ADD_FAILURE() << "no hostile disk " << name;
+    return HostileDisks().front();
+}
+
+// Where a chain stops early the walk says why: the cap, or a link that
+// points past the end of the disk (the table's fault, not the disk's). A
+// chain that ends in its own way, at the cap exactly, says nothing.
+TEST(HostileDisks, ChainsThatStopEarlySayWhy)
+{
+    struct Case {
+        const char* disk;
+        bool stops;
+        ChainStop stop;
+        std::uint64_t lba;
+    } cases[] = {
+        {"chain_past_the_cap", true, ChainStop::Cut, kHostileBase + 2049ull * kMaxEbrsPerChain},
+        {"link_past_end", true, ChainStop::PastTheEnd, kHostileBase + 0x10000000},
+        {"extended_past_end", true, ChainStop::PastTheEnd, 0xFFFFFF00},
+        {"chain_at_the_cap", false, {}, 0},
+        {"missing_signature_mid_chain", false, {}, 0},
+        {"cycle_of_five", false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool showContainers : {false, true}) {
+            WalkRun run = WalkHostile(Named(c.disk), showContainers);
+            ASSERT_EQ(run.findings.breaks.size(), c.stops ? 1u : 0u) << c.disk;
+            EXPECT_FALSE(run.findings.mbrReadFailed);
+            if (!c.stops)
+                continue;
+            EXPECT_EQ(run.findings.breaks[0].stop, c.stop) << c.disk;
+            EXPECT_EQ(run.findings.breaks[0].lba, c.lba) << c.disk;
+        }
     }
 }
 

@@ -37,8 +37,10 @@ WalkRun WalkDisk(CountingDisk& disk, bool showContainers)
     disk.readsOf.clear();
     WalkRun run;
     if (disk.OpenPhysicalDrive(0))
-        run.ok = ReadMbrTables(disk, showContainers, &run.records);
+        run.ok = ReadMbrTables(disk, showContainers, &run.records, &run.findings);
     disk.Close();
+    run.diskSectors = disk.Length() / disk.SectorSize();
+    run.readsFailOnlyPastEnd = disk.readErrors.empty();
     run.reads = disk.readCalls;
     run.readsOf = std::move(disk.readsOf);
     disk.readsOf.clear();
@@ -59,6 +61,21 @@ const char* BrokenWalkRule(const WalkRun& run, bool showContainers)
         return "a result that is not whether sector 0 is a table";
     if (!run.ok && !run.records.empty())
         return "a failed walk left records";
+    // Each chain stops once; a walk that found no table walked no chain.
+    if (run.findings.breaks.size() > static_cast<std::size_t>(run.chains))
+        return "more early chain ends than chains";
+    if (!run.ok && !run.findings.breaks.empty())
+        return "a failed walk with chains that stopped early";
+    if (run.findings.mbrReadFailed && run.ok)
+        return "sector 0 unread, yet a table";
+    for (const ChainBreak& b : run.findings.breaks) {
+        if (b.slot < 0 || b.slot >= kMbrSlots)
+            return "a chain stop outside slots 0..3";
+        if (b.stop == ChainStop::PastTheEnd && run.diskSectors != 0 && b.lba < run.diskSectors)
+            return "a sector on the disk said to lie past its end";
+        if (b.stop == ChainStop::ReadFailed && run.readsFailOnlyPastEnd)
+            return "a read failure on a disk whose reads fail only past its end";
+    }
     // No chain reads a sector twice: the MBR is read once more for each
     // chain that starts at sector 0, every other sector once per chain.
     for (const auto& [sector, reads] : run.readsOf) {

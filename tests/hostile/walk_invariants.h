@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/memory_disk.h"
+#include "partition/mbr_reader.h"
 #include "partition/partition_info.h"
 
 // A memory disk that counts the reads of each sector.
@@ -30,6 +31,12 @@ struct WalkRun {
     int chains = 0;
     // Sector 0 alone decides the result: it must be read and be a table.
     bool mbrIsTable = false;
+    // Where chains stopped early, and the disk's length in sectors (0 when
+    // not known). A memory disk without readErrors fails reads only past
+    // its end, so no sector inside it may be reported unreadable.
+    MbrWalkFindings findings;
+    std::uint64_t diskSectors = 0;
+    bool readsFailOnlyPastEnd = false;
 };
 
 // Opens the disk, walks it with ReadMbrTables, closes it, and says what the

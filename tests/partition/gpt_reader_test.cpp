@@ -2,6 +2,10 @@
 // disks of 512- and 4096-byte sectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
 #include "partition/gpt_image.h"
 #include "partition/gpt_reader.h"
 #include "partition/gpt_types.h"
@@ -130,8 +134,61 @@ TEST(GptReader, ADeviceThatFailsEveryReadHasNoTable)
     WriteGptImage(image, disk);  // and never opened, so every read fails
     GptTable t;
     EXPECT_FALSE(ReadGptTable(disk, image.mbr.data(), disk.Length(), &t));
-    EXPECT_EQ(t.error, "primary header: cannot be read; backup header: cannot be read");
+    EXPECT_EQ(t.error, "primary header: cannot be read (Bad file descriptor); backup header: cannot be read (Bad "
+                       "file descriptor)");
+    EXPECT_TRUE(t.readFailed);
     EXPECT_EQ(disk.readCalls, 2u);
+}
+
+// A header or array that the disk cannot give is said to be unreadable, with
+// the device's reason, not taken for a broken one; the warnings that say so
+// are kept apart for the listing, and a table that no read failure hides is
+// not said to be unread.
+TEST(GptReader, ReadErrorsAreToldApartFromBadContents)
+{
+    const GptImage image = MakeGptImage(SampleLayout(512));
+    const std::uint64_t last = image.diskSectors - 1;
+    const std::uint64_t backupArray = last - 32;
+    struct Case {
+        const char* what;
+        std::map<std::uint64_t, int> errors;
+        bool zeroPrimary;  // a primary header of zeros: bad contents
+        bool ok;
+        std::string error;
+        std::vector<std::string> readWarnings;
+        bool readFailed;
+    } cases[] = {
+        {"the primary array", {{2, EIO}}, false, true, "",
+         {"primary header: entry array cannot be read (Input/output error); using the backup header"}, false},
+        {"the primary header", {{1, ENXIO}}, false, true, "",
+         {"primary header: cannot be read (No such device or address); using the backup header"}, false},
+        {"the backup array", {{backupArray + 5, EIO}}, false, true, "",
+         {"backup header: entry array cannot be read (Input/output error)"}, false},
+        {"both arrays", {{2, EIO}, {backupArray, EIO}}, false, false,
+         "primary header: entry array cannot be read (Input/output error); backup header: entry array cannot be "
+         "read (Input/output error)",
+         {}, true},
+        {"a bad primary, an unreadable backup", {{last, EIO}}, true, false,
+         "primary header: signature missing; backup header: cannot be read (Input/output error)", {}, true},
+        {"bad contents alone", {}, true, true, "", {}, false},
+    };
+    for (const Case& c : cases) {
+        GptImage copy = image;
+        if (c.zeroPrimary)
+            copy.primary.assign(copy.primary.size(), 0);
+        MemoryDisk disk;
+        WriteGptImage(copy, disk);
+        disk.readErrors = c.errors;
+        ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+        GptTable t;
+        EXPECT_EQ(ReadGptTable(disk, copy.mbr.data(), disk.Length(), &t), c.ok) << c.what;
+        EXPECT_EQ(t.error, c.error) << c.what;
+        EXPECT_EQ(t.readWarnings, c.readWarnings) << c.what;
+        for (const std::string& w : c.readWarnings)
+            EXPECT_NE(std::find(t.warnings.begin(), t.warnings.end(), w), t.warnings.end()) << c.what;
+        EXPECT_EQ(t.readFailed, c.readFailed) << c.what;
+        EXPECT_EQ(t.partitions.size(), c.ok ? 2u : 0u) << c.what;
+    }
 }
 
 TEST(GptReader, LbasAbove2To32OnADiskOver2TiB)

@@ -2,6 +2,8 @@
 // sectors, and the helper that tells a protective MBR.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <vector>
 
 #include "partition/mbr_reader.h"
@@ -74,6 +76,105 @@ TEST(ReadMbrTables, TheSignatureIsLookedForInTheFirst512BytesOnly)
     std::vector<PartitionInfo> records(3);
     EXPECT_FALSE(ReadMbrTables(disk, false, &records));
     EXPECT_TRUE(records.empty());
+}
+
+// A primary partition and an extended one with six logical partitions, one
+// EBR each, the EBRs 4096 sectors apart from sector 8192 on.
+void WriteSevenPartitions(MemoryDisk& disk)
+{
+    disk.SetLength(64ull << 20);
+    WriteEntry(disk.At(0), 0, {.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+    const std::uint8_t types[] = {0x83, 0x82, 0x0B, 0x0C, 0x83, 0x07};
+    const std::uint32_t sizes[] = {2048, 2048, 2048, 2048, 2048, 2048};
+    WriteLogicalChain(disk, 1, 0x0F, 8192, 65536, types, sizes, 6);
+}
+
+constexpr std::uint64_t kThirdEbr = 8192 + 2 * 4096;
+
+// An EBR that cannot be read ends its chain with what was read before it
+// kept, and the walk says where and why; a link past the end of the disk is
+// told apart from it, and a later MBR slot is still read.
+TEST(ReadMbrTables, AnEbrThatCannotBeReadEndsItsChainAndSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MemoryDisk&)> breakIt;
+        ChainStop stop;
+        std::uint64_t lba;
+        int readError;
+    } cases[] = {
+        {"a bad sector", [](MemoryDisk& d) { d.readErrors[kThirdEbr] = EIO; }, ChainStop::ReadFailed, kThirdEbr, EIO},
+        {"a disk that went away", [](MemoryDisk& d) { d.readErrors[kThirdEbr] = ENXIO; }, ChainStop::ReadFailed,
+         kThirdEbr, ENXIO},
+        {"a link past the end",
+         [](MemoryDisk& d) {
+             WriteEbr(d, 8192 + 4096, {.type = 0x82, .relativeSectors = 2048, .sectorCount = 2048},
+                      {.type = 0x05, .relativeSectors = 1u << 30, .sectorCount = 4096});
+         },
+         ChainStop::PastTheEnd, 8192 + (1ull << 30), 0},
+    };
+    for (const Case& c : cases) {
+        MemoryDisk disk;
+        WriteSevenPartitions(disk);
+        WriteEntry(disk.At(0), 2, {.type = 0x0C, .relativeSectors = 100000, .sectorCount = 10, .absoluteStart = 100000});
+        c.breakIt(disk);
+        ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+        std::vector<PartitionInfo> records;
+        MbrWalkFindings findings;
+        EXPECT_TRUE(ReadMbrTables(disk, false, &records, &findings)) << c.what;
+        std::vector<std::uint8_t> types;
+        for (const PartitionInfo& r : records)
+            types.push_back(r.type);
+        EXPECT_EQ(types, (std::vector<std::uint8_t>{0x07, 0x83, 0x82, 0x0C})) << c.what;
+        EXPECT_FALSE(findings.mbrReadFailed);
+        ASSERT_EQ(findings.breaks.size(), 1u) << c.what;
+        EXPECT_EQ(findings.breaks[0].stop, c.stop) << c.what;
+        EXPECT_EQ(findings.breaks[0].slot, 1) << c.what;
+        EXPECT_EQ(findings.breaks[0].lba, c.lba) << c.what;
+        EXPECT_EQ(findings.breaks[0].readError, c.readError) << c.what;
+    }
+}
+
+TEST(ReadMbrTables, AWholeChainSaysNothing)
+{
+    MemoryDisk disk;
+    WriteSevenPartitions(disk);
+    ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+    std::vector<PartitionInfo> records;
+    MbrWalkFindings findings;
+    findings.breaks.resize(2);  // a walk starts from no findings
+    EXPECT_TRUE(ReadMbrTables(disk, false, &records, &findings));
+    EXPECT_EQ(records.size(), 7u);
+    EXPECT_TRUE(findings.breaks.empty());
+    EXPECT_FALSE(findings.mbrReadFailed);
+}
+
+// Sector 0 that cannot be read is told apart from one that is no table, and
+// from a disk too short to hold one.
+TEST(ReadMbrTables, AnUnreadableMbrIsToldApartFromNoTable)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MemoryDisk&)> breakIt;
+        bool readFailed;
+        int readError;
+    } cases[] = {
+        {"a bad sector", [](MemoryDisk& d) { d.readErrors[0] = EIO; }, true, EIO},
+        {"no signature", [](MemoryDisk& d) { d.At(0)[510] = 0; }, false, 0},
+        {"100 bytes long", [](MemoryDisk& d) { d.SetLength(100); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryDisk disk;
+        WriteSevenPartitions(disk);
+        c.breakIt(disk);
+        ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+        std::vector<PartitionInfo> records;
+        MbrWalkFindings findings;
+        EXPECT_FALSE(ReadMbrTables(disk, false, &records, &findings)) << c.what;
+        EXPECT_TRUE(records.empty());
+        EXPECT_EQ(findings.mbrReadFailed, c.readFailed) << c.what;
+        EXPECT_EQ(findings.mbrReadError, c.readError) << c.what;
+    }
 }
 
 // A device that claims a sector size no disk has.

@@ -1,0 +1,14 @@
+#include "disk/read_error.h"
+
+#include "disk/disk_sector_rw.h"
+#include "disk/open_error.h"
+
+std::string ReadErrorText(int readError)
+{
+    if (readError == kReadEndedEarly)
+        return "the disk ended early";
+    if (readError == 0)
+        return "no reason given";
+    // The platform's own words for an errno, as a failed open is told.
+    return OpenErrorText(readError);
+}

@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""slicewatcher-list and the window on loop devices whose reads fail in the
+kernel: a FUSE file system (fault_fs) serves an image file and answers EIO,
+or nothing at all, for chosen byte ranges, and a read-only loop device over
+its file turns that into the block layer's own I/O errors. Ranges are whole
+4 KiB pages, as the page cache reads them.
+
+Needs root (FUSE mounts, loop devices), /dev/fuse and losetup; skips (77)
+where any is missing, and fails instead when CI is set. Every step has a
+timeout; whatever is attached or mounted is detached and unmounted again."""
+
+import argparse
+import contextlib
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+PAGE = 4096
+THIRD_EBR = (8192 + 2 * 4096) * 512  # seven.img: the EBRs lie 4096 sectors apart from 8192
+GPT_UNIT = 4096                      # gpt4096.img: 4096 sectors of 4096 bytes
+GPT_SECTORS = 4096
+ARRAY_BYTES = 128 * 128
+PRIMARY_ARRAY = 2 * GPT_UNIT
+BACKUP_ARRAY = (GPT_SECTORS - 1 - ARRAY_BYTES // GPT_UNIT) * GPT_UNIT
+MISSING = "; the partitions after it are missing"
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return condition()
+
+
+@contextlib.contextmanager
+def faulty_disk(test, image, *faults, sector_size=512):
+    """A read-only loop device over fault_fs's view of `image`: yields the
+    device and the daemon. Detaches, unmounts and ends the daemon after."""
+    with tempfile.TemporaryDirectory(prefix="slicewatcher-fuse-") as tmp:
+        mountpoint = os.path.join(tmp, "mnt")
+        os.mkdir(mountpoint)
+        log = open(os.path.join(tmp, "fault_fs.log"), "w+")
+        daemon = subprocess.Popen([ARGS.fault_fs, image, mountpoint, *faults],
+                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        device = None
+        try:
+            served = os.path.join(mountpoint, "disk.img")
+            if not wait_for(lambda: daemon.poll() is not None or os.path.exists(served), 10) \
+                    or daemon.poll() is not None:
+                log.seek(0)
+                test.fail("fault_fs did not mount: " + log.read())
+            attach = subprocess.run(["losetup", "--read-only", "--find", "--show",
+                                     "--sector-size", str(sector_size), served],
+                                    capture_output=True, text=True, timeout=30)
+            test.assertEqual(attach.returncode, 0, "losetup: " + attach.stderr)
+            device = attach.stdout.strip()
+            yield device, daemon
+        finally:
+            if device:
+                subprocess.run(["losetup", "--detach", device], capture_output=True, timeout=30)
+            if daemon.poll() is None:
+                subprocess.run(["umount", mountpoint], capture_output=True, timeout=30)
+                try:
+                    daemon.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    daemon.kill()
+                    daemon.wait(timeout=10)
+            # A daemon that was killed leaves its mount behind.
+            subprocess.run(["umount", "--lazy", mountpoint], capture_output=True, timeout=30)
+            log.close()
+
+
+def eio(start, length):
+    return ["--eio", "%d+%d" % (start, length)]
+
+
+def run(*argv, timeout=60):
+    return subprocess.run(list(argv), capture_output=True, text=True, timeout=timeout,
+                          stdin=subprocess.DEVNULL)
+
+
+class OnAFailingLoopDevice(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory(prefix="slicewatcher-faults-")
+        made = run(ARGS.make_images, cls.tmp.name)
+        assert made.returncode == 0, made.stderr
+        cls.seven = os.path.join(cls.tmp.name, "seven.img")
+        cls.gpt = os.path.join(cls.tmp.name, "gpt4096.img")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def listing(self, device, *flags):
+        text = run(ARGS.list, *flags, device)
+        as_json = run(ARGS.list, "--json", *flags, device)
+        return text, as_json, json.loads(as_json.stdout)["drives"][0]
+
+    def test_an_unreadable_mbr(self):
+        with faulty_disk(self, self.seven, *eio(0, PAGE)) as (device, _):
+            text, as_json, drive = self.listing(device)
+        message = "Could not read partition table of this physical disk! (Input/output error)"
+        self.assertEqual(text.returncode, 1)
+        self.assertEqual(text.stderr, "%s: %s\n" % (device, message))
+        self.assertEqual(text.stdout, device + "\n")
+        self.assertEqual(as_json.returncode, 1)
+        self.assertEqual(drive["error"], message)
+
+    def test_the_third_ebr_of_seven_partitions(self):
+        with faulty_disk(self, self.seven, *eio(THIRD_EBR, PAGE)) as (device, _):
+            text, as_json, drive = self.listing(device)
+            window = None
+            if ARGS.window:
+                with tempfile.TemporaryDirectory() as shots:
+                    window = run(ARGS.window, "--screenshot", os.path.join(shots, "w.png"), device)
+        line = ("the extended boot record at LBA 16384 could not be read (Input/output error)" + MISSING)
+        self.assertEqual(text.returncode, 1)
+        self.assertEqual(text.stderr, "%s: %s\n" % (device, line))
+        self.assertEqual(text.stdout.count("CHS_START"), 3, text.stdout)
+        self.assertEqual(as_json.returncode, 1)
+        self.assertEqual(drive["error"], line)
+        self.assertEqual([p["lbaStart"] for p in drive["partitions"]], [2048, 10240, 14336])
+        if window is not None:
+            # Offscreen, a message box is told on stderr: the one box, once.
+            self.assertEqual(window.returncode, 0, window.stderr)
+            self.assertEqual([l for l in window.stderr.splitlines() if l.startswith("Error: ")],
+                             ["Error: " + line])
+
+    def test_the_primary_gpt_array(self):
+        with faulty_disk(self, self.gpt, *eio(PRIMARY_ARRAY, ARRAY_BYTES),
+                         sector_size=GPT_UNIT) as (device, _):
+            text, as_json, drive = self.listing(device, "--gpt")
+        warning = ("primary header: entry array cannot be read (Input/output error); "
+                   "using the backup header")
+        self.assertEqual(text.returncode, 0, text.stderr)
+        self.assertEqual(text.stderr, "%s: warning: %s\n" % (device, warning))
+        self.assertIn(" - GPT (backup header)\n", text.stdout)
+        self.assertEqual(as_json.returncode, 0)
+        self.assertIsNone(drive["error"])
+        self.assertEqual(drive["gpt"]["header"], "backup")
+        self.assertIn(warning, drive["gpt"]["warnings"])
+        self.assertEqual(drive["warnings"], [warning])
+        self.assertEqual([p["name"] for p in drive["partitions"]], ["EFI system partition", "root"])
+
+    def test_both_gpt_arrays(self):
+        with faulty_disk(self, self.gpt, *eio(PRIMARY_ARRAY, ARRAY_BYTES), *eio(BACKUP_ARRAY, ARRAY_BYTES),
+                         sector_size=GPT_UNIT) as (device, _):
+            text, as_json, drive = self.listing(device, "--gpt")
+        why = ("no valid GUID partition table: primary header: entry array cannot be read "
+               "(Input/output error); backup header: entry array cannot be read (Input/output error)")
+        self.assertEqual(text.returncode, 1)
+        self.assertEqual(text.stderr, "%s: %s\n" % (device, why))
+        self.assertEqual(as_json.returncode, 1)
+        self.assertEqual(drive["error"], why)
+        self.assertEqual(drive["table"], "mbr")
+
+    def test_a_disk_that_goes_away_mid_read(self):
+        """The daemon never answers the third EBR's page, and is killed while
+        the lister waits for it: the read fails, and the lister says so and
+        ends instead of hanging."""
+        with tempfile.TemporaryDirectory() as tmp:
+            notice = os.path.join(tmp, "stalled")
+            with faulty_disk(self, self.seven, "--stall", "%d+%d" % (THIRD_EBR, PAGE), notice) \
+                    as (device, daemon):
+                lister = subprocess.Popen([ARGS.list, device], stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                try:
+                    self.assertTrue(wait_for(lambda: os.path.exists(notice), 20),
+                                    "the read never reached the stalled page")
+                    daemon.send_signal(signal.SIGKILL)
+                    daemon.wait(timeout=10)
+                    out, err = lister.communicate(timeout=30)
+                finally:
+                    # A reader blocked on the loop device ignores every
+                    # signal until its read ends: the daemon goes first.
+                    if daemon.poll() is None:
+                        daemon.kill()
+                        daemon.wait(timeout=10)
+                    if lister.poll() is None:
+                        lister.kill()
+                        lister.communicate(timeout=30)
+        self.assertEqual(lister.returncode, 1, err)
+        prefix = "%s: the extended boot record at LBA 16384 could not be read (" % device
+        self.assertTrue(err.startswith(prefix) and err.endswith(")" + MISSING + "\n"), err)
+        self.assertEqual(out.count("CHS_START"), 3, out)
+
+
+def missing_prerequisite():
+    if os.geteuid() != 0:
+        return "needs root to mount FUSE file systems and attach loop devices"
+    if not ARGS.fault_fs:
+        return "fault_fs was not built: libfuse3-dev is not installed"
+    if not os.path.exists("/dev/fuse"):
+        return "no /dev/fuse in this kernel"
+    for tool in ("losetup", "umount"):
+        if shutil.which(tool) is None:
+            return tool + " is not installed"
+    if not os.path.exists("/dev/loop-control"):
+        return "no loop devices in this kernel"
+    return None
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", required=True)
+    parser.add_argument("--window", default="")
+    parser.add_argument("--fault-fs", default="")
+    parser.add_argument("--make-images", required=True)
+    ARGS, rest = parser.parse_known_args()
+    why = missing_prerequisite()
+    if why:
+        print(("CI must run the FUSE fault tests: " if os.environ.get("CI") else "skipped: ") + why)
+        sys.exit(1 if os.environ.get("CI") else 77)
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,203 @@
+// slicewatcher-list on image files whose reads fail for real: the read
+// fault module (read_fault_shim.cpp) is preloaded into the program and
+// fails its pread calls at chosen bytes, as a failing disk does. Whatever
+// could not be read is said on stderr with the path and the reason, the
+// exit status says whether the drive was read whole, and what was read is
+// still listed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "child_process.h"
+#include "fault_images.h"
+#include "support/image_file.h"
+#include "support/temp_path.h"
+#include "support/text_lines.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct Listed {
+    ChildResult text;
+    ChildResult json;
+};
+
+// The listing of one image, as text and as JSON, with these faults.
+Listed ListWithFaults(const std::string& image, const std::string& faults, std::vector<std::string> options = {},
+                      const std::string& refresh = {})
+{
+    Listed listed;
+    for (bool json : {false, true}) {
+        if (!refresh.empty()) {
+            // A rule that changes the file (shrink) needs a fresh copy per run.
+            EXPECT_EQ(std::system(("cp --sparse=always '" + refresh + "' '" + image + "'").c_str()), 0);
+        }
+        ChildOptions child;
+        child.argv = {SLICEWATCHER_LIST_BIN};
+        child.argv.insert(child.argv.end(), options.begin(), options.end());
+        if (json)
+            child.argv.push_back("--json");
+        child.argv.push_back(image);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        // The module comes before the sanitizer's runtime in a sanitized build.
+        child.env = {"LD_PRELOAD=" READ_FAULT_SHIM, "SLICEWATCHER_FAULT_FILE=" + image, "SLICEWATCHER_FAULTS=" + faults,
+                     std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+        ChildResult& r = json ? listed.json : listed.text;
+        EXPECT_TRUE(RunChild(child, &r));
+        EXPECT_FALSE(r.timedOut);
+    }
+    return listed;
+}
+
+class ShimFaults : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir.path.empty());
+        MemoryDisk seven;
+        WriteSevenPartitions(seven);
+        ASSERT_TRUE(WriteImageFile(seven, sevenImage));
+        MemoryDisk gpt;
+        WriteGptDisk(gpt);
+        ASSERT_TRUE(WriteImageFile(gpt, gptImage));
+    }
+
+    TempDir dir;
+    std::string sevenImage = dir.File("seven.img");
+    std::string gptImage = dir.File("gpt.img");
+};
+
+const std::string kUnreadThirdEbr = "the extended boot record at LBA 16384 could not be read (";
+const std::string kMissing = "); the partitions after it are missing";
+
+// An EBR that the disk cannot give cuts the listing short no more silently:
+// the partitions before it are listed, the line says which EBR and why, and
+// the drive counts as not read whole. A read that ends early (a disk smaller
+// than it says, a file that shrinks while it is read) is one such failure.
+TEST_F(ShimFaults, AnUnreadableEbrIsSaidAndWhatWasReadIsListed)
+{
+    const std::uint64_t third = EbrSector(2) * 512;
+    struct Case {
+        const char* faults;
+        const char* reason;
+        bool shrinks;
+    } cases[] = {
+        {"eio@8388608+512", "Input/output error", false},
+        {"end@8388608", "the disk ended early", false},
+        {"shrink@8388608", "the disk ended early", true},
+    };
+    ASSERT_EQ(third, 8388608u);
+    const std::string pristine = dir.File("pristine.img");
+    ASSERT_EQ(std::system(("cp --sparse=always '" + sevenImage + "' '" + pristine + "'").c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        Listed l = ListWithFaults(sevenImage, c.faults, {}, c.shrinks ? pristine : "");
+        const std::string line = sevenImage + ": " + kUnreadThirdEbr + c.reason + kMissing;
+        EXPECT_EQ(l.text.exitStatus, 1);
+        EXPECT_EQ(Lines(l.text.err), std::vector<std::string>{line});
+        EXPECT_EQ(Count(l.text.out, "CHS_START"), 3) << l.text.out;
+        EXPECT_NE(l.text.out.find("LBA_START: 14336 / LBA_END: 16384"), std::string::npos) << l.text.out;
+
+        EXPECT_EQ(l.json.exitStatus, 1);
+        EXPECT_EQ(Lines(l.json.err), std::vector<std::string>{line});
+        EXPECT_NE(l.json.out.find("\"error\":\"" + kUnreadThirdEbr + c.reason + kMissing + "\""), std::string::npos)
+            << l.json.out;
+        EXPECT_EQ(Count(l.json.out, "\"details\""), 3) << l.json.out;
+        EXPECT_NE(l.json.out.find("\"warnings\":[]"), std::string::npos) << l.json.out;
+        if (c.shrinks) {
+            struct stat st {};
+            ASSERT_EQ(stat(sevenImage.c_str(), &st), 0);
+            EXPECT_EQ(st.st_size, static_cast<off_t>(third)) << "the file really shrank";
+        }
+    }
+}
+
+// Sector 0 that cannot be read keeps the window's message, and the listing
+// adds the reason.
+TEST_F(ShimFaults, AnUnreadableMbrGivesTheReason)
+{
+    Listed l = ListWithFaults(sevenImage, "eio@0+512");
+    const std::string message = "Could not read partition table of this physical disk! (Input/output error)";
+    EXPECT_EQ(l.text.exitStatus, 1);
+    EXPECT_EQ(Lines(l.text.err), std::vector<std::string>{sevenImage + ": " + message});
+    EXPECT_EQ(l.text.out, sevenImage + "\n");
+    EXPECT_EQ(l.json.exitStatus, 1);
+    EXPECT_NE(l.json.out.find("\"error\":\"" + message + "\""), std::string::npos) << l.json.out;
+}
+
+// Reads that the system interrupts or answers in pieces are read on to the
+// end: the listing is the same as without them.
+TEST_F(ShimFaults, InterruptedAndPartialReadsAreReadOnToTheEnd)
+{
+    Listed plain = ListWithFaults(sevenImage, "");
+    Listed broken = ListWithFaults(sevenImage, "partial,eintr");
+    EXPECT_EQ(plain.text.exitStatus, 0);
+    EXPECT_EQ(Count(plain.text.out, "CHS_START"), 7);
+    for (const ChildResult* r : {&broken.text, &broken.json}) {
+        EXPECT_EQ(r->exitStatus, 0) << r->err;
+        EXPECT_EQ(r->err, "");
+    }
+    EXPECT_EQ(broken.text.out, plain.text.out);
+    EXPECT_EQ(broken.json.out, plain.json.out);
+}
+
+// A GPT whose primary array cannot be read is read from its backup, and the
+// listing says so on stderr as well as in JSON; when neither array can be
+// read there is no GPT for an I/O error, which is a failure, not a table
+// that is not valid.
+TEST_F(ShimFaults, GptArraysThatCannotBeReadAreSaidSo)
+{
+    const std::string primary = "eio@" + std::to_string(kPrimaryArrayByte) + "+" + std::to_string(kArrayBytes);
+    const std::string backup = "eio@" + std::to_string(kBackupArrayByte) + "+" + std::to_string(kArrayBytes);
+
+    Listed one = ListWithFaults(gptImage, primary, {"--gpt"});
+    const std::string warning = "primary header: entry array cannot be read (Input/output error); using the backup "
+                                "header";
+    EXPECT_EQ(one.text.exitStatus, 0);
+    EXPECT_EQ(Lines(one.text.err), std::vector<std::string>{gptImage + ": warning: " + warning});
+    EXPECT_NE(one.text.out.find(" - GPT (backup header)\n"), std::string::npos) << one.text.out;
+    EXPECT_EQ(Count(one.text.out, "Type GUID"), 2) << one.text.out;
+    EXPECT_EQ(one.json.exitStatus, 0);
+    EXPECT_NE(one.json.out.find("\"error\":null"), std::string::npos) << one.json.out;
+    EXPECT_EQ(Count(one.json.out, "\"" + warning + "\""), 2) << "the GPT's warnings and the drive's";
+
+    Listed both = ListWithFaults(gptImage, primary + "," + backup, {"--gpt"});
+    const std::string why = "no valid GUID partition table: primary header: entry array cannot be read "
+                            "(Input/output error); backup header: entry array cannot be read (Input/output error)";
+    EXPECT_EQ(both.text.exitStatus, 1);
+    EXPECT_EQ(Lines(both.text.err), std::vector<std::string>{gptImage + ": " + why});
+    EXPECT_EQ(both.json.exitStatus, 1);
+    EXPECT_NE(both.json.out.find("\"error\":\"" + why + "\""), std::string::npos) << both.json.out;
+    EXPECT_NE(both.json.out.find("\"table\":\"mbr\""), std::string::npos) << "the MBR view stays";
+}
+
+// A chain longer than the walk follows is cut, and the listing says so; it
+// is the table's fault, not a read failure.
+TEST_F(ShimFaults, AChainCutAtTheCapIsSaid)
+{
+    MemoryDisk disk;
+    WriteChainPastTheCap(disk);
+    const std::string image = dir.File("long.img");
+    ASSERT_TRUE(WriteImageFile(disk, image));
+    Listed l = ListWithFaults(image, "");
+    const std::string text = "the chain of extended boot records is longer than 1024 and was cut";
+    EXPECT_EQ(l.text.exitStatus, 0);
+    EXPECT_EQ(Lines(l.text.err), std::vector<std::string>{image + ": " + text});
+    EXPECT_EQ(Count(l.text.out, "CHS_START"), 1024);
+    EXPECT_EQ(l.json.exitStatus, 0);
+    EXPECT_NE(l.json.out.find("\"error\":null"), std::string::npos);
+    EXPECT_NE(l.json.out.find("\"warnings\":[\"" + text + "\"]"), std::string::npos);
+}
+
+}  // namespace
