@@ -17,10 +17,14 @@ TEST(ClassifyUdisksError, ReadsTheRefusalsAndAMissingServiceByName)
         {"org.freedesktop.UDisks2.Error.NotAuthorizedDismissed", UdisksAnswer::Dismissed},
         {"org.freedesktop.DBus.Error.ServiceUnknown", UdisksAnswer::Unavailable},
         {"org.freedesktop.DBus.Error.Spawn.ServiceNotFound", UdisksAnswer::Unavailable},
-        // A device busy or gone, or a call that timed out: udisks2 is there
-        // and did not refuse, so the next drive may still ask.
+        // No answer at all: a hung udisksd costs one wait, not one per drive.
+        {"org.freedesktop.DBus.Error.NoReply", UdisksAnswer::Unavailable},
+        {"org.freedesktop.DBus.Error.Timeout", UdisksAnswer::Unavailable},
+        {"System.Error.ECONNRESET", UdisksAnswer::Unavailable},
+        // A device busy or gone: udisks2 is there and did not refuse, so
+        // the next drive may still ask.
         {"org.freedesktop.UDisks2.Error.Failed", UdisksAnswer::Failed},
-        {"org.freedesktop.DBus.Error.NoReply", UdisksAnswer::Failed},
+        {"org.freedesktop.DBus.Error.InvalidArgs", UdisksAnswer::Failed},
         {"org.freedesktop.UDisks2.Error.NotAuthorizedX", UdisksAnswer::Failed},
         {nullptr, UdisksAnswer::Failed},
     };

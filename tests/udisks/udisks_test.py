@@ -171,6 +171,34 @@ class LentByUdisks(unittest.TestCase):
             else:
                 self.assertIn("(Permission denied)", result.stderr.decode())
 
+    def test_4_hung_udisksd_costs_one_wait(self):
+        # A stopped udisksd takes every call and answers none: the first
+        # drive waits for its answer, the second asks nothing.
+        udisksd = self.fixture.daemons["udisksd"]
+        udisksd.send_signal(signal.SIGSTOP)
+        try:
+            start = time.monotonic()
+            result = self.fixture.as_user([self.list] + self.devices[:2], timeout=100)
+            elapsed = time.monotonic() - start
+        finally:
+            udisksd.send_signal(signal.SIGCONT)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["%s: %s %s" % (d, OPEN_FAILED, UNAVAILABLE) for d in self.devices[:2]])
+        # One wait of the ten seconds a path's lookup may take, not two.
+        self.assertGreater(elapsed, 9.0)
+        self.assertLess(elapsed, 15.0)
+
+    def test_4_without_polkit_says_it_is_not_available(self):
+        # udisks2 runs and the grant is in place, but nobody answers for
+        # polkit: udisks2 refuses, and that refusal is not polkit's.
+        self.fixture.grant()
+        self.fixture.stop_polkitd()
+        result = self.fixture.as_user([self.list] + self.devices[:2])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["%s: %s %s" % (d, OPEN_FAILED, UNAVAILABLE) for d in self.devices[:2]])
+
     def test_4_without_udisks_says_it_is_not_available(self):
         self.fixture.stop_udisksd()
         for address in (self.fixture.address, "unix:path=" + os.path.join(self.fixture.root, "no-bus")):
