@@ -122,6 +122,12 @@ class LentByUdisks(unittest.TestCase):
         self.assertIn("slicewatcher: %s: not listed, it cannot be opened %s" % (self.device, NOT_AUTHORISED),
                       result.stderr.decode().splitlines())
 
+    def test_1_refused_json_carries_the_whole_reason(self):
+        result = self.fixture.as_user([self.list, "--json", self.device])
+        self.assertEqual(result.returncode, 1)
+        drive = json.loads(result.stdout)["drives"][0]
+        self.assertEqual((drive["caption"], drive["error"]), (None, "%s %s" % (OPEN_FAILED, NOT_AUTHORISED)))
+
     def test_2_granted_both_programs_show_what_root_sees(self):
         self.fixture.grant()
         # polkitd reads a new rule within a second or so.
