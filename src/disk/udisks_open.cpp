@@ -319,10 +319,17 @@ UdisksAnswer LastUdisksAnswer()
 
 std::string OpenFailureReason(int osError)
 {
+    if (TheState().last == UdisksAnswer::Unavailable)
+        return OpenFailureCause(osError) + ": run as root, join the disk group, or open an image";
+    return OpenFailureCause(osError);
+}
+
+std::string OpenFailureCause(int osError)
+{
     const State& s = TheState();
     switch (s.last) {
     case UdisksAnswer::Unavailable:
-        return "Permission denied; udisks2 is not available: run as root, join the disk group, or open an image";
+        return "Permission denied; udisks2 is not available";
     case UdisksAnswer::NotAuthorised:
         return "not authorised by udisks2";
     case UdisksAnswer::Dismissed:

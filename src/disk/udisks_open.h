@@ -36,7 +36,12 @@ UdisksAnswer LastUdisksAnswer();
 
 // The text in parentheses after a failed open's message: what udisks2
 // answered when it was asked for this open, else OpenErrorText(osError).
+// Where udisks2 is not available it ends with what a terminal user can do.
 std::string OpenFailureReason(int osError);
+
+// The same reason without that advice: for the window, which says what to
+// do once for all its drives.
+std::string OpenFailureCause(int osError);
 
 // How a D-Bus error name from the two udisks2 calls reads (never NotAsked or
 // Opened): the refusals by name, a missing or silent service as Unavailable,

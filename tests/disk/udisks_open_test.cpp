@@ -2,6 +2,9 @@
 // would fold into one errno.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "disk/open_error.h"
 #include "disk/udisks_open.h"
 
 namespace {
@@ -30,6 +33,17 @@ TEST(ClassifyUdisksError, ReadsTheRefusalsAndAMissingServiceByName)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(ClassifyUdisksError(c.name), c.answer) << (c.name ? c.name : "(null)");
+}
+
+// The window's advice when no disk opens names the three ways in, and never
+// running the window as root.
+TEST(NoDiskAdvice, NamesUdisksTheDiskGroupAndImageFilesButNotRoot)
+{
+    const std::string advice = NoDiskAdvice();
+    for (const char* way : {"udisks2", "disk group", "image file"})
+        EXPECT_NE(advice.find(way), std::string::npos) << way;
+    EXPECT_EQ(advice.find("root"), std::string::npos);
+    EXPECT_EQ(advice.find("sudo -E"), std::string::npos);
 }
 
 }  // namespace

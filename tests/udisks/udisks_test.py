@@ -117,10 +117,27 @@ class LentByUdisks(unittest.TestCase):
         if not self.window:
             self.skipTest("the window is not built")
         shot = os.path.join(self.fixture.root, "home", "refused.png")
-        result = self.fixture.as_user([self.window, "--screenshot", shot, self.device])
+        monitor = Monitor(self.fixture)
+        try:
+            result = self.fixture.as_user([self.window, "--screenshot", shot] + self.devices)
+        finally:
+            calls = (monitor.calls("ResolveDevice"), monitor.calls("OpenDevice"))
+            monitor.stop()
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("slicewatcher: %s: not listed, it cannot be opened %s" % (self.device, NOT_AUTHORISED),
-                      result.stderr.decode().splitlines())
+        lines = result.stderr.decode().splitlines()
+        self.assertIn("slicewatcher: %s: not listed, it cannot be opened %s" % (self.device, NOT_AUTHORISED), lines)
+        # The window itself says why no disk opened, in the box that offers
+        # the sample disk (offscreen, a box goes to stderr and takes its
+        # first button, Yes), having asked udisks2 once for all three.
+        self.assertEqual(calls, (1, 1))
+        self.assertIn("Error: No disk could be opened:", lines)
+        for device in self.devices:
+            self.assertIn("%s: not authorised by udisks2" % device, lines)
+        self.assertIn("Show the built-in sample disk?", lines)
+        demo = os.path.join(self.fixture.root, "home", "demo.png")
+        self.assertEqual(self.fixture.as_user([self.window, "--screenshot", demo, "--demo"]).returncode, 0)
+        with open(shot, "rb") as a, open(demo, "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
     def test_1_refused_json_carries_the_whole_reason(self):
         result = self.fixture.as_user([self.list, "--json", self.device])
