@@ -25,6 +25,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import udisks_daemons  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import unittest_main  # noqa: E402
+
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
 FAKE = sys.argv[2] if len(sys.argv) > 2 else "build/tests/udisks/fake_udisks"
 WINDOW = sys.argv[3] if len(sys.argv) > 3 else None
@@ -293,4 +296,4 @@ if __name__ == "__main__":
         sys.exit(1 if os.environ.get("CI") else 77)
     # A stop from outside (a CTest timeout) still stops the daemons.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main()
