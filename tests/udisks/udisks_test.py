@@ -231,6 +231,17 @@ class LentByUdisks(unittest.TestCase):
             result = self.fixture.as_user([self.list, self.device], env={"DBUS_SYSTEM_BUS_ADDRESS": address})
             self.assertEqual(result.returncode, 1)
             self.assertOnlyLine(result.stderr, "%s: %s %s" % (self.device, OPEN_FAILED, UNAVAILABLE))
+        # The window says the same without the terminal's advice to run as
+        # root, in its stderr line and in its box.
+        if self.window:
+            shot = os.path.join(self.fixture.root, "home", "unavailable.png")
+            result = self.fixture.as_user([self.window, "--screenshot", shot, self.device])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            lines = result.stderr.decode().splitlines()
+            self.assertIn("slicewatcher: %s: not listed, it cannot be opened (Permission denied; udisks2 is not "
+                          "available)" % self.device, lines)
+            self.assertIn("%s: Permission denied; udisks2 is not available" % self.device, lines)
+            self.assertNotIn(b"root", result.stderr)
 
 
     def test_5_stand_in_answers(self):
