@@ -200,20 +200,22 @@ class LentByUdisks(unittest.TestCase):
     def test_4_hung_udisksd_costs_one_wait(self):
         # A stopped udisksd takes every call and answers none: the first
         # drive waits for its answer, the second asks nothing.
+        # The bus still delivers the calls, so the monitor sees each one
+        # asked (bench/udisks_open.py --hung measures the wait).
         udisksd = self.fixture.daemons["udisksd"]
+        monitor = Monitor(self.fixture)
         udisksd.send_signal(signal.SIGSTOP)
         try:
-            start = time.monotonic()
             result = self.fixture.as_user([self.list] + self.devices[:2], timeout=100)
-            elapsed = time.monotonic() - start
         finally:
             udisksd.send_signal(signal.SIGCONT)
+            calls = (monitor.calls("ResolveDevice"), monitor.calls("OpenDevice"))
+            monitor.stop()
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode().splitlines(),
                          ["%s: %s %s" % (d, OPEN_FAILED, UNAVAILABLE) for d in self.devices[:2]])
-        # One wait of the ten seconds a path's lookup may take, not two.
-        self.assertGreater(elapsed, 9.0)
-        self.assertLess(elapsed, 15.0)
+        # Two drives, one question that got no answer, and no second one.
+        self.assertEqual(calls, (1, 0))
 
     def test_4_without_polkit_says_it_is_not_available(self):
         # udisks2 runs and the grant is in place, but nobody answers for
