@@ -3,7 +3,9 @@
 bus with polkitd, systemd-udevd and udisksd, an unprivileged user reads a
 read-only loop device exactly as root does once a polkit rule grants it, is
 refused in well under a second without the rule, is told when udisks2 is not
-there, and with --no-udisks never reaches the bus at all. A stand-in for
+there, hangs or runs without polkit (a hung udisksd is asked once, not once
+per drive), and with --no-udisks never reaches the bus at all. The window
+that opens no drive asks udisks2 once and says why in its box. A stand-in for
 udisksd gives the answers a real one cannot give here: a dismissed prompt,
 a udisks2 without OpenDevice, and descriptors that must be refused.
 
