@@ -1,9 +1,10 @@
-// The main of every test program. GoogleTest ends a run whose tests
-// skipped (GTEST_SKIP) with 0, which CTest shows as "Passed"; this main ends
-// it with 77 instead, the skip code CTest is told about, so that a test that
-// could not run here shows as skipped with its reason in the output. Where
-// the environment variable CI is set, a test that cannot run is a failure:
-// CI's machine is made to run them all.
+// The main of every test program: GoogleTest's, with the end of a run that
+// skipped tests made plain. Such a run exits with 77, CTest's skip code for
+// these tests, rather than 0 (CTest also knows gtest's "[  SKIPPED ]" line as
+// a skip). Where the environment variable CI is set, a skip is a failure, as
+// CI's machine is made to run every test: SKIP_OR_FAIL_IN_CI
+// (support/skip_or_fail.h) fails such a test itself, and a bare GTEST_SKIP
+// still fails the run here, with exit status 1.
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,8 +14,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
-    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
-    const int skipped = run.skipped_test_count();
+    const int skipped = testing::UnitTest::GetInstance()->skipped_test_count();
     if (status != 0 || skipped == 0)
         return status;
     if (std::getenv("CI") != nullptr) {
@@ -22,7 +22,5 @@ int main(int argc, char** argv)
                      skipped);
         return 1;
     }
-    // Not all of it could run here: CTest says so rather than "Passed", and
-    // the output names what passed and what could not run.
     return 77;
 }
