@@ -5,8 +5,13 @@ polkit rule lets udisks2 open it, against the same listing run by root, who
 opens the device itself. Starts its own private bus and daemons (see
 tests/udisks/udisks_daemons.py); needs root.
 
-  bench/udisks_open.py BUILD/src/slicewatcher-list [--runs N]
+With --hung: the time the same user's listing of N drives takes while
+udisksd is stopped (SIGSTOP), answering nothing; one wait for the first
+drive's question, none for the others.
+
+  bench/udisks_open.py BUILD/src/slicewatcher-list [--runs N] [--hung N]
 """
+import signal
 import argparse
 import os
 import statistics
@@ -31,9 +36,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--runs", type=int, default=200)
+    parser.add_argument("--hung", type=int, default=0, metavar="N")
     args = parser.parse_args()
     if os.geteuid() != 0:
         sys.exit("udisks_open: needs root (it makes a test user and a loop device)")
+    if args.hung:
+        return hung(args)
     with udisks_daemons.PrivateUdisks() as fixture:
         program = fixture.program(args.binary)
         device = fixture.attach()
@@ -57,6 +65,22 @@ def main():
     print(f"plain open (root):          median {p:.2f} ms, min {min(plain):.2f} ms")
     print(f"lent by udisks2 (a user):   median {l:.2f} ms, min {min(lent):.2f} ms")
     print(f"ratio of medians: {l / p:.2f}, extra {l - p:.2f} ms per listing")
+
+
+def hung(args):
+    with udisks_daemons.PrivateUdisks() as fixture:
+        program = fixture.program(args.binary)
+        devices = [fixture.attach() for _ in range(args.hung)]
+        udisksd = fixture.daemons["udisksd"]
+        udisksd.send_signal(signal.SIGSTOP)
+        try:
+            start = time.perf_counter()
+            result = fixture.as_user([program] + devices, timeout=600)
+            elapsed = time.perf_counter() - start
+        finally:
+            udisksd.send_signal(signal.SIGCONT)
+    print(f"{args.hung} drives, udisksd stopped: {elapsed:.2f} s, exit {result.returncode}")
+    print(result.stderr.decode(errors="replace"), end="")
 
 
 if __name__ == "__main__":

@@ -34,7 +34,8 @@ namespace {
 
 // Fills the drive map from the command line. The window lists only the
 // drives that open, silently as on Windows; a path the user named and that
-// does not open is worth a word on stderr though.
+// does not open is worth a word on stderr though. The reasons leave out the
+// terminal tool's advice to run as root: never for a window.
 bool SelectDrives(const CommandLine& cl)
 {
     DriveMap& drives = DriveMap::Get();
@@ -57,12 +58,12 @@ bool SelectDrives(const CommandLine& cl)
                 ++opened;
             else if (LastUdisksAnswer() != UdisksAnswer::NotAsked)
                 std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                             drive.path.c_str(), OpenFailureReason(errno).c_str());
+                             drive.path.c_str(), OpenFailureCause(errno).c_str());
         }
         if (opened == 0)
             std::fprintf(stderr,
-                         "slicewatcher: no disk of this machine could be opened (%d found; reading them needs "
-                         "root, the disk group or udisks2); try --demo or name an image file\n",
+                         "slicewatcher: no disk of this machine could be opened (%d found; udisks2 or the disk "
+                         "group opens them); try --demo or name an image file\n",
                          found);
         return true;
     }
@@ -70,7 +71,7 @@ bool SelectDrives(const CommandLine& cl)
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
             std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                         cl.paths[n].c_str(), OpenFailureReason(errno).c_str());
+                         cl.paths[n].c_str(), OpenFailureCause(errno).c_str());
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/slicewatcher_dlg.h"
 
+#include <cerrno>
 #include <string>
 
 #include "app/about_dlg.h"
@@ -8,10 +9,13 @@
 #include "app/drive_texts.h"
 #include "partition/gpt_types.h"
 #include "app/legend_table.h"
+#include "app/no_disk_text.h"
 #include "app/resources.h"
 #include "base/format_text.h"
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
+#include "disk/udisks_open.h"
+#include "partition/demo_disk.h"
 #include "ui/gdi.h"
 #include "ui/icon.h"
 #include "ui/menu.h"
@@ -98,7 +102,7 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         m_drives.EnableWindow(FALSE);
         if (CWnd* represent = GetDlgItem(IDC_REPRESENT))
             represent->EnableWindow(FALSE);
-    } else if (m_drives.GetCount() > 0) {
+    } else if (m_drives.GetCount() > 0 || OfferSampleDisk()) {
         OnRepresent();
     }
     return TRUE;
@@ -107,19 +111,40 @@ BOOL CSlicewatcherDlg::OnInitDialog()
 void CSlicewatcherDlg::EnumeratePhysicalDrives()
 {
     m_drives.ResetContent();
+    m_unopened.clear();
     // The probe opens each drive read-only and closes it at once. It goes
     // straight to the Linux backend, as the Windows probe went straight to
     // the device, so the list shows what the drive map holds whatever
     // backend the holder would pick.
     for (int n = 0; n < kMaxDrives; ++n) {
-        if (!DriveOpens(n))
+        if (!DriveOpens(n)) {
+            // The reason is read at once, while errno and the answer of
+            // udisks2 still belong to this drive.
+            if (const DriveEntry* drive = DriveMap::Get().Find(n))
+                m_unopened.push_back(drive->path + ": " + OpenFailureCause(errno));
             continue;
+        }
         const int pos = m_drives.AddString(DriveEntryText(n).c_str());
         if (pos != CB_ERR)
             m_drives.SetItemData(pos, static_cast<UINT_PTR>(n));
     }
     if (m_drives.GetCount() > 0)
         m_drives.SetCurSel(0);
+}
+
+bool CSlicewatcherDlg::OfferSampleDisk()
+{
+    // Started from a menu, the window has no terminal for its reasons: an
+    // empty list and a blank bar would leave the user guessing.
+    const std::string text = NoDiskText(m_unopened);
+    if (MessageBox(text.c_str(), "Error", MB_YESNO | MB_ICONERROR) != IDYES)
+        return false;
+    if (!InstallDemoDrives(m_gptView)) {
+        ShowError("Could not build the sample disk");
+        return false;
+    }
+    EnumeratePhysicalDrives();
+    return m_drives.GetCount() > 0;
 }
 
 void CSlicewatcherDlg::SetupBars()

@@ -5,6 +5,7 @@
 // check item of the window menu), those of a disk's GUID partition table.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "controls/draw_bar.h"
@@ -46,6 +47,9 @@ protected:
 
 private:
     void EnumeratePhysicalDrives();
+    // When no drive opened: says why and what would open one, and shows the
+    // sample disk instead if the user wants it. True when it does.
+    bool OfferSampleDisk();
     void SetupBars();
     void ShowError(const char* text);
     // Turns the GPT view on or off, checks the menu item to match and
@@ -55,6 +59,8 @@ private:
     std::size_t RecordCount() const;
 
     HICON m_hIcon;
+    // "PATH: REASON" for each drive of the drive map that did not open.
+    std::vector<std::string> m_unopened;
     CComboBox m_drives;
     CMyDrawBar m_drawBar;
     CMyHistoryBar m_historyBar;

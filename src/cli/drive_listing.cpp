@@ -15,15 +15,21 @@
 
 namespace {
 
-// Called right after the drive's failed read, so that the reason of a failed
-// open is still at hand.
-void ReportError(const DriveEntry& drive, const DriveReport& report)
+// The whole reason a drive was not read: the window's message and, for a
+// failed open, why it failed (what udisks2 answered included). Called right
+// after the drive's failed read, so that the reason of a failed open is still
+// at hand.
+std::string ErrorText(const DriveReport& report)
 {
+    std::string text = DriveErrorText(report);
     if (report.osError != 0)
-        std::fprintf(stderr, "%s: %s (%s)\n", drive.path.c_str(), DriveErrorMessage(report.error),
-                     OpenFailureReason(report.osError).c_str());
-    else
-        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorText(report).c_str());
+        text += " (" + OpenFailureReason(report.osError) + ")";
+    return text;
+}
+
+void ReportError(const DriveEntry& drive, const std::string& errorText)
+{
+    std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), errorText.c_str());
 }
 
 // What the drive's tables could not give, or gave oddly: each on a line of
@@ -210,7 +216,8 @@ void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& re
     w.EndObject();
 }
 
-void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView, JsonWriter& w)
+void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::string& errorText, bool gptView,
+               JsonWriter& w)
 {
     std::string name = DriveEntryText(report.number);
     w.BeginObject();
@@ -224,10 +231,14 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, bool gptView,
     report.haveBytes ? w.UInt(report.bytes) : w.Null();
     w.Key("sectorSize");
     report.haveBytes ? w.UInt(report.sectorSize) : w.Null();
+    // A caption only where the text listing and the window show one: for a
+    // drive whose length and table were both read.
+    const bool read = report.error == DriveError::None;
     w.Key("caption");
-    report.haveBytes ? w.String(DriveCaption(report)) : w.Null();
+    read && report.haveBytes ? w.String(DriveCaption(report)) : w.Null();
     w.Key("error");
-    const std::string error = DriveErrorText(report);
+    // A drive read only in part keeps its caption and says what is missing.
+    const std::string error = read ? DriveErrorText(report) : errorText;
     error.empty() ? w.Null() : w.String(error);
     w.Key("table");
     w.String(ShowsGpt(report) ? "gpt" : "mbr");
@@ -264,9 +275,11 @@ bool ListDrives(const ListingOptions& opt, std::string* out)
         options.showContainers = opt.containers;
         options.gpt = opt.gpt;
         DriveReport report = RepresentDrive(drive.number, options);
+        std::string errorText;
         if (report.error != DriveError::None) {
             allRead = false;
-            ReportError(drive, report);
+            errorText = ErrorText(report);
+            ReportError(drive, errorText);
         } else {
             if (report.tables.protectiveMbr && !ShowsGpt(report))
                 ReportGptError(drive, report);
@@ -274,7 +287,7 @@ bool ListDrives(const ListingOptions& opt, std::string* out)
             allRead = allRead && TablesReadWhole(report.tables);
         }
         if (opt.json) {
-            WriteJson(drive, report, opt.gpt, json);
+            WriteJson(drive, report, errorText, opt.gpt, json);
         } else {
             // A blank line between the drives.
             if (!text.empty())

@@ -77,7 +77,9 @@ void CMyHistoryBar::OnPaint()
         CBrush swatch(entry.color);
         CRect r(cell.swatchLeft, cell.swatchTop, cell.swatchRight, cell.swatchBottom);
         dc.FillRect(&r, &swatch);
-        dc.TextOut(cell.labelX, cell.labelY, LegendLabel(entry));
+        // Clipped at the column's edge, whatever the font makes of the text.
+        CRect column(cell.labelX, client.top, cell.labelRight, client.bottom);
+        dc.ExtTextOut(cell.labelX, cell.labelY, ETO_CLIPPED, &column, LegendLabel(entry));
     }
     dc.SelectObject(previousFont);
 }

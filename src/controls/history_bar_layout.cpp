@@ -29,6 +29,7 @@ std::vector<LegendCell> LegendCells(const LegendMetrics& m, std::size_t count)
         cell.labelX = Clamp(x);
         cell.labelY = Clamp(y - 2);
         x += m.columnWidth;
+        cell.labelRight = Clamp(x);
         cells.push_back(cell);
         if (m.columns != 0 && static_cast<std::int64_t>(k + 1) % m.columns == 0) {
             y += static_cast<std::int64_t>(m.swatchHeight) + m.rowGap;

@@ -27,6 +27,10 @@ struct LegendMetrics {
 struct LegendCell {
     int swatchLeft, swatchTop, swatchRight, swatchBottom;  // right and bottom outside
     int labelX, labelY;  // the label's top-left corner
+    // The column's right edge, outside: where the next column's swatch
+    // starts. A label is clipped there, so that a long one never draws over
+    // its neighbour.
+    int labelRight;
 };
 
 // The gap between a swatch and its label.

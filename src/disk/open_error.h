@@ -12,3 +12,7 @@ extern const int kNotADiskError;
 // The text for such an errno: strerror, or the platform's own words where
 // its C library has none.
 std::string OpenErrorText(int osError);
+
+// What a user of the window can do when no disk opens: the platform's ways
+// to the rights a disk needs, and image files, which need none.
+const char* NoDiskAdvice();

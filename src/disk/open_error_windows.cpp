@@ -12,3 +12,9 @@ std::string OpenErrorText(int osError)
         return "Not a disk or an image file";
     return std::strerror(osError);
 }
+
+const char* NoDiskAdvice()
+{
+    return "Reading a disk (\\\\.\\PhysicalDriveN) needs administrator rights. An image file opens with no "
+           "rights beyond reading it: slicewatcher FILE.img";
+}

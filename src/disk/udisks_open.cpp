@@ -26,8 +26,12 @@ constexpr const char* kService = "org.freedesktop.UDisks2";
 // Long enough for a person to type the administrator's password; sd-bus
 // would give up after 25 s.
 constexpr std::uint64_t kOpenTimeoutUsec = 5ull * 60 * 1000 * 1000;
-// Resolving a path asks nobody.
-constexpr std::uint64_t kResolveTimeoutUsec = 30ull * 1000 * 1000;
+// Resolving a path asks nobody, and udisksd answers it from what it holds in
+// milliseconds; ten seconds leave room for the bus to start it on demand. A
+// daemon that does not answer in that time is hung, and nothing asks it again.
+constexpr std::uint64_t kResolveTimeoutUsec = 10ull * 1000 * 1000;
+// polkitd answers a ping at once when it runs.
+constexpr std::uint64_t kPingTimeoutUsec = 2ull * 1000 * 1000;
 // Bounds the texts of udisks2's error messages that reach our one-line
 // messages.
 constexpr std::size_t kMaxMessage = 200;
@@ -146,13 +150,32 @@ std::string OneLine(const char* text)
 UdisksAnswer Refusal(int r, const sd_bus_error& e, std::string* message)
 {
     // sd-bus maps several error names to one errno, so the name decides;
-    // without a name the connection itself failed.
-    if (!sd->sd_bus_error_is_set(&e)) {
+    // without a name the connection itself failed. A call that timed out got
+    // no answer at all, whatever name sd-bus gave it.
+    if (!sd->sd_bus_error_is_set(&e) || r == -ETIMEDOUT) {
         *message = std::strerror(-r);
         return UdisksAnswer::Unavailable;
     }
     *message = OneLine(e.message);
     return ClassifyUdisksError(e.name);
+}
+
+// Whether polkitd answers on the bus. udisks2 refuses with NotAuthorized both
+// when a rule said no and when it could not reach polkit at all; only the
+// second is "not available", and polkit's own reply tells them apart.
+bool PolkitAnswers(sd_bus* bus)
+{
+    BusCall c;
+    int r = sd->sd_bus_message_new_method_call(bus, &c.call, "org.freedesktop.PolicyKit1",
+                                               "/org/freedesktop/PolicyKit1/Authority", "org.freedesktop.DBus.Peer",
+                                               "Ping");
+    if (r < 0)
+        return true;  // nothing was asked: keep udisks2's own answer
+    r = sd->sd_bus_call(bus, c.call, kPingTimeoutUsec, &c.error, &c.reply);
+    // Any reply from polkitd, an error of its own included, means it runs;
+    // an answer from nobody, by the same names as for udisks2, means not.
+    std::string ignored;
+    return r >= 0 || Refusal(r, c.error, &ignored) != UdisksAnswer::Unavailable;
 }
 
 // Manager.ResolveDevice: the udisks2 object of the block device at path.
@@ -228,6 +251,10 @@ UdisksAnswer Ask(const char* path, int* fd, std::string* message)
     UdisksAnswer answer = Resolve(bus, path, &object, message);
     if (answer == UdisksAnswer::Opened)
         answer = OpenObject(bus, object, false, fd, message);
+    if (answer == UdisksAnswer::NotAuthorised && !PolkitAnswers(bus)) {
+        *message = "polkit does not answer";
+        answer = UdisksAnswer::Unavailable;
+    }
     sd->sd_bus_flush_close_unref(bus);
     return answer;
 }
@@ -292,10 +319,17 @@ UdisksAnswer LastUdisksAnswer()
 
 std::string OpenFailureReason(int osError)
 {
+    if (TheState().last == UdisksAnswer::Unavailable)
+        return OpenFailureCause(osError) + ": run as root, join the disk group, or open an image";
+    return OpenFailureCause(osError);
+}
+
+std::string OpenFailureCause(int osError)
+{
     const State& s = TheState();
     switch (s.last) {
     case UdisksAnswer::Unavailable:
-        return "Permission denied; udisks2 is not available: run as root, join the disk group, or open an image";
+        return "Permission denied; udisks2 is not available";
     case UdisksAnswer::NotAuthorised:
         return "not authorised by udisks2";
     case UdisksAnswer::Dismissed:
@@ -321,6 +355,11 @@ UdisksAnswer ClassifyUdisksError(const char* errorName)
         {"org.freedesktop.DBus.Error.ServiceUnknown", UdisksAnswer::Unavailable},
         {"org.freedesktop.DBus.Error.NameHasNoOwner", UdisksAnswer::Unavailable},
         {"org.freedesktop.DBus.Error.Disconnected", UdisksAnswer::Unavailable},
+        // No answer came: udisksd hangs or died while it was asked. Asking
+        // it again would only wait as long once more.
+        {"org.freedesktop.DBus.Error.NoReply", UdisksAnswer::Unavailable},
+        {"org.freedesktop.DBus.Error.Timeout", UdisksAnswer::Unavailable},
+        {"org.freedesktop.DBus.Error.TimedOut", UdisksAnswer::Unavailable},
     };
     if (errorName == nullptr)
         return UdisksAnswer::Failed;
@@ -328,6 +367,10 @@ UdisksAnswer ClassifyUdisksError(const char* errorName)
         if (std::strcmp(errorName, k.name) == 0)
             return k.answer;
     if (std::strncmp(errorName, "org.freedesktop.DBus.Error.Spawn.", 33) == 0)
+        return UdisksAnswer::Unavailable;
+    // sd-bus names an error of its own connection after the errno
+    // ("System.Error.ECONNRESET"): the call got no answer.
+    if (std::strncmp(errorName, "System.Error.", 13) == 0)
         return UdisksAnswer::Unavailable;
     return UdisksAnswer::Failed;
 }

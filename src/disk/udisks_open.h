@@ -1,7 +1,8 @@
 // Opening a block device through udisks2 when the program may not open it
 // itself: udisks2 asks polkit (which may ask for the administrator's
 // password) and lends a read-only descriptor. The process keeps what it
-// learnt for the rest of the run: a refusal stops all further asking.
+// learnt for the rest of the run: a refusal, or a question nobody answered,
+// stops all further asking, so a hung udisksd costs one wait and no more.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 enum class UdisksAnswer {
     NotAsked,       // asking is off, or no open needed it
     Opened,         // a descriptor came back
-    Unavailable,    // no system bus, or udisks2 is not on it
+    Unavailable,    // no system bus, udisks2 not on it or not answering, or no polkit
     NotAuthorised,  // polkit said no, or there was nobody to ask the password
     Dismissed,      // the user dismissed the password prompt
     Failed,         // udisks2 could not open the device itself
@@ -35,9 +36,14 @@ UdisksAnswer LastUdisksAnswer();
 
 // The text in parentheses after a failed open's message: what udisks2
 // answered when it was asked for this open, else OpenErrorText(osError).
+// Where udisks2 is not available it ends with what a terminal user can do.
 std::string OpenFailureReason(int osError);
 
+// The same reason without that advice: for the window, which says what to
+// do once for all its drives.
+std::string OpenFailureCause(int osError);
+
 // How a D-Bus error name from the two udisks2 calls reads (never NotAsked or
-// Opened): the refusals by name, a missing service as Unavailable, and
-// anything else as Failed.
+// Opened): the refusals by name, a missing or silent service as Unavailable,
+// and anything else as Failed.
 UdisksAnswer ClassifyUdisksError(const char* errorName);

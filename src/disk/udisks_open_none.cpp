@@ -23,6 +23,11 @@ std::string OpenFailureReason(int osError)
     return OpenErrorText(osError);
 }
 
+std::string OpenFailureCause(int osError)
+{
+    return OpenErrorText(osError);
+}
+
 UdisksAnswer ClassifyUdisksError(const char*)
 {
     return UdisksAnswer::Failed;

@@ -57,6 +57,12 @@ BOOL CDC::TextOut(int x, int y, const std::string& text)
     return TextOut(x, y, text.data(), static_cast<int>(text.size()));
 }
 
+BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const std::string& text)
+{
+    return native::ExtTextOut(m_hDC, x, y, options, rect, text.data(), static_cast<int>(text.size())) ? TRUE
+                                                                                                      : FALSE;
+}
+
 CFont* CDC::SelectObject(CFont* font)
 {
     CFont* previous = selectedFont_;

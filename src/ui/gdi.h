@@ -61,6 +61,9 @@ public:
     // the colours a Windows paint context starts with.
     BOOL TextOut(int x, int y, const char* text, int count);
     BOOL TextOut(int x, int y, const std::string& text);
+    // TextOut, and with ETO_CLIPPED in options nothing of it (its white cell
+    // included) drawn outside rect.
+    BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const std::string& text);
     // Returns the font selected before (nullptr for the default font).
     CFont* SelectObject(CFont* font);
     BOOL DrawIcon(int x, int y, HICON icon);

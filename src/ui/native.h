@@ -89,6 +89,8 @@ HDC BeginPaint(HWND window);
 void EndPaint(HWND window, HDC dc);
 void FillRect(HDC dc, const RECT& rect, COLORREF color);
 bool TextOut(HDC dc, int x, int y, const char* text, int count);
+// TextOut; with ETO_CLIPPED in options (and a rect), clipped to rect.
+bool ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, int count);
 HFONT SelectFont(HDC dc, HFONT font);
 bool DrawIcon(HDC dc, int x, int y, HICON icon);
 SIZE GetTextExtent(HDC dc, const std::string& text);

@@ -39,13 +39,13 @@ bool UseDrives(const std::vector<DiskPtr>& disks)
     return true;
 }
 
-DialogRun RunMainDialog(const std::function<void(HWND)>& whileShown, bool endsItself)
+DialogRun RunMainDialog(const std::function<void(HWND)>& whileShown, bool endsItself, int answer)
 {
     uitest::EnsureWindowSystem();
     currentBoxes.clear();
-    SetMessageBoxHandler([](const MessageBoxRequest& box) {
+    SetMessageBoxHandler([answer](const MessageBoxRequest& box) {
         currentBoxes.push_back(box);
-        return IDOK;
+        return answer;
     });
     PostWhenShown([&](HWND dialog) {
         whileShown(dialog);

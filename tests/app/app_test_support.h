@@ -36,9 +36,9 @@ struct DialogRun {
 
 // Runs the main dialog modally; whileShown gets its window once it is shown
 // and painted. Unless whileShown ended the dialog itself (endsItself), the
-// dialog is cancelled afterwards. Message boxes are answered with OK and
-// recorded.
-DialogRun RunMainDialog(const std::function<void(HWND)>& whileShown, bool endsItself = false);
+// dialog is cancelled afterwards. Message boxes are answered with `answer`
+// (OK unless given) and recorded.
+DialogRun RunMainDialog(const std::function<void(HWND)>& whileShown, bool endsItself = false, int answer = IDOK);
 
 // The boxes shown so far in the current run.
 const std::vector<MessageBoxRequest>& BoxesSoFar();

@@ -7,6 +7,7 @@
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/drive_map.h"
+#include "disk/open_error.h"
 #include "disk/platform_version.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
@@ -108,6 +109,48 @@ TEST(MainDialog, WithoutDrivesShowsAnEmptyBarAndFreeSpaceOnHover)
         HoverBar(dlg, 10);
         EXPECT_EQ(Details(dlg), "Free space");
     });
+}
+
+// A window that opened no drive says why in a box, each drive's reason and
+// then what would open one (never "run as root"), and offers the sample
+// disk: Yes shows it, No leaves the window empty. Either way it opens.
+TEST(MainDialog, WithoutADriveThatOpensSaysWhyAndOffersTheSampleDisk)
+{
+    const struct {
+        std::vector<DriveEntry> drives;
+        int answer;
+        const char* firstLines;
+        const char* caption;  // of the window once shown
+    } kCases[] = {
+        {{}, IDNO, "No disk was found.\n\n", "Slicewatcher"},
+        {{{"gone.img", "/nonexistent/gone.img"}, {"lost.img", "/nonexistent/lost.img"}},
+         IDYES,
+         "No disk could be opened:\n\ngone.img: No such file or directory\nlost.img: No such file or directory\n\n",
+         "Slicewatch 1.0.0: \"Physical Disk 0\" [65536 MB/64 GB]"},
+        {{{"gone.img", "/nonexistent/gone.img"}},
+         IDNO,
+         "No disk could be opened:\n\ngone.img: No such file or directory\n\n",
+         "Slicewatcher"},
+    };
+    for (const auto& c : kCases) {
+        DriveMap::Get().SetEntries(c.drives);
+        DialogRun run = RunMainDialog(
+            [&](HWND dlg) {
+                EXPECT_EQ(Caption(dlg), c.caption);
+                EXPECT_EQ(DriveList(dlg).GetCount(), c.answer == IDYES ? 1 : 0);
+                EXPECT_EQ(DrawBar(dlg).Items().empty(), c.answer != IDYES);
+            },
+            false, c.answer);
+        ASSERT_GE(run.boxes.size(), 1u) << c.firstLines;
+        const MessageBoxRequest& box = run.boxes[0];
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONERROR));
+        EXPECT_EQ(box.text.rfind(c.firstLines, 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(std::string("\n\n") + NoDiskAdvice() + "\n\n"), std::string::npos) << box.text;
+        EXPECT_TRUE(box.text.ends_with("\n\nShow the built-in sample disk?")) << box.text;
+        EXPECT_EQ(run.boxes.size(), 1u);  // the sample disk reads without a word
+    }
+    DriveMap::Get().SetEntries({});
 }
 
 // Only the NT family is supported; on Linux the platform answers as one, and

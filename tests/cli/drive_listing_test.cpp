@@ -51,4 +51,34 @@ TEST(DriveListing, ADriveIsNamedByItsNumberWhereTheNumbersHaveAGap)
     DriveMap::Get().SetEntries({});
 }
 
+// A drive that was not read has no caption in JSON, as in the text listing,
+// and its error is the whole line the listing prints on stderr after its path.
+TEST(DriveListing, ADriveNotReadHasNoCaptionAndTheWholeReason)
+{
+    MemoryDisk unsigned_(1u << 20);  // no boot signature: the table cannot be read
+    DriveEntry noTable;
+    ASSERT_TRUE(PublishMemoryDisk(unsigned_, "no table", &noTable));
+    DriveEntry missing;
+    missing.path = missing.openPath = "/nonexistent/slicewatcher-disk.img";
+    const struct {
+        DriveEntry entry;
+        const char* bytes;
+        const char* error;
+    } kCases[] = {
+        {noTable, R"("bytes":1048576,)", R"("error":"Could not read partition table of this physical disk!")"},
+        {missing, R"("bytes":null,)", R"x("error":"Could not open physical disk for IO! (No such file or directory)")x"},
+    };
+    for (const auto& c : kCases) {
+        DriveEntry entry = c.entry;
+        entry.number = 0;
+        ASSERT_TRUE(DriveMap::Get().SetNumberedEntries({entry}));
+        std::string json;
+        EXPECT_FALSE(ListDrives({.json = true}, &json));
+        EXPECT_NE(json.find(c.bytes), std::string::npos) << json;
+        EXPECT_NE(json.find(R"("caption":null,)"), std::string::npos) << json;
+        EXPECT_NE(json.find(c.error), std::string::npos) << json;
+    }
+    DriveMap::Get().SetEntries({});
+}
+
 }  // namespace

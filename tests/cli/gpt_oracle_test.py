@@ -16,6 +16,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sfdisk_agreement_test import loop_device, make_image, run  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import unittest_main  # noqa: E402
+
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
 MiB = 1 << 20
 GiB = 1 << 30
@@ -268,4 +271,4 @@ class On4096ByteSectors(GptChecks, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main()

@@ -12,6 +12,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import unittest_main  # noqa: E402
+
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
 MiB = 1 << 20
 
@@ -204,4 +207,4 @@ class OnALoopDevice(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main()

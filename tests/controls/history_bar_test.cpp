@@ -45,6 +45,39 @@ TEST(HistoryBar, PaintsSwatchesAndLabelCellsOnTheGrid)
     EXPECT_EQ(window.legend.Entries().size(), 5u);
 }
 
+// A label longer than its column is cut at the column's edge: nothing of it,
+// its white cell included, reaches the next column's swatch or the gap after
+// it, while it is drawn right up to that edge.
+TEST(HistoryBar, ALongLabelIsClippedAtItsColumnsEdge)
+{
+    const HistoryBarItem entries[] = {{0x07, 0x1400C8, "Installable File System (NTFS, HPFS)"},
+                                      {0x0B, 0x00640A, "Win95 FAT32"}};
+    const struct {
+        int columnWidth;
+    } kCases[] = {{60}, {120}};  // both narrower than the first label
+    for (const auto& c : kCases) {
+        BarWindow window;
+        window.historyConfig.columns = 2;
+        window.historyConfig.columnWidth = c.columnWidth;
+        window.historyConfig.leftMargin = 10;
+        window.historyConfig.topMargin = 10;
+        window.historyConfig.background = kGround;
+        ASSERT_TRUE(window.Open(100, 20));
+        window.legend.SetEntries(entries, 2);
+        ASSERT_TRUE(window.legend.Init());
+        WindowImage image = GrabWindow(window.legend);
+
+        const int edge = 10 + 15 + c.columnWidth;  // where the second swatch starts
+        EXPECT_EQ(image.At(edge - 1, 8), 0xFFFFFFu) << "the first label's cell reaches the edge";
+        for (int y = 8; y < 22; ++y)
+            for (int x = edge; x < edge + 15; ++x) {
+                const COLORREF pixel = image.At(x, y);
+                const bool swatch = x < edge + 10 && y >= 10 && y < 20;
+                EXPECT_EQ(pixel, swatch ? entries[1].color : kGround) << c.columnWidth << ": " << x << ", " << y;
+            }
+    }
+}
+
 TEST(HistoryBar, BeforeInitPaintsAsAPlainStatic)
 {
     BarWindow window;

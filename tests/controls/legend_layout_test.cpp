@@ -23,6 +23,8 @@ TEST(LegendLayout, DialogSettingsPlaceEntriesOnA215By20Grid)
         EXPECT_EQ(c.swatchBottom, y + 10) << k;
         EXPECT_EQ(c.labelX, x + 15) << k;
         EXPECT_EQ(c.labelY, y - 2) << k;
+        // The column ends where the next one's swatch starts.
+        EXPECT_EQ(c.labelRight, x + 215) << k;
     }
 }
 

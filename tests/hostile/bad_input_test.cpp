@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/skip_or_fail.h"
 #include "support/temp_path.h"
 #include "child_process.h"
 #include "support/image_file.h"
@@ -255,11 +256,11 @@ TEST(Permissions, AnUnreadableFileIsAnOpenError)
     if (geteuid() == 0) {
         const passwd* nobody = getpwnam("nobody");
         if (nobody == nullptr || nobody->pw_uid == 0)
-            GTEST_SKIP() << "no unprivileged user 'nobody' to run as";
+            SKIP_OR_FAIL_IN_CI() << "no unprivileged user 'nobody' to run as";
         child.uid = nobody->pw_uid;
         child.gid = nobody->pw_gid;
     } else if (access(image.c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "this user reads files without read permission";
+        SKIP_OR_FAIL_IN_CI() << "this user reads files without read permission";
     }
     ChildResult r;
     ASSERT_TRUE(RunChild(child, &r));
@@ -302,7 +303,7 @@ TEST(NonUtf8Paths, StayExactAndTheJsonValid)
     ChildResult parsed;
     ASSERT_TRUE(RunChild(python, &parsed));
     if (parsed.exitStatus == 127)
-        GTEST_SKIP() << "python3 is not installed";
+        SKIP_OR_FAIL_IN_CI() << "python3 is not installed";
     ASSERT_EQ(parsed.exitStatus, 0) << "not valid JSON: " << parsed.err;
     auto hex = [](const std::string& bytes) {
         std::string out;

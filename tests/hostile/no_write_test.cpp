@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "support/skip_or_fail.h"
 #include "support/temp_path.h"
 #include "child_process.h"
 #include "support/image_file.h"
@@ -82,7 +83,7 @@ void ExpectReadOnlyRun(const Run& run, const std::string& disk, const std::strin
     ChildResult result;
     std::string why;
     if (!TraceRun(run.args(disk, scratch), &opens, &result, &why))
-        GTEST_SKIP() << why;
+        SKIP_OR_FAIL_IN_CI() << why;
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     std::vector<OpenCall> ofDisk = OpensOf(opens, disk);
@@ -152,7 +153,7 @@ TEST_P(ReadOnly, OnALoopDevice)
     {
         LoopDevice loop(image);
         if (loop.device.empty())
-            GTEST_SKIP() << loop.why;
+            SKIP_OR_FAIL_IN_CI() << loop.why;
         ASSERT_TRUE(ReadFileState(loop.device, &deviceBefore));
         ExpectReadOnlyRun(GetParam(), loop.device, dir.path);
         ASSERT_TRUE(ReadFileState(loop.device, &deviceAfter));
@@ -178,7 +179,7 @@ TEST(OpenTrace, SeesAProgramThatOpensTheImageForWriting)
     ChildResult result;
     std::string why;
     if (!TraceOpens(child, &opens, &result, &why))
-        GTEST_SKIP() << why;
+        SKIP_OR_FAIL_IN_CI() << why;
     std::vector<OpenCall> ofImage = OpensOf(opens, image);
     ASSERT_EQ(ofImage.size(), 1u);
     EXPECT_TRUE(ofImage[0].writes) << ofImage[0].flags;
@@ -201,7 +202,7 @@ TEST(NoDisk, CharacterDevicesAndFifosAreNeverOpened)
         ChildResult result;
         std::string why;
         if (!TraceRun(argv, &opens, &result, &why))
-            GTEST_SKIP() << why;
+            SKIP_OR_FAIL_IN_CI() << why;
         ASSERT_FALSE(result.timedOut) << run.name;
         for (const std::string& target : {std::string("/dev/zero"), std::string("/dev/null"), fifo})
             EXPECT_TRUE(OpensOf(opens, target).empty()) << run.name << " opened " << target << ":\n"

@@ -192,6 +192,9 @@ class PrivateUdisks:
     def stop_udisksd(self):
         self._stop("udisksd")
 
+    def stop_polkitd(self):
+        self._stop("polkitd")
+
     def serve(self, name, argv):
         """Runs a stand-in for udisksd until stop(name); its output goes to
         the returned file."""

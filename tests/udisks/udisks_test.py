@@ -3,7 +3,9 @@
 bus with polkitd, systemd-udevd and udisksd, an unprivileged user reads a
 read-only loop device exactly as root does once a polkit rule grants it, is
 refused in well under a second without the rule, is told when udisks2 is not
-there, and with --no-udisks never reaches the bus at all. A stand-in for
+there, hangs or runs without polkit (a hung udisksd is asked once, not once
+per drive), and with --no-udisks never reaches the bus at all. The window
+that opens no drive asks udisks2 once and says why in its box. A stand-in for
 udisksd gives the answers a real one cannot give here: a dismissed prompt,
 a udisks2 without OpenDevice, and descriptors that must be refused.
 
@@ -24,6 +26,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import udisks_daemons  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import unittest_main  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
 FAKE = sys.argv[2] if len(sys.argv) > 2 else "build/tests/udisks/fake_udisks"
@@ -117,10 +122,33 @@ class LentByUdisks(unittest.TestCase):
         if not self.window:
             self.skipTest("the window is not built")
         shot = os.path.join(self.fixture.root, "home", "refused.png")
-        result = self.fixture.as_user([self.window, "--screenshot", shot, self.device])
+        monitor = Monitor(self.fixture)
+        try:
+            result = self.fixture.as_user([self.window, "--screenshot", shot] + self.devices)
+        finally:
+            calls = (monitor.calls("ResolveDevice"), monitor.calls("OpenDevice"))
+            monitor.stop()
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("slicewatcher: %s: not listed, it cannot be opened %s" % (self.device, NOT_AUTHORISED),
-                      result.stderr.decode().splitlines())
+        lines = result.stderr.decode().splitlines()
+        self.assertIn("slicewatcher: %s: not listed, it cannot be opened %s" % (self.device, NOT_AUTHORISED), lines)
+        # The window itself says why no disk opened, in the box that offers
+        # the sample disk (offscreen, a box goes to stderr and takes its
+        # first button, Yes), having asked udisks2 once for all three.
+        self.assertEqual(calls, (1, 1))
+        self.assertIn("Error: No disk could be opened:", lines)
+        for device in self.devices:
+            self.assertIn("%s: not authorised by udisks2" % device, lines)
+        self.assertIn("Show the built-in sample disk?", lines)
+        demo = os.path.join(self.fixture.root, "home", "demo.png")
+        self.assertEqual(self.fixture.as_user([self.window, "--screenshot", demo, "--demo"]).returncode, 0)
+        with open(shot, "rb") as a, open(demo, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+    def test_1_refused_json_carries_the_whole_reason(self):
+        result = self.fixture.as_user([self.list, "--json", self.device])
+        self.assertEqual(result.returncode, 1)
+        drive = json.loads(result.stdout)["drives"][0]
+        self.assertEqual((drive["caption"], drive["error"]), (None, "%s %s" % (OPEN_FAILED, NOT_AUTHORISED)))
 
     def test_2_granted_both_programs_show_what_root_sees(self):
         self.fixture.grant()
@@ -171,12 +199,53 @@ class LentByUdisks(unittest.TestCase):
             else:
                 self.assertIn("(Permission denied)", result.stderr.decode())
 
+    def test_4_hung_udisksd_costs_one_wait(self):
+        # A stopped udisksd takes every call and answers none: the first
+        # drive waits for its answer, the second asks nothing.
+        # The bus still delivers the calls, so the monitor sees each one
+        # asked (bench/udisks_open.py --hung measures the wait).
+        udisksd = self.fixture.daemons["udisksd"]
+        monitor = Monitor(self.fixture)
+        udisksd.send_signal(signal.SIGSTOP)
+        try:
+            result = self.fixture.as_user([self.list] + self.devices[:2], timeout=100)
+        finally:
+            udisksd.send_signal(signal.SIGCONT)
+            calls = (monitor.calls("ResolveDevice"), monitor.calls("OpenDevice"))
+            monitor.stop()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["%s: %s %s" % (d, OPEN_FAILED, UNAVAILABLE) for d in self.devices[:2]])
+        # Two drives, one question that got no answer, and no second one.
+        self.assertEqual(calls, (1, 0))
+
+    def test_4_without_polkit_says_it_is_not_available(self):
+        # udisks2 runs and the grant is in place, but nobody answers for
+        # polkit: udisks2 refuses, and that refusal is not polkit's.
+        self.fixture.grant()
+        self.fixture.stop_polkitd()
+        result = self.fixture.as_user([self.list] + self.devices[:2])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["%s: %s %s" % (d, OPEN_FAILED, UNAVAILABLE) for d in self.devices[:2]])
+
     def test_4_without_udisks_says_it_is_not_available(self):
         self.fixture.stop_udisksd()
         for address in (self.fixture.address, "unix:path=" + os.path.join(self.fixture.root, "no-bus")):
             result = self.fixture.as_user([self.list, self.device], env={"DBUS_SYSTEM_BUS_ADDRESS": address})
             self.assertEqual(result.returncode, 1)
             self.assertOnlyLine(result.stderr, "%s: %s %s" % (self.device, OPEN_FAILED, UNAVAILABLE))
+        # The window says the same without the terminal's advice to run as
+        # root, in its stderr line and in its box.
+        if self.window:
+            shot = os.path.join(self.fixture.root, "home", "unavailable.png")
+            result = self.fixture.as_user([self.window, "--screenshot", shot, self.device])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            lines = result.stderr.decode().splitlines()
+            self.assertIn("slicewatcher: %s: not listed, it cannot be opened (Permission denied; udisks2 is not "
+                          "available)" % self.device, lines)
+            self.assertIn("%s: Permission denied; udisks2 is not available" % self.device, lines)
+            self.assertNotIn(b"root", result.stderr)
 
 
     def test_5_stand_in_answers(self):
@@ -242,4 +311,4 @@ if __name__ == "__main__":
         sys.exit(1 if os.environ.get("CI") else 77)
     # A stop from outside (a CTest timeout) still stops the daemons.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest_main.main()

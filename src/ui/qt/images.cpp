@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 #include "ui/native.h"
 #include "ui/qt/painting.h"
@@ -40,29 +41,39 @@ QImage ToQImage(const WindowImage& image)
     return out;
 }
 
-QImage Grab(QWidget* widget)
+// The widget and its children painted into an image at the window's device
+// pixel ratio (2 under QT_SCALE_FACTOR=2), through the same paint handlers
+// the screen gets, shown or not. The painter is scaled by hand: a grab, and
+// the offscreen platform's own backing store, paint device pixels as if they
+// were logical ones, which put the window at half size in a quarter of the
+// picture.
+QImage Grab(QWidget* widget, qreal ratio)
 {
-    // Grabbing paints the widget and its children into an image, shown or
-    // not, through the same paint handlers the screen gets.
-    QPixmap pixmap = widget->grab();
-    QImage image = pixmap.toImage();
-    if (pixmap.devicePixelRatio() != 1.0)
-        image = image.scaled(widget->size());
+    QImage image(widget->size() * ratio, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.scale(ratio, ratio);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
     return image;
 }
 
 // The classic dialog frame: a border, a caption bar with the small icon,
 // the caption and a close box, then the client area.
-QImage Framed(const WindowRecord& r, const QImage& client)
+QImage Framed(const WindowRecord& r, QWidget* widget, qreal ratio)
 {
     const int border = 4;
     const int caption = 22;
-    QImage framed(client.width() + 2 * border, client.height() + 2 * border + caption, QImage::Format_RGB32);
+    const QSize size = widget->size();
+    QImage framed(QSize(size.width() + 2 * border, size.height() + 2 * border + caption) * ratio,
+                  QImage::Format_RGB32);
     framed.fill(FaceColor());
     QPainter p(&framed);
+    p.scale(ratio, ratio);
+    const QImage client = Grab(widget, ratio);
     p.setPen(QColor(100, 100, 100));
-    p.drawRect(0, 0, framed.width() - 1, framed.height() - 1);
-    QRect bar(border, border, client.width(), caption - 1);
+    p.drawRect(0, 0, size.width() + 2 * border - 1, size.height() + 2 * border + caption - 1);
+    QRect bar(border, border, size.width(), caption - 1);
     QLinearGradient gradient(bar.topLeft(), bar.topRight());
     gradient.setColorAt(0, QColor(10, 36, 106));
     gradient.setColorAt(1, QColor(166, 202, 240));
@@ -86,7 +97,7 @@ QImage Framed(const WindowRecord& r, const QImage& client)
     p.setPen(QPen(Qt::black, 1.5));
     p.drawLine(closeBox.left() + 4, closeBox.top() + 3, closeBox.right() - 4, closeBox.bottom() - 3);
     p.drawLine(closeBox.right() - 4, closeBox.top() + 3, closeBox.left() + 4, closeBox.bottom() - 3);
-    p.drawImage(border, border + caption, client);
+    p.drawImage(QRect(QPoint(border, border + caption), size), client);
     return framed;
 }
 
@@ -99,7 +110,7 @@ WindowImage GrabWindow(HWND window)
     WindowRecord* r = Find(window);
     if (r == nullptr || r->client == nullptr)
         return WindowImage{};
-    return FromQImage(Grab(r->client));
+    return FromQImage(Grab(r->client, r->client->devicePixelRatioF()));
 }
 
 WindowImage GrabWindowWithFrame(HWND window)
@@ -108,8 +119,8 @@ WindowImage GrabWindowWithFrame(HWND window)
     if (r == nullptr || r->host == nullptr)
         return WindowImage{};
     if (r->kind != WindowKind::Dialog)
-        return FromQImage(Grab(r->host));
-    return FromQImage(Framed(*r, Grab(r->client)));
+        return FromQImage(Grab(r->host, r->host->devicePixelRatioF()));
+    return FromQImage(Framed(*r, r->client, r->client->devicePixelRatioF()));
 }
 
 bool SavePng(const WindowImage& image, const std::string& path)

@@ -218,6 +218,24 @@ bool TextOut(HDC dc, int x, int y, const char* text, int count)
     return true;
 }
 
+bool ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, int count)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr)
+        return false;
+    QPainter* p = surface->Painter();
+    if ((options & ETO_CLIPPED) == 0 || rect == nullptr || p == nullptr)
+        return TextOut(dc, x, y, text, count);
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return true;  // nothing of the text is inside
+    p->save();
+    p->setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                   Qt::IntersectClip);
+    const bool drawn = TextOut(dc, x, y, text, count);
+    p->restore();
+    return drawn;
+}
+
 HFONT SelectFont(HDC dc, HFONT font)
 {
     PaintSurface* surface = SurfaceOf(dc);

@@ -116,6 +116,11 @@ void FillRect(HDC dc, const RECT& rect, COLORREF color)
 
 bool TextOut(HDC dc, int x, int y, const char* text, int count) { return ::TextOutA(dc, x, y, text, count) != 0; }
 
+bool ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, int count)
+{
+    return ::ExtTextOutA(dc, x, y, options & ETO_CLIPPED, rect, text, static_cast<UINT>(count), nullptr) != 0;
+}
+
 HFONT SelectFont(HDC dc, HFONT font)
 {
     HGDIOBJ chosen = font != nullptr ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT);
