@@ -15,9 +15,11 @@
 
 #include "app/command_line.h"
 #include "app/drive_report.h"
+#include "app/program_messages.h"
 #include "app/slicewatcher_app.h"
 #include "app/slicewatcher_dlg.h"
 #include "disk/drive_map.h"
+#include "base/format_text.h"
 #include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
 #include "ui/dialog.h"
@@ -42,7 +44,7 @@ bool SelectDrives(const CommandLine& cl)
         drives.SetImageSectorSize(cl.sectorSize);
     if (cl.demo) {
         if (!InstallDemoDrives(cl.gpt)) {
-            std::fprintf(stderr, "slicewatcher: could not build the sample disk\n");
+            TellUser(MessageKind::Error, "slicewatcher: could not build the sample disk\n");
             return false;
         }
         return true;
@@ -69,8 +71,8 @@ bool SelectDrives(const CommandLine& cl)
     drives.SetPaths(cl.paths);
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
-            std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                         cl.paths[n].c_str(), OpenFailureReason(errno).c_str());
+            TellUser(MessageKind::Error, FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
+                                                    cl.paths[n].c_str(), OpenFailureReason(errno).c_str()));
     }
     return true;
 }
@@ -80,15 +82,15 @@ int WindowMain(int argc, char** argv)
     CommandLine cl;
     std::string error;
     if (!ParseCommandLine(argc, argv, &cl, &error)) {
-        std::fprintf(stderr, "slicewatcher: %s\n%s\n", error.c_str(), kWindowUsage);
+        TellUser(MessageKind::Error, FormatText("slicewatcher: %s\n%s\n", error.c_str(), kWindowUsage));
         return 2;
     }
     if (cl.help) {
-        std::fputs(WindowHelpText().c_str(), stdout);
+        TellUser(MessageKind::Information, WindowHelpText());
         return 0;
     }
     if (cl.version) {
-        std::fputs(WindowVersionText().c_str(), stdout);
+        TellUser(MessageKind::Information, WindowVersionText());
         return 0;
     }
 
@@ -104,7 +106,10 @@ int WindowMain(int argc, char** argv)
         return 1;
     }
     SetUdisksAllowed(!cl.noUdisks);
-    if (!SelectDrives(cl))
+    const bool selected = SelectDrives(cl);
+    // What the drive selection had to say comes before the window.
+    FlushProgramMessages();
+    if (!selected)
         return 1;
     CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
 
@@ -123,10 +128,10 @@ int WindowMain(int argc, char** argv)
 
     if (screenshot) {
         if (!saved) {
-            std::fprintf(stderr, "slicewatcher: could not write %s\n", cl.screenshotFile.c_str());
+            TellUser(MessageKind::Error, FormatText("slicewatcher: could not write %s\n", cl.screenshotFile.c_str()));
             return 1;
         }
-        std::printf("slicewatcher: wrote the window to %s\n", cl.screenshotFile.c_str());
+        TellUser(MessageKind::Note, FormatText("slicewatcher: wrote the window to %s\n", cl.screenshotFile.c_str()));
         return 0;
     }
     return status;
@@ -146,11 +151,15 @@ int wmain(int argc, wchar_t** wargv)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    return WindowMain(argc, argv.data());
+    const int status = WindowMain(argc, argv.data());
+    FlushProgramMessages();
+    return status;
 }
 #else
 int main(int argc, char** argv)
 {
-    return WindowMain(argc, argv);
+    const int status = WindowMain(argc, argv);
+    FlushProgramMessages();
+    return status;
 }
 #endif
