@@ -8,6 +8,7 @@
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "base/format_text.h"
+#include "cli/console_text.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
@@ -20,17 +21,16 @@ namespace {
 void ReportError(const DriveEntry& drive, const DriveReport& report)
 {
     if (report.osError != 0)
-        std::fprintf(stderr, "%s: %s (%s)\n", drive.path.c_str(), DriveErrorMessage(report.error),
-                     OpenFailureReason(report.osError).c_str());
+        PrintText(stderr, "%s: %s (%s)\n", drive.path.c_str(), DriveErrorMessage(report.error),
+                  OpenFailureReason(report.osError).c_str());
     else
-        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
+        PrintText(stderr, "%s: %s\n", drive.path.c_str(), DriveErrorMessage(report.error));
 }
 
 // The GPT view could not use the disk's GPT: say why, and list its MBR.
 void ReportGptError(const DriveEntry& drive, const DriveReport& report)
 {
-    std::fprintf(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(),
-                 report.tables.gpt.error.c_str());
+    PrintText(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(), report.tables.gpt.error.c_str());
 }
 
 bool ShowsGpt(const DriveReport& report)
