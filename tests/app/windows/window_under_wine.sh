@@ -117,7 +117,7 @@ same-as-linux)
   python3 "$here/bar_pixels.py" same "$work/wine.png" "$work/linux.png"
   ;;
 unicode)
-  # A GPT name in three scripts' letters, read back by another program
+  # A GPT name with letters beyond ASCII, read back by another program
   # through WM_GETTEXT in UTF-16.
   python3 "$here/gpt_image.py" "$img" 'Linux root Ünïcødé'
   "$wine" "$exe" --gpt "$img" &
@@ -127,6 +127,12 @@ unicode)
   printf "%s\n" "$text"
   printf "%s\n" "$text" | grep -qxF 'Name: Linux root Ünïcødé' || fail "the name did not read back as it is"
   close_window "$window"
+  # A picture's name in Cyrillic ("Снимок" = snapshot) is the file written.
+  rm -f "$work"/*.png
+  "$wine" "$exe" --screenshot "$work/Снимок.png" --gpt "$img" >/dev/null 2>&1 </dev/null ||
+    fail "no screenshot under a Cyrillic name"
+  [ -s "$work/Снимок.png" ] || fail "not the file named: $(ls "$work")"
+  [ "$(ls "$work" | grep -c '\.png$')" = 1 ] || fail "another file written: $(ls "$work")"
   ;;
 messages-console)
   # Started from a terminal, the window program writes there: help, usage
