@@ -174,6 +174,17 @@ messages-box)
   probe click "$box" 1 >/dev/null
   window=$(probe wait Slicewatcher 20) || fail "no window after the box"
   close_window "$window"
+  # ... and a picture that could not be written, with exit status 1.
+  "$wine" "$exe" --screenshot 'Z:\nowhere\Снимок.png' "$img" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  box=$(probe wait slicewatcher 30) || fail "no box for the picture not written"
+  text=$(probe text "$box" 65535)
+  [ "$text" = 'slicewatcher: could not write Z:\nowhere\Снимок.png' ] || fail "box said: $text"
+  probe click "$box" 1 >/dev/null
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" = 1 ] || fail "exit status $status for a picture not written"
   ;;
 *)
   fail "unknown case $case_name"
