@@ -83,8 +83,8 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     const std::wstring wideText = Wide(text != nullptr ? text : "");
     const std::wstring wideCaption = Wide(caption != nullptr ? caption : "");
-    return ::MessageBoxW(::IsWindow(owner) ? owner : nullptr, wideText.c_str(), caption != nullptr ? wideCaption.c_str() : nullptr,
-                         type);
+    return ::MessageBoxW(::IsWindow(owner) ? owner : nullptr, wideText.c_str(),
+                         caption != nullptr ? wideCaption.c_str() : nullptr, type);
 }
 
 bool AppendSystemMenuItem(HWND window, const MenuItem& item)

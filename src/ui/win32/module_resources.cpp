@@ -20,11 +20,12 @@ bool LoadModuleString(int id, std::string* out)
     // With no buffer, LoadStringW points at the text in the resource itself
     // (not terminated) and returns its length.
     const wchar_t* text = nullptr;
-    const int length = ::LoadStringW(win32backend::Module(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    const int length =
+        ::LoadStringW(win32backend::Module(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    const bool found = length > 0 && text != nullptr;
     if (out != nullptr)
-        *out = length > 0 && text != nullptr ? win32backend::Utf8(std::wstring_view(text, static_cast<std::size_t>(length)))
-                                             : std::string();
-    return length > 0 && text != nullptr;
+        *out = found ? win32backend::Utf8(std::wstring_view(text, static_cast<std::size_t>(length))) : std::string();
+    return found;
 }
 
 }  // namespace native

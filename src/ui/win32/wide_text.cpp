@@ -56,7 +56,8 @@ bool EntryText(WNDPROC classProc, HWND box, WPARAM index, std::wstring* out)
     if (length == CB_ERR)
         return false;
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied = ::CallWindowProcW(classProc, box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT copied =
+        ::CallWindowProcW(classProc, box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     if (copied == CB_ERR)
         return false;
     text.resize(static_cast<std::size_t>(copied));

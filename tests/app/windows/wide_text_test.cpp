@@ -64,7 +64,9 @@ TEST(WideText, AGptNameReadsBackExactlyFromTheDetailsBox)
         kept = Details(dlg);
     });
     CSlicewatcherDlg::SetGptViewAtStart(false);
-    EXPECT_NE(shown.find("\r\nName: Linux root \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9\r\n"), std::string::npos) << shown;
+    // "Linux root Ünïcødé" in UTF-8.
+    const std::string name = "Linux root \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9";
+    EXPECT_NE(shown.find("\r\nName: " + name + "\r\n"), std::string::npos) << shown;
     // The layer reads the same UTF-8 back that it set.
     EXPECT_EQ(kept, shown);
 }
