@@ -19,6 +19,13 @@ on_console() {
   sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$work/typescript"
 }
 
+# script(1) needs a pseudo-terminal; without one this cannot run here.
+if ! script -qec true /dev/null >/dev/null 2>&1; then
+  [ -z "${CI:-}" ] || fail "script(1) cannot open a pseudo-terminal"
+  echo "SKIP: script(1) cannot open a pseudo-terminal on this machine"
+  exit 77
+fi
+
 text=$(on_console "'$wine' '$exe' --help")
 printf '%s\n' "$text" | grep -qF 'administrator' || fail "no Windows help: $text"
 printf '%s\n' "$text" | grep -qF '\\.\PhysicalDrive0' || fail "the help names no physical drive: $text"

@@ -136,7 +136,13 @@ unicode)
   ;;
 messages-console)
   # Started from a terminal, the window program writes there: help, usage
-  # errors, and a path it cannot open (before the window opens).
+  # errors, and a path it cannot open (before the window opens). script(1)
+  # needs a pseudo-terminal; without one this cannot run here.
+  if ! script -qec true /dev/null >/dev/null 2>&1; then
+    [ -z "${CI:-}" ] || fail "script(1) cannot open a pseudo-terminal"
+    echo "SKIP: script(1) cannot open a pseudo-terminal on this machine"
+    exit 77
+  fi
   text=$(console_run "'$wine' '$exe' --help")
   printf "%s\n" "$text" | grep -qF 'administrator rights' || fail "no Windows help on the console: $text"
   ! printf "%s\n" "$text" | grep -qiE 'root|disk group|udisks|block device' || fail "the help names Linux's ways in: $text"
