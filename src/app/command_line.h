@@ -11,13 +11,13 @@ struct CommandLine : DriveArgs {
     std::string screenshotFile;  // empty: show the window
 };
 
-inline constexpr const char* kWindowUsage =
-    "usage: slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
-
 // False for a usage error, with the reason in *error.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::string* error);
 
-// The text that --help prints.
+// The usage line, and the text that --help prints: each platform's own
+// (window_help_linux.cpp, window_help_windows.cpp), since the ways to a
+// whole disk differ.
+extern const char* const kWindowUsage;
 std::string WindowHelpText();
 
 // The text that --version prints.

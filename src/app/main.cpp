@@ -15,8 +15,10 @@
 
 #include "app/command_line.h"
 #include "app/drive_report.h"
+#include "app/program_messages.h"
 #include "app/slicewatcher_app.h"
 #include "app/slicewatcher_dlg.h"
+#include "base/format_text.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
@@ -43,7 +45,7 @@ bool SelectDrives(const CommandLine& cl)
         drives.SetImageSectorSize(cl.sectorSize);
     if (cl.demo) {
         if (!InstallDemoDrives(cl.gpt)) {
-            std::fprintf(stderr, "slicewatcher: could not build the sample disk\n");
+            TellUser(MessageKind::Error, "slicewatcher: could not build the sample disk\n");
             return false;
         }
         return true;
@@ -60,18 +62,17 @@ bool SelectDrives(const CommandLine& cl)
                 std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
                              drive.path.c_str(), OpenFailureCause(errno).c_str());
         }
+        // The window's own box then says what would open one, in this
+        // platform's terms.
         if (opened == 0)
-            std::fprintf(stderr,
-                         "slicewatcher: no disk of this machine could be opened (%d found; udisks2 or the disk "
-                         "group opens them); try --demo or name an image file\n",
-                         found);
+            std::fprintf(stderr, "slicewatcher: no disk of this machine could be opened (%d found)\n", found);
         return true;
     }
     drives.SetPaths(cl.paths);
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
-            std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                         cl.paths[n].c_str(), OpenFailureCause(errno).c_str());
+            TellUser(MessageKind::Error, FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
+                                                    cl.paths[n].c_str(), OpenFailureCause(errno).c_str()));
     }
     return true;
 }
@@ -81,15 +82,15 @@ int WindowMain(int argc, char** argv)
     CommandLine cl;
     std::string error;
     if (!ParseCommandLine(argc, argv, &cl, &error)) {
-        std::fprintf(stderr, "slicewatcher: %s\n%s\n", error.c_str(), kWindowUsage);
+        TellUser(MessageKind::Error, FormatText("slicewatcher: %s\n%s\n", error.c_str(), kWindowUsage));
         return 2;
     }
     if (cl.help) {
-        std::fputs(WindowHelpText().c_str(), stdout);
+        TellUser(MessageKind::Information, WindowHelpText());
         return 0;
     }
     if (cl.version) {
-        std::fputs(WindowVersionText().c_str(), stdout);
+        TellUser(MessageKind::Information, WindowVersionText());
         return 0;
     }
 
@@ -105,7 +106,10 @@ int WindowMain(int argc, char** argv)
         return 1;
     }
     SetUdisksAllowed(!cl.noUdisks);
-    if (!SelectDrives(cl))
+    const bool selected = SelectDrives(cl);
+    // What the drive selection had to say comes before the window.
+    FlushProgramMessages();
+    if (!selected)
         return 1;
     CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
 
@@ -124,10 +128,10 @@ int WindowMain(int argc, char** argv)
 
     if (screenshot) {
         if (!saved) {
-            std::fprintf(stderr, "slicewatcher: could not write %s\n", cl.screenshotFile.c_str());
+            TellUser(MessageKind::Error, FormatText("slicewatcher: could not write %s\n", cl.screenshotFile.c_str()));
             return 1;
         }
-        std::printf("slicewatcher: wrote the window to %s\n", cl.screenshotFile.c_str());
+        TellUser(MessageKind::Note, FormatText("slicewatcher: wrote the window to %s\n", cl.screenshotFile.c_str()));
         return 0;
     }
     return status;
@@ -147,11 +151,15 @@ int wmain(int argc, wchar_t** wargv)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    return WindowMain(argc, argv.data());
+    const int status = WindowMain(argc, argv.data());
+    FlushProgramMessages();
+    return status;
 }
 #else
 int main(int argc, char** argv)
 {
-    return WindowMain(argc, argv);
+    const int status = WindowMain(argc, argv);
+    FlushProgramMessages();
+    return status;
 }
 #endif

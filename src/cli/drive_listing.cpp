@@ -8,6 +8,7 @@
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "base/format_text.h"
+#include "cli/console_text.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
@@ -29,7 +30,7 @@ std::string ErrorText(const DriveReport& report)
 
 void ReportError(const DriveEntry& drive, const std::string& errorText)
 {
-    std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), errorText.c_str());
+    PrintText(stderr, "%s: %s\n", drive.path.c_str(), errorText.c_str());
 }
 
 // What the drive's tables could not give, or gave oddly: each on a line of
@@ -37,20 +38,19 @@ void ReportError(const DriveEntry& drive, const std::string& errorText)
 void ReportFindings(const DriveEntry& drive, const DriveReport& report)
 {
     for (const std::string& text : UnreadTexts(report.tables.walk))
-        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
+        PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
     // The table's own faults say what they did ("was cut", "are missing");
     // a GPT copy that could not be read is only a warning beside the other.
     for (const std::string& text : ChainWarningTexts(report.tables.walk))
-        std::fprintf(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
+        PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
     for (const std::string& text : report.tables.gpt.readWarnings)
-        std::fprintf(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
+        PrintText(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
 }
 
 // The GPT view could not use the disk's GPT: say why, and list its MBR.
 void ReportGptError(const DriveEntry& drive, const DriveReport& report)
 {
-    std::fprintf(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(),
-                 report.tables.gpt.error.c_str());
+    PrintText(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(), report.tables.gpt.error.c_str());
 }
 
 bool ShowsGpt(const DriveReport& report)

@@ -13,7 +13,9 @@
 
 #include "app/drive_args.h"
 #include "app/version.h"
+#include "cli/console_text.h"
 #include "cli/drive_listing.h"
+#include "cli/list_help.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 #include "partition/demo_disk.h"
@@ -26,9 +28,6 @@
 #endif
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
 
 struct Options : DriveArgs {
     bool json = false;
@@ -50,32 +49,8 @@ bool ParseOptions(int argc, char** argv, Options* opt)
     std::string error;
     if (ParseDriveArgs(argc, argv, listOptions, opt, &error))
         return true;
-    std::fprintf(stderr, "slicewatcher-list: %s\n%s\n", error.c_str(), kUsage);
+    PrintText(stderr, "slicewatcher-list: %s\n%s\n", error.c_str(), kListUsage);
     return false;
-}
-
-void PrintHelp()
-{
-    std::printf("%s\n\n"
-                "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
-                "path, its caption, then the details of every partition in its MBR and EBR\n"
-                "chains.\n"
-                "Without PATH every whole disk of this machine is read (this needs root,\n"
-                "membership of the disk group, or udisks2 granting it, which may ask for the\n"
-                "administrator's password); PATH may be an image file or a block device.\n"
-                "Nothing is ever written.\n\n"
-                "  --json        one JSON document instead of text\n"
-                "  --containers  also list extended partitions and the links between EBRs\n"
-                "  --no-udisks   never ask udisks2 for a disk this user may not open\n"
-                "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
-                "                table instead\n"
-                "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
-                "                2048 or 4096; block devices report their own)\n"
-                "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
-                "                disk, then the MBR one)\n"
-                "  --help        this text\n"
-                "  --version     the program's version\n",
-                kUsage);
 }
 
 int ListMain(int argc, char** argv)
@@ -84,11 +59,11 @@ int ListMain(int argc, char** argv)
     if (!ParseOptions(argc, argv, &opt))
         return 2;
     if (opt.help) {
-        PrintHelp();
+        WriteText(stdout, ListHelpText());
         return 0;
     }
     if (opt.version) {
-        std::printf("slicewatcher-list %s (file version %s)\n", kVersionText, kFileVersion);
+        PrintText(stdout, "slicewatcher-list %s (file version %s)\n", kVersionText, kFileVersion);
         return 0;
     }
 
@@ -98,7 +73,7 @@ int ListMain(int argc, char** argv)
         drives.SetImageSectorSize(opt.sectorSize);
     if (opt.demo) {
         if (!InstallDemoDrives(opt.gpt)) {
-            std::fprintf(stderr, "slicewatcher-list: could not build the sample disk\n");
+            WriteText(stderr, "slicewatcher-list: could not build the sample disk\n");
             return 1;
         }
     } else if (!opt.paths.empty()) {
@@ -109,7 +84,7 @@ int ListMain(int argc, char** argv)
 
     bool allRead = drives.Count() > 0;
     if (drives.Count() == 0)
-        std::fprintf(stderr, "slicewatcher-list: no disks found (name an image file, or try --demo)\n");
+        WriteText(stderr, "slicewatcher-list: no disks found (name an image file, or try --demo)\n");
 
     ListingOptions listing;
     listing.json = opt.json;
@@ -118,7 +93,7 @@ int ListMain(int argc, char** argv)
     std::string out;
     if (!ListDrives(listing, &out))
         allRead = false;
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    WriteText(stdout, out);
     if (std::fflush(stdout) != 0) {
         std::perror("slicewatcher-list: writing the output");
         return 1;

@@ -26,6 +26,21 @@ const wchar_t* Wide(const std::u16string& s)
     return reinterpret_cast<const wchar_t*>(s.c_str());
 }
 
+// The path as CreateFileW would take it: full, "." and ".." resolved
+// ("\\.\C:\..\pipe\x" is "\\.\pipe\x"); the path itself when that fails.
+std::u16string FullPath(const std::u16string& path)
+{
+    const DWORD size = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::u16string full(size, u'\0');
+    const DWORD n = GetFullPathNameW(Wide(path), size, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+    if (n == 0 || n >= size)
+        return path;
+    full.resize(n);
+    return full;
+}
+
 // errno for the Windows error of a failed open, so that callers on both
 // platforms say why the same way.
 int ErrnoFor(DWORD error)
@@ -118,7 +133,21 @@ bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize)
         return false;
     }
     std::u16string wide = Utf8ToUtf16(text);
-    const bool isDevice = IsDevicePath(text);
+    bool isDevice = IsDevicePath(text);
+    if (!isDevice) {
+        // What CreateFileW would open is the full path: what names a pipe or
+        // a device only once "." and ".." are resolved is refused too, and a
+        // path of MAX_PATH characters or more takes the form that has no
+        // such limit (Windows refuses it otherwise; Wine does not).
+        const std::u16string full = FullPath(wide);
+        const std::string fullText = Utf16ToUtf8(full);
+        if (IsReservedDeviceName(fullText) || IsPipePath(fullText)) {
+            errno = kNotADiskError;
+            return false;
+        }
+        isDevice = IsDevicePath(fullText);
+        wide = isDevice ? full : ExtendedLengthPath(full);
+    }
     if (!isDevice && !IsSectorSizeInRange(imageSectorSize)) {
         errno = EINVAL;
         return false;

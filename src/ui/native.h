@@ -111,10 +111,16 @@ void CheckSystemMenuItem(HWND window, UINT id, bool checked);
 // The window's system menu goes back to the standard one.
 void RevertSystemMenu(HWND window);
 
-// ---- Icons ------------------------------------------------------------------------
+// ---- Icons and strings ---------------------------------------------------------
 // The window system's handle for a registered icon image, made once per
 // image and kept for the run.
 HICON IconHandle(const IconImage* image);
+// The icon and the string that the program's own module holds under an id,
+// where the platform keeps resources in the executable (Windows: the .rc's
+// ICON and STRINGTABLE). nullptr, or false with *out emptied, where it has
+// none; the layer's registry serves then.
+HICON LoadModuleIcon(int id);
+bool LoadModuleString(int id, std::string* out);
 
 // ---- Message boxes, images --------------------------------------------------------
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);

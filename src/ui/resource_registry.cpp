@@ -46,9 +46,13 @@ void RegisterIcon(int id, const IconImage* image)
         Icons()[id] = image;
 }
 
-// The window system makes the handle, once per image.
+// The module's own icon first, where the platform keeps one (so that the
+// resource script is what shows); else the window system makes the handle
+// of the registered image, once per image.
 HICON ui::LoadIcon(int id)
 {
+    if (HICON icon = native::LoadModuleIcon(id))
+        return icon;
     auto it = Icons().find(id);
     return it == Icons().end() ? nullptr : native::IconHandle(it->second);
 }
@@ -71,6 +75,12 @@ void RegisterString(int id, const char* text)
 
 bool LoadStringResource(int id, std::string* out)
 {
+    std::string text;
+    if (native::LoadModuleString(id, &text)) {
+        if (out != nullptr)
+            *out = text;
+        return true;
+    }
     auto it = Strings().find(id);
     if (out != nullptr)
         *out = it == Strings().end() ? std::string() : std::string(it->second);

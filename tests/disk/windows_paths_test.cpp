@@ -32,12 +32,28 @@ const PathCase kCases[] = {
     {"console.img", false, false, false},
     {"nully", false, false, false},
     {"C:\\con\\disk.img", false, false, false},   // a folder of that name is no device
+    {"CON:", true, false, false},                 // a colon after the name names the device too
+    {"nul:", true, false, false},
+    {"COM1:", true, false, false},
+    {"C:\\images\\lpt2:", true, false, false},
+    {"con :", true, false, false},
+    {"\\\\.\\COM1:", true, false, true},
+    {"COM10:", false, false, false},
+    {"disk.img:stream", false, false, false},     // a stream of a file is no device
     {"\\\\.\\pipe\\x", false, true, false},
     {"\\\\.\\PIPE\\slicewatcher", false, true, false},
     {"//./pipe/x", false, true, false},
     {"\\\\server\\pipe\\x", false, true, false},
     {"\\\\.\\mailslot\\m", false, true, false},
     {"\\\\server\\share\\pipe", false, false, false},
+    {"\\\\?\\UNC\\server\\pipe\\x", false, true, false},  // \\server\pipe\x by its long name
+    {"\\\\?\\unc\\srv\\PIPE", false, true, false},
+    {"//?/UNC/server/mailslot/m", false, true, false},
+    {"\\\\?\\UNC\\server\\share\\pipe", false, false, false},
+    {"\\\\.\\GLOBALROOT\\Device\\NamedPipe\\x", false, true, true},  // the pipe file system itself
+    {"\\\\?\\globalroot\\device\\namedpipe", false, true, true},
+    {"//./GLOBALROOT/Device/Mailslot/m", false, true, true},
+    {"\\\\?\\GLOBALROOT\\Device\\NamedPipeX", false, false, true},
     {"\\\\.\\PhysicalDrive0", false, false, true, true},
     {"\\\\?\\physicaldrive31", false, false, true, true},
     {"\\\\.\\PhysicalDrive", false, false, true},
@@ -61,6 +77,37 @@ TEST(WindowsPaths, ReservedNamesPipesAndDevices)
         EXPECT_EQ(IsPipePath(c.path), c.pipe);
         EXPECT_EQ(IsDevicePath(c.path), c.device);
         EXPECT_EQ(IsDriveOrVolumePath(c.path), c.driveOrVolume);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct LongPathCase {
+    std::u16string path;
+    std::u16string expected;
+};
+
+TEST(WindowsPaths, LongFullPathsTakeTheExtendedLengthForm)
+{
+    // 259 characters fit MAX_PATH with the terminator; 260 do not.
+    const std::u16string fits = u"C:\\" + std::u16string(256, u'a');
+    const std::u16string tooLong = u"C:\\" + std::u16string(257, u'a');
+    const std::u16string longName(300, u'\u0434');  // Cyrillic, counted in UTF-16 units
+    const LongPathCase cases[] = {
+        {fits, fits},
+        {tooLong, u"\\\\?\\" + tooLong},
+        {u"D:/images/" + longName, u"\\\\?\\D:\\images\\" + longName},
+        {u"\\\\server\\share\\" + longName, u"\\\\?\\UNC\\server\\share\\" + longName},
+        {u"\\\\?\\C:\\" + longName, u"\\\\?\\C:\\" + longName},  // already in that form
+        {u"\\\\.\\C:\\" + longName, u"\\\\.\\C:\\" + longName},  // the device namespace
+        {u"images\\" + longName, u"images\\" + longName},      // relative: not a full path
+        {u"", u""},
+    };
+    for (const LongPathCase& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        EXPECT_EQ(ExtendedLengthPath(c.path), c.expected);
     }
 }
 

@@ -7,6 +7,12 @@
 #include <cstring>
 #include <vector>
 
+// Lean: the full <windows.h> brings <winioctl.h>, whose DISK_GEOMETRY would
+// clash with the disk layer's own.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "base/utf16_text.h"
 #include "disk/disk_sector_winnt.h"
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
@@ -25,6 +31,12 @@ bool MakeMarkedImage(const std::string& path)
     for (std::uint32_t sector : {0u, 1u, 0x800000u})
         std::memcpy(disk.At(sector).data(), &sector, sizeof sector);
     return WriteImageFile(disk, path);
+}
+
+std::wstring Utf8ToUtf16Wide(const std::string& text)
+{
+    const std::u16string wide = Utf8ToUtf16(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 std::uint32_t Marker(const std::uint8_t* buffer)
@@ -137,6 +149,82 @@ TEST(DiskSectorWinNT, DriveNumbersNameDriveMapEntries)
     EXPECT_FALSE(disk.OpenPhysicalDrive(1));
     EXPECT_EQ(errno, ENODEV);
     DriveMap::Get().SetPaths({});
+}
+
+// A named pipe that a test listens on, non-blocking: whether any client
+// ever opened it.
+class ListeningPipe {
+public:
+    explicit ListeningPipe(const wchar_t* name)
+        : handle(::CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 512, 512, 0, nullptr))
+    {
+    }
+    ~ListeningPipe()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+    }
+    bool Listening() const { return handle != INVALID_HANDLE_VALUE; }
+    // A client came (and may have gone again) when ConnectNamedPipe says so.
+    bool ClientCame() const
+    {
+        ::ConnectNamedPipe(handle, nullptr);
+        const DWORD error = ::GetLastError();
+        return error == ERROR_PIPE_CONNECTED || error == ERROR_NO_DATA;
+    }
+
+private:
+    HANDLE handle;
+};
+
+// Devices and pipes by every name that reaches them are refused before
+// anything is opened: no pipe server ever sees a client.
+TEST(DiskSectorWinNT, DevicesAndPipesAreRefusedBeforeTheyOpen)
+{
+    ListeningPipe pipe(L"\\\\.\\pipe\\slicewatcher-refused");
+    ASSERT_TRUE(pipe.Listening());
+    wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(::GetComputerNameW(computer, &length));
+    const std::string host = Utf16ToUtf8(reinterpret_cast<const char16_t*>(computer));
+    TempDir dir;
+    const std::string refused[] = {
+        "CON:",
+        "NUL:",
+        "COM1:",
+        "\\\\.\\pipe\\slicewatcher-refused",
+        "\\\\?\\UNC\\" + host + "\\pipe\\slicewatcher-refused",
+        "\\\\.\\GLOBALROOT\\Device\\NamedPipe\\slicewatcher-refused",
+        // Only once ".." is resolved does this name the pipe.
+        "\\\\.\\C:\\..\\pipe\\slicewatcher-refused",
+    };
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        DiskSectorWinNT disk;
+        errno = 0;
+        EXPECT_FALSE(disk.OpenPath(path.c_str()));
+        EXPECT_EQ(errno, kNotADiskError);
+        EXPECT_FALSE(pipe.ClientCame());
+    }
+}
+
+// A path longer than MAX_PATH opens (Windows needs the "\\?\" form for it).
+TEST(DiskSectorWinNT, APathLongerThanMaxPathOpens)
+{
+    TempDir dir;
+    std::wstring folder = Utf8ToUtf16Wide(dir.path);
+    for (int i = 0; i < 6; ++i) {
+        folder += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + i));
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    const std::string image = Utf16ToUtf8(reinterpret_cast<const char16_t*>(folder.c_str())) + "\\marked.img";
+    ASSERT_GT(image.size(), static_cast<std::size_t>(MAX_PATH));
+    ASSERT_TRUE(MakeMarkedImage(image));
+    DiskSectorWinNT disk;
+    ASSERT_TRUE(disk.OpenPath(image.c_str())) << errno;
+    std::uint8_t buffer[512];
+    ASSERT_TRUE(disk.ReadSector(1, buffer, sizeof buffer));
+    EXPECT_EQ(Marker(buffer), 1u);
 }
 
 // Under Wine a volume opens through "\\.\X:" from any spelling of its letter,

@@ -66,6 +66,12 @@ const NotADisk kNotDisks[] = {
      "Not a disk or an image file"},
     {"conin", [](const TempDir&) { return std::string("CONIN$"); }, kOpenError, "Not a disk or an image file"},
     {"pipe", [](const TempDir&) { return std::string("\\\\.\\pipe\\x"); }, kOpenError, "Not a disk or an image file"},
+    {"con_colon", [](const TempDir&) { return std::string("CON:"); }, kOpenError, "Not a disk or an image file"},
+    {"com1_colon", [](const TempDir&) { return std::string("COM1:"); }, kOpenError, "Not a disk or an image file"},
+    {"unc_pipe", [](const TempDir&) { return std::string("\\\\?\\UNC\\localhost\\pipe\\x"); }, kOpenError,
+     "Not a disk or an image file"},
+    {"named_pipe_device", [](const TempDir&) { return std::string("\\\\.\\GLOBALROOT\\Device\\NamedPipe\\x"); },
+     kOpenError, "Not a disk or an image file"},
     {"second_physical_drive", [](const TempDir&) { return std::string("\\\\.\\PhysicalDrive1"); }, kOpenError,
      "No such file or directory"},
     // Wine's PhysicalDrive0 and its volumes open, but no length can be read
@@ -124,6 +130,21 @@ TEST(ListExe, ANameInAnyScriptOpensAndReachesJsonAsUtf8)
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(name + "\",\"name\":\"Physical Disk 0\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("FAT32 (LBA)"), std::string::npos) << r.out;
+}
+
+// There is no udisks2 on Windows: --no-udisks is accepted, and changes
+// nothing, so that one command line serves both platforms.
+TEST(ListExe, NoUdisksIsAcceptedAndChangesNothing)
+{
+    TempDir dir;
+    const std::string path = dir.File("disk.img");
+    ASSERT_TRUE(MakeImage(path));
+    ProgramRun plain = RunList({path});
+    ProgramRun without = RunList({"--no-udisks", path});
+    EXPECT_EQ(without.exitCode, 0u) << without.err;
+    EXPECT_EQ(without.err, "");
+    EXPECT_EQ(without.out, plain.out);
+    EXPECT_NE(without.out.find("FAT32 (LBA)"), std::string::npos) << without.out;
 }
 
 TEST(ListExe, ThirtyTwoPathsAreReadAndThirtyThreeRefused)

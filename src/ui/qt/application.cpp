@@ -89,6 +89,15 @@ bool HaveDisplay()
 
 const char* ProgramName() { return program_invocation_short_name; }
 
+// A Linux executable holds no resources: the registered ones serve.
+HICON LoadModuleIcon(int) { return nullptr; }
+bool LoadModuleString(int, std::string* out)
+{
+    if (out != nullptr)
+        out->clear();
+    return false;
+}
+
 void UseOffscreenWindows() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
 // Qt's widgets need nothing started beforehand.

@@ -2,6 +2,7 @@
 // the common controls; waiting events, message boxes and the real system
 // menu.
 #include "ui/native.h"
+#include "wide_text.h"
 #include "window_record.h"
 
 using namespace win32backend;
@@ -18,10 +19,10 @@ void DispatchWithDialogKeys(MSG& msg)
     // arrows, mnemonics), as in the loop of any dialog.
     HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     WindowRecord* record = Find(root);
-    if (record != nullptr && record->dialog && ::IsDialogMessageA(root, &msg))
+    if (record != nullptr && record->dialog && ::IsDialogMessageW(root, &msg))
         return;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
 }
 
 }  // namespace win32backend
@@ -39,15 +40,19 @@ void UseOffscreenWindows() {}
 const char* ProgramName()
 {
     static const std::string name = [] {
-        char path[MAX_PATH] = {};
-        const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string base(path, n < MAX_PATH ? n : 0);
-        const std::size_t slash = base.find_last_of("\\/");
-        if (slash != std::string::npos)
-            base.erase(0, slash + 1);
-        if (base.size() > 4 && lstrcmpiA(base.c_str() + base.size() - 4, ".exe") == 0)
-            base.resize(base.size() - 4);
-        return base;
+        std::wstring path(MAX_PATH, L'\0');
+        DWORD n = 0;
+        // The name may be longer than MAX_PATH: grow until it fits.
+        while ((n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) >= path.size() &&
+               path.size() < 32768)
+            path.resize(path.size() * 2);
+        path.resize(n < path.size() ? n : 0);
+        const std::size_t slash = path.find_last_of(L"\\/");
+        if (slash != std::wstring::npos)
+            path.erase(0, slash + 1);
+        if (path.size() > 4 && ::lstrcmpiW(path.c_str() + path.size() - 4, L".exe") == 0)
+            path.resize(path.size() - 4);
+        return Utf8(path);
     }();
     return name.c_str();
 }
@@ -64,7 +69,7 @@ void ProcessPendingEvents()
     // Twice: what the first round handles may post more (repaints).
     for (int i = 0; i < 2; ++i) {
         MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
                 return;
@@ -76,7 +81,10 @@ void ProcessPendingEvents()
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    return ::MessageBoxA(::IsWindow(owner) ? owner : nullptr, text, caption, type);
+    const std::wstring wideText = Wide(text != nullptr ? text : "");
+    const std::wstring wideCaption = Wide(caption != nullptr ? caption : "");
+    return ::MessageBoxW(::IsWindow(owner) ? owner : nullptr, wideText.c_str(),
+                         caption != nullptr ? wideCaption.c_str() : nullptr, type);
 }
 
 bool AppendSystemMenuItem(HWND window, const MenuItem& item)
@@ -84,8 +92,8 @@ bool AppendSystemMenuItem(HWND window, const MenuItem& item)
     HMENU menu = ::GetSystemMenu(window, FALSE);
     if (menu == nullptr)
         return false;
-    const char* text = (item.flags & MF_SEPARATOR) ? nullptr : item.text.c_str();
-    return ::AppendMenuA(menu, item.flags, item.id, text) != 0;
+    const std::wstring text = Wide(item.text);
+    return ::AppendMenuW(menu, item.flags, item.id, (item.flags & MF_SEPARATOR) ? nullptr : text.c_str()) != 0;
 }
 
 void CheckSystemMenuItem(HWND window, UINT id, bool checked)

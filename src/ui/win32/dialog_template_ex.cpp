@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "wide_text.h"
+
 namespace win32backend {
 
 namespace {
@@ -22,18 +24,12 @@ public:
         Word(static_cast<WORD>(d & 0xFFFF));
         Word(static_cast<WORD>(d >> 16));
     }
-    // A text in the program's code page, as UTF-16 with its terminator.
+    // A text of the layer (UTF-8), as UTF-16 with its terminator.
     void Text(const char* text)
     {
-        if (text != nullptr && *text != '\0') {
-            const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-            std::wstring wide(n > 0 ? static_cast<std::size_t>(n) : 0, L'\0');
-            if (n > 0)
-                ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-            for (wchar_t c : wide)
-                if (c != L'\0')
-                    Word(static_cast<WORD>(c));
-        }
+        for (wchar_t c : Wide(text != nullptr ? text : ""))
+            if (c != L'\0')
+                Word(static_cast<WORD>(c));
         Word(0);
     }
     void AlignToDword()

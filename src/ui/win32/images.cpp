@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/native.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -73,17 +74,6 @@ void Release(T*& p)
     p = nullptr;
 }
 
-std::wstring Wide(const std::string& text)
-{
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
-    wide.resize(static_cast<std::size_t>(n - 1));
-    return wide;
-}
-
 }  // namespace
 
 namespace native {
@@ -111,7 +101,8 @@ bool SavePng(const WindowImage& image, const std::string& path)
     IWICBitmapEncoder* encoder = nullptr;
     IWICBitmapFrameEncode* frame = nullptr;
     IPropertyBag2* properties = nullptr;
-    const std::wstring widePath = Wide(path);
+    // The layer's file names are UTF-8, as every text of it.
+    const std::wstring widePath = win32backend::Wide(path);
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
     const UINT stride = static_cast<UINT>(image.width) * 4;
     HRESULT hr = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,

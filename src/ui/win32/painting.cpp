@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/native.h"
+#include "wide_text.h"
 
 namespace win32backend {
 
@@ -73,21 +74,20 @@ std::map<HDC, Paint>& Paints()
 
 namespace win32backend {
 
-bool EndPaintUnderWay(HWND window)
+HDC PaintUnderWay(HWND window)
 {
-    for (auto it = Paints().begin(); it != Paints().end(); ++it) {
-        if (it->second.hwnd == window) {
-            ::EndPaint(window, &it->second.ps);
-            Paints().erase(it);
-            return true;
-        }
+    for (const auto& [dc, paint] : Paints()) {
+        if (paint.hwnd == window)
+            return dc;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace win32backend
 
 namespace native {
+
+using win32backend::Wide;
 
 HDC BeginPaint(HWND window)
 {
@@ -114,7 +114,13 @@ void FillRect(HDC dc, const RECT& rect, COLORREF color)
     ::DeleteObject(brush);
 }
 
-bool TextOut(HDC dc, int x, int y, const char* text, int count) { return ::TextOutA(dc, x, y, text, count) != 0; }
+bool TextOut(HDC dc, int x, int y, const char* text, int count)
+{
+    if (text == nullptr || count < 0)
+        return false;
+    const std::wstring wide = Wide(std::string_view(text, static_cast<std::size_t>(count)));
+    return ::TextOutW(dc, x, y, wide.data(), static_cast<int>(wide.size())) != 0;
+}
 
 bool ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, int count)
 {
@@ -135,7 +141,8 @@ bool DrawIcon(HDC dc, int x, int y, HICON icon)
 SIZE GetTextExtent(HDC dc, const std::string& text)
 {
     SIZE size{0, 0};
-    if (!::GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size))
+    const std::wstring wide = Wide(text);
+    if (!::GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size))
         size = SIZE{0, 0};
     return size;
 }
@@ -143,9 +150,9 @@ SIZE GetTextExtent(HDC dc, const std::string& text)
 HFONT CreateFont(int pixelHeight, const char* face)
 {
     // A negative height asks for that character height (em size).
-    return ::CreateFontA(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                         face != nullptr && *face != '\0' ? face : "MS Shell Dlg");
+    const std::wstring faceName = Wide(face != nullptr && *face != '\0' ? face : "MS Shell Dlg");
+    return ::CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
 }
 
 void DeleteFont(HFONT font) { ::DeleteObject(font); }
@@ -157,9 +164,10 @@ DialogBaseUnits MeasureBaseUnits(const char* face, int pointSize)
     HFONT font = CreateFont(pixels, face);
     HGDIOBJ previous = ::SelectObject(screen, font);
     SIZE extent{0, 0};
-    ::GetTextExtentPoint32A(screen, kDialogUnitLetters, 52, &extent);
-    TEXTMETRICA metrics{};
-    ::GetTextMetricsA(screen, &metrics);
+    const std::wstring letters = Wide(kDialogUnitLetters);
+    ::GetTextExtentPoint32W(screen, letters.data(), static_cast<int>(letters.size()), &extent);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(screen, &metrics);
     ::SelectObject(screen, previous);
     ::DeleteObject(font);
     ::ReleaseDC(nullptr, screen);

@@ -10,10 +10,9 @@ namespace win32backend {
 // from the palette image; nullptr when the image is not usable.
 HICON MakeIcon(const IconImage& image);
 
-// Ends the paint that a paint context of the layer has open on the window,
-// so that the window's own painting can run in between (a handler that
-// begins painting and then lets the default procedure paint). False when
-// none is open.
-bool EndPaintUnderWay(HWND window);
+// The context of the paint that a handler of the layer has open on the
+// window (one that begins painting and then lets the class paint too), or
+// nullptr when none is open.
+HDC PaintUnderWay(HWND window);
 
 }  // namespace win32backend

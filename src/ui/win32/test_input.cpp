@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/native.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -52,20 +53,20 @@ void KeyEvent(WORD key, bool up)
 // them into characters as it does for real keys.
 void PostKey(HWND target, UINT key, bool alt)
 {
-    const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16;
+    const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
     const LPARAM altBit = alt ? (1 << 29) : 0;
     const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
     const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
     const LPARAM releasing = static_cast<LPARAM>(0xC0000000u);
     if (alt) {
-        const LPARAM altScan = static_cast<LPARAM>(::MapVirtualKeyA(VK_MENU, MAPVK_VK_TO_VSC)) << 16;
-        ::PostMessageA(target, WM_SYSKEYDOWN, VK_MENU, 1 | altScan | altBit);
-        ::PostMessageA(target, down, key, 1 | scan | altBit);
-        ::PostMessageA(target, up, key, 1 | scan | altBit | releasing);
-        ::PostMessageA(target, WM_KEYUP, VK_MENU, 1 | altScan | releasing);
+        const LPARAM altScan = static_cast<LPARAM>(::MapVirtualKeyW(VK_MENU, MAPVK_VK_TO_VSC)) << 16;
+        ::PostMessageW(target, WM_SYSKEYDOWN, VK_MENU, 1 | altScan | altBit);
+        ::PostMessageW(target, down, key, 1 | scan | altBit);
+        ::PostMessageW(target, up, key, 1 | scan | altBit | releasing);
+        ::PostMessageW(target, WM_KEYUP, VK_MENU, 1 | altScan | releasing);
     } else {
-        ::PostMessageA(target, down, key, 1 | scan);
-        ::PostMessageA(target, up, key, 1 | scan | releasing);
+        ::PostMessageW(target, down, key, 1 | scan);
+        ::PostMessageW(target, up, key, 1 | scan | releasing);
     }
 }
 
@@ -85,7 +86,7 @@ bool ClickWith(HWND window, int x, int y, DWORD down, DWORD up)
 // or nullptr.
 HWND OpenMenuWindow()
 {
-    HWND menu = ::FindWindowA("#32768", nullptr);
+    HWND menu = ::FindWindowW(L"#32768", nullptr);
     return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
 }
 
@@ -124,13 +125,13 @@ std::vector<std::string> OpenMenuItems()
 {
     std::vector<std::string> items;
     HWND window = OpenMenuWindow();
-    HMENU menu = window != nullptr ? reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0)) : nullptr;
+    HMENU menu = window != nullptr ? reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0)) : nullptr;
     const int count = menu != nullptr ? ::GetMenuItemCount(menu) : 0;
     for (int i = 0; i < count; ++i) {
-        char text[256] = {};
+        wchar_t text[256] = {};
         if (!(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR))
-            ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        items.push_back(text);
+            ::GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        items.push_back(win32backend::Utf8(text));
     }
     return items;
 }
@@ -154,7 +155,7 @@ bool DroppedList(HWND comboBox, DroppedListShape* shape)
     RECT r{};
     ::GetWindowRect(info.hwndList, &r);
     shape->height = r.bottom - r.top;
-    shape->entryHeight = static_cast<int>(::SendMessageA(comboBox, CB_GETITEMHEIGHT, 0, 0));
+    shape->entryHeight = static_cast<int>(::SendMessageW(comboBox, CB_GETITEMHEIGHT, 0, 0));
     SCROLLBARINFO bar{};
     bar.cbSize = sizeof bar;
     shape->scrollBar = ::GetScrollBarInfo(info.hwndList, OBJID_VSCROLL, &bar) &&
@@ -201,7 +202,7 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     if (top != window) {
         // Focused through the dialog manager, as Tab would: a push button
         // with the focus becomes the one Enter presses.
-        ::SendMessageA(top, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window), TRUE);
+        ::SendMessageW(top, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window), TRUE);
     } else {
         // A key for the dialog goes to whatever has the focus in it.
         HWND focus = ::GetFocus();
@@ -230,22 +231,25 @@ std::string ShownText(HWND window)
 {
     if (!::IsWindow(window))
         return std::string();
-    char className[32] = {};
-    ::GetClassNameA(window, className, sizeof className);
-    std::string text;
-    if (lstrcmpiA(className, "ComboBox") == 0) {
-        const LRESULT sel = ::SendMessageA(window, CB_GETCURSEL, 0, 0);
+    // Read back as another program would, in UTF-16 through the window
+    // system, so that a text garbled on its way in shows here garbled too.
+    wchar_t className[32] = {};
+    ::GetClassNameW(window, className, 32);
+    std::wstring wide;
+    if (::lstrcmpiW(className, L"ComboBox") == 0) {
+        const LRESULT sel = ::SendMessageW(window, CB_GETCURSEL, 0, 0);
         if (sel == CB_ERR)
             return std::string();
-        const LRESULT length = ::SendMessageA(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0);
-        text.assign(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
-        ::SendMessageA(window, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text.data()));
+        const LRESULT length = ::SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0);
+        wide.assign(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
+        ::SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(wide.data()));
     } else {
-        const int length = ::GetWindowTextLengthA(window);
-        text.assign(static_cast<std::size_t>(length) + 1, '\0');
-        ::GetWindowTextA(window, text.data(), length + 1);
+        const int length = ::GetWindowTextLengthW(window);
+        wide.assign(static_cast<std::size_t>(length) + 1, L'\0');
+        ::GetWindowTextW(window, wide.data(), length + 1);
     }
-    text.resize(std::char_traits<char>::length(text.c_str()));
+    wide.resize(std::char_traits<wchar_t>::length(wide.c_str()));
+    const std::string text = win32backend::Utf8(wide);
     // An edit keeps CR LF; the text as shown breaks lines with LF.
     std::string shown;
     for (std::size_t i = 0; i < text.size(); ++i)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ui/native.h"
+#include "wide_text.h"
 
 namespace win32backend {
 
@@ -21,7 +22,12 @@ LRESULT CALLBACK LayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 {
     WindowRecord* record = Find(window);
     if (record == nullptr)
-        return ::DefWindowProcA(window, message, wParam, lParam);
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    // The window system's own texts (another program reading a control,
+    // the dialog manager looking for a mnemonic) are UTF-16 and none of the
+    // layer's business: the class answers them as they are.
+    if (IsTextMessage(window, message))
+        return ::CallWindowProcW(record->classProc, window, message, wParam, lParam);
     if (message == kDialogShownMessage) {
         layer::DialogShown(window);
         return 0;
@@ -30,7 +36,7 @@ LRESULT CALLBACK LayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     // selection where it was (Down on the last entry) is no change.
     if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE && lParam != 0) {
         if (WindowRecord* box = Find(reinterpret_cast<HWND>(lParam))) {
-            const LRESULT selection = ::SendMessageA(box->handle, CB_GETCURSEL, 0, 0);
+            const LRESULT selection = ::SendMessageW(box->handle, CB_GETCURSEL, 0, 0);
             if (selection == box->reportedSelection)
                 return 0;
             box->reportedSelection = selection;
@@ -41,7 +47,7 @@ LRESULT CALLBACK LayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_NCDESTROY) {
         // The last message the window gets: give it its own procedure back
         // and forget it, here and in the layer.
-        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc));
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc));
         layer::WindowDestroyed(window);
         Records().erase(window);
     }
@@ -62,12 +68,12 @@ WindowRecord& Subclass(HWND window, bool dialog)
     record->handle = window;
     record->dialog = dialog;
     record->classProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LayerWindowProc)));
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LayerWindowProc)));
     WindowRecord& ref = *record;
     Records()[window] = std::move(record);
     return ref;
 }
 
-HINSTANCE Module() { return ::GetModuleHandleA(nullptr); }
+HINSTANCE Module() { return ::GetModuleHandleW(nullptr); }
 
 }  // namespace win32backend

@@ -3,8 +3,8 @@
 // WIN32_LEAN_AND_MEAN, NOMINMAX and STRICT for every user of the layer).
 // The window layer keeps its own functions under the Windows names
 // (ui::SendMessage, CWnd::SetWindowText, ...), so the ANSI/Unicode macros of
-// those names are taken back here; the backend calls the ...A functions by
-// their full names.
+// those names are taken back here; the backend calls the ...W functions by
+// their full names, its texts converted in one place (wide_text.h).
 #pragma once
 
 #include <windows.h>

@@ -9,6 +9,7 @@
 #include "painting.h"
 #include "ui/native.h"
 #include "ui/text_order.h"
+#include "wide_text.h"
 #include "window_record.h"
 
 using namespace win32backend;
@@ -25,7 +26,7 @@ void CenterOnOwner(HWND dialog)
     RECT area{};
     HWND owner = ::GetWindow(dialog, GW_OWNER);
     if (owner == nullptr || !::GetWindowRect(owner, &area))
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     RECT r{};
     ::GetWindowRect(dialog, &r);
     const int width = r.right - r.left;
@@ -37,15 +38,16 @@ void CenterOnOwner(HWND dialog)
 
 bool IsComboBox(HWND window)
 {
-    char className[16] = {};
-    return ::GetClassNameA(window, className, sizeof className) > 0 && lstrcmpiA(className, "ComboBox") == 0;
+    wchar_t className[16] = {};
+    return ::GetClassNameW(window, className, 16) > 0 && ::lstrcmpiW(className, L"ComboBox") == 0;
 }
 
 // The combo box's own handling of the messages whose rules the layer sets
 // for every backend: a sorted box places a string where the layer's text
 // order puts it (after the strings that do not sort after it), a null text
 // is an empty one, and a position out of range clears the selection. The
-// selection the program sets is one the parent needs not hear of.
+// selection the program sets is one the parent needs not hear of. Texts
+// are the layer's, in UTF-8.
 LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND box = r.handle;
@@ -53,37 +55,37 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case CB_ADDSTRING: {
         const char* text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
-        const LRESULT count = ::CallWindowProcA(r.classProc, box, CB_GETCOUNT, 0, 0);
+        const LRESULT count = ::CallWindowProcW(r.classProc, box, CB_GETCOUNT, 0, 0);
         WPARAM position = static_cast<WPARAM>(count);
-        if (::GetWindowLongA(box, GWL_STYLE) & CBS_SORT) {
+        if (::GetWindowLongW(box, GWL_STYLE) & CBS_SORT) {
             std::vector<std::string> texts;
             for (LRESULT i = 0; i < count; ++i) {
-                const LRESULT length = ::CallWindowProcA(r.classProc, box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+                const auto index = static_cast<WPARAM>(i);
+                const LRESULT length = CallWithUtf8Text(r.classProc, box, CB_GETLBTEXTLEN, index, 0);
                 std::string item(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
-                ::CallWindowProcA(r.classProc, box, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                                  reinterpret_cast<LPARAM>(item.data()));
+                CallWithUtf8Text(r.classProc, box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
                 item.resize(std::char_traits<char>::length(item.c_str()));
                 texts.push_back(item);
             }
             position = SortedInsertPosition(texts, text);
         }
-        result = ::CallWindowProcA(r.classProc, box, CB_INSERTSTRING, position, reinterpret_cast<LPARAM>(text));
+        result = CallWithUtf8Text(r.classProc, box, CB_INSERTSTRING, position, reinterpret_cast<LPARAM>(text));
         break;
     }
     case CB_SETCURSEL: {
-        const LRESULT count = ::CallWindowProcA(r.classProc, box, CB_GETCOUNT, 0, 0);
+        const LRESULT count = ::CallWindowProcW(r.classProc, box, CB_GETCOUNT, 0, 0);
         const auto index = static_cast<INT_PTR>(wParam);
         const bool valid = index >= 0 && index < count;
-        result = ::CallWindowProcA(r.classProc, box, CB_SETCURSEL, valid ? wParam : static_cast<WPARAM>(-1), 0);
+        result = ::CallWindowProcW(r.classProc, box, CB_SETCURSEL, valid ? wParam : static_cast<WPARAM>(-1), 0);
         if (!valid)
             result = CB_ERR;
         break;
     }
     default:
-        result = ::CallWindowProcA(r.classProc, box, message, wParam, lParam);
+        result = CallWithUtf8Text(r.classProc, box, message, wParam, lParam);
         break;
     }
-    r.reportedSelection = ::CallWindowProcA(r.classProc, box, CB_GETCURSEL, 0, 0);
+    r.reportedSelection = ::CallWindowProcW(r.classProc, box, CB_GETCURSEL, 0, 0);
     return result;
 }
 
@@ -100,7 +102,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
 {
     EnsureInitialized();
     const std::vector<WORD> words = BuildDialogTemplateEx(t);
-    HWND dialog = ::CreateDialogIndirectParamA(Module(), reinterpret_cast<LPCDLGTEMPLATEA>(words.data()),
+    HWND dialog = ::CreateDialogIndirectParamW(Module(), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
                                                ::IsWindow(owner) ? owner : nullptr, &PlainDialogProc, 0);
     if (dialog == nullptr)
         return nullptr;
@@ -112,7 +114,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
          child = ::GetWindow(child, GW_HWNDNEXT), ++i) {
         Subclass(child, false);
         if (t.controls[i].kind == ControlKind::Icon)
-            ::SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(layer::LoadIcon(t.controls[i].iconId)), 0);
+            ::SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(layer::LoadIcon(t.controls[i].iconId)), 0);
     }
     return dialog;
 }
@@ -129,19 +131,28 @@ bool IsWindow(HWND window) { return window != nullptr && ::IsWindow(window); }
 
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (!::IsWindow(window))
+        return 0;
     WindowRecord* r = Find(window);
+    // A window the layer did not make has no class procedure kept here:
+    // the system's default handling is its default, and the message is
+    // never sent back to the window that is handling it.
     if (r == nullptr)
-        return ::IsWindow(window) ? ::SendMessageA(window, message, wParam, lParam) : 0;
+        return CallWithUtf8Text(&::DefWindowProcW, window, message, wParam, lParam);
     if (IsComboBox(window) && (message == CB_ADDSTRING || message == CB_SETCURSEL || message == CB_RESETCONTENT))
         return ComboProc(*r, message, wParam, lParam);
-    // The class paints the whole window when a handler of the layer had
-    // begun the paint already.
-    if (message == WM_PAINT && EndPaintUnderWay(window))
-        ::InvalidateRect(window, nullptr, TRUE);
+    // A handler of the layer that began the paint and then lets the class
+    // paint hands it the paint's context: the class paints into it (as
+    // controls do for WM_PAINT with a context in wParam) within the same
+    // paint, and nothing is left to paint again.
+    if (message == WM_PAINT && wParam == 0) {
+        if (HDC dc = PaintUnderWay(window))
+            return ::CallWindowProcW(r->classProc, window, WM_PAINT, reinterpret_cast<WPARAM>(dc), lParam);
+    }
     // A disabled button is not clicked, by the user or by BM_CLICK.
     if (message == BM_CLICK && !::IsWindowEnabled(window))
         return 0;
-    return ::CallWindowProcA(r->classProc, window, message, wParam, lParam);
+    return CallWithUtf8Text(r->classProc, window, message, wParam, lParam);
 }
 
 INT_PTR RunModal(HWND dialog)
@@ -164,13 +175,13 @@ INT_PTR RunModal(HWND dialog)
     else
         FocusFirstTabStop(dialog);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    ::PostMessageA(dialog, kDialogShownMessage, 0, 0);
+    ::PostMessageW(dialog, kDialogShownMessage, 0, 0);
 
     r->inModalLoop = true;
     MSG msg;
     bool quit = false;
     while ((r = Find(dialog)) != nullptr && !r->ended) {
-        const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             quit = true;
             break;
@@ -203,7 +214,7 @@ void EndModal(HWND dialog, INT_PTR result)
     // Hidden at once, as the dialog manager hides an ended dialog; the
     // loop wakes to see it ended.
     ::ShowWindow(dialog, SW_HIDE);
-    ::PostMessageA(dialog, WM_NULL, 0, 0);
+    ::PostMessageW(dialog, WM_NULL, 0, 0);
 }
 
 void ShowModeless(HWND dialog)
@@ -223,12 +234,12 @@ HWND GetDlgItem(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 
 int GetDlgCtrlID(HWND window)
 {
-    return (::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ? ::GetDlgCtrlID(window) : 0;
+    return (::GetWindowLongW(window, GWL_STYLE) & WS_CHILD) ? ::GetDlgCtrlID(window) : 0;
 }
 
 HWND GetParent(HWND window) { return ::GetParent(window); }
-DWORD GetStyle(HWND window) { return static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE)); }
-DWORD GetExStyle(HWND window) { return static_cast<DWORD>(::GetWindowLongA(window, GWL_EXSTYLE)); }
+DWORD GetStyle(HWND window) { return static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)); }
+DWORD GetExStyle(HWND window) { return static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)); }
 
 bool GetClientRect(HWND window, RECT* rect) { return rect != nullptr && ::GetClientRect(window, rect); }
 
@@ -237,7 +248,7 @@ bool GetWindowRect(HWND window, RECT* rect)
     if (rect == nullptr || !::GetWindowRect(window, rect))
         return false;
     // A control's rectangle is in its parent's client coordinates.
-    if (::GetWindowLongA(window, GWL_STYLE) & WS_CHILD)
+    if (::GetWindowLongW(window, GWL_STYLE) & WS_CHILD)
         ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(rect), 2);
     return true;
 }
@@ -246,12 +257,12 @@ void MoveWindow(HWND window, int x, int y, int width, int height)
 {
     width = std::max(0, width);
     height = std::max(0, height);
-    const DWORD style = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE));
     if (!(style & WS_CHILD)) {
         // A dialog's size is its client area's, as in the Qt backend: the
         // frame and caption go around it.
         RECT r{0, 0, width, height};
-        ::AdjustWindowRectEx(&r, style, FALSE, static_cast<DWORD>(::GetWindowLongA(window, GWL_EXSTYLE)));
+        ::AdjustWindowRectEx(&r, style, FALSE, static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)));
         width = r.right - r.left;
         height = r.bottom - r.top;
     }

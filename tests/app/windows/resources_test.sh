@@ -1,11 +1,11 @@
 #!/bin/sh
 # The Windows programs as files: x86-64, importing system DLLs only, with
 # the manifest, the version block and (the window) the icon and string
-# table their resource scripts give them.
+# table their resource scripts give them; and the zip's README.txt.
 #
-#   resources_test.sh OBJDUMP WINDRES SLICEWATCHER_EXE LIST_EXE ICON_ICO ICON_PNG
+#   resources_test.sh OBJDUMP WINDRES SLICEWATCHER_EXE LIST_EXE ICON_ICO ICON_PNG README_TXT
 set -eu
-objdump=$1 windres=$2 window=$3 list=$4 ico=$5 png=$6
+objdump=$1 windres=$2 window=$3 list=$4 ico=$5 png=$6 readme=$7
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for exe in "$window" "$list"; do
@@ -43,6 +43,7 @@ for pair in "$window:Slicewatcher.exe" "$list:slicewatcher-list.exe"; do
   has "$rc" 'VALUE "FileVersion", "1.0.0.1"' "$exe"
   has "$rc" 'FILEOS 0x4' "$exe"
   has "$rc" 'FILETYPE 0x1' "$exe"
+  has "$rc" 'VALUE "LegalCopyright", "Copyright (C) 2026 The Slicewatcher developers"' "$exe"
 done
 
 has "$rc_window" '101, "&About Slicewatcher..."' "the string table"
@@ -53,4 +54,10 @@ has "$rc_window" '"\040\040\020\000", 1, 4' "the icon group (one 32 x 32 image i
 # The icon is the pixel map the desktop icon is made from, pixel for pixel.
 differing=$(compare -metric AE "$ico" "$png" /dev/null 2>&1 || true)
 [ "$differing" = 0 ] || fail "the icon differs from $png in $differing pixels"
+# The zip's README.txt: CR LF at the end of every line, and what the window
+# asks for when it starts.
+[ "$(grep -c . "$readme")" -gt 10 ] || fail "$readme is nearly empty"
+! LC_ALL=C grep -qv "$(printf '\r')\$" "$readme" || fail "a line of $readme does not end in CR LF"
+tr -d '\r' <"$readme" | tr '\n' ' ' | grep -qF 'slicewatcher.exe asks for them when it starts' ||
+  fail "$readme does not say that slicewatcher.exe asks for administrator rights when it starts"
 echo "ok: resources"

@@ -5,7 +5,8 @@
 #
 #   window_under_wine.sh CASE WINE SLICEWATCHER_EXE PROBE_EXE WORK_DIR [LINUX_WINDOW]
 #
-# CASE: hover, win98, physical-drive, same-as-linux, resources.
+# CASE: hover, win98, physical-drive, same-as-linux, unicode,
+# messages-console, messages-box.
 set -eu
 case_name=$1 wine=$2 exe=$3 probe=$4 work=$5 linux_window=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,6 +55,22 @@ error_box_text() {
 
 python3 "$here/bar_pixels.py" image "$img"
 
+# Wine passes non-ASCII arguments only in a UTF-8 locale.
+export LANG=C.UTF-8
+# A path that does not exist, in Cyrillic ("Диск" = disk), as Windows names it.
+missing='Z:\nowhere\Диск.img'
+
+# What the program wrote to the terminal that script(1) gave it (Wine makes
+# that its console, wide enough for a line not to wrap), without the
+# terminal's control sequences and CRs.
+typescript_text() {
+  sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' "$work/typescript"
+}
+console_run() {
+  script -qec "stty cols 250; $*" "$work/typescript" >/dev/null 2>&1 || true
+  typescript_text
+}
+
 case "$case_name" in
 hover)
   "$wine" "$exe" "$img" &
@@ -61,12 +78,12 @@ hover)
   window=$(probe wait "Slicewatch 1.0.0" 30) || fail "the window did not show the drive"
   # The test disk: NTFS over the first 29 % of the bar, Linux from 29 % to 52 %.
   text=$(details_at "$window" 15)
-  echo "$text"
-  echo "$text" | grep -qxF 'System Name: Installable File System (NTFS, HPFS) [07]' || fail "not the NTFS partition"
-  echo "$text" | grep -qxF 'LBA_START: 2048 / LBA_END: 602048' || fail "not its bounds"
+  printf "%s\n" "$text"
+  printf "%s\n" "$text" | grep -qxF 'System Name: Installable File System (NTFS, HPFS) [07]' || fail "not the NTFS partition"
+  printf "%s\n" "$text" | grep -qxF 'LBA_START: 2048 / LBA_END: 602048' || fail "not its bounds"
   text=$(details_at "$window" 40)
-  echo "$text"
-  echo "$text" | grep -qxF 'System Name: Linux native file system (Ext2/3) [83]' || fail "not the Linux partition"
+  printf "%s\n" "$text"
+  printf "%s\n" "$text" | grep -qxF 'System Name: Linux native file system (Ext2/3) [83]' || fail "not the Linux partition"
   close_window "$window"
   ;;
 win98)
@@ -98,6 +115,82 @@ same-as-linux)
   QT_QPA_PLATFORM=offscreen "$linux_window" --screenshot "$work/linux.png" "$img" >/dev/null 2>&1 ||
     fail "no screenshot on Linux"
   python3 "$here/bar_pixels.py" same "$work/wine.png" "$work/linux.png"
+  ;;
+unicode)
+  # A GPT name with letters beyond ASCII, read back by another program
+  # through WM_GETTEXT in UTF-16.
+  python3 "$here/gpt_image.py" "$img" 'Linux root Ünïcødé'
+  "$wine" "$exe" --gpt "$img" &
+  pid=$!
+  window=$(probe wait "Slicewatch 1.0.0" 30) || fail "the window did not show the drive"
+  text=$(details_at "$window" 50)
+  printf "%s\n" "$text"
+  printf "%s\n" "$text" | grep -qxF 'Name: Linux root Ünïcødé' || fail "the name did not read back as it is"
+  close_window "$window"
+  # A picture's name in Cyrillic ("Снимок" = snapshot) is the file written.
+  rm -f "$work"/*.png
+  "$wine" "$exe" --screenshot "$work/Снимок.png" --gpt "$img" >/dev/null 2>&1 </dev/null ||
+    fail "no screenshot under a Cyrillic name"
+  [ -s "$work/Снимок.png" ] || fail "not the file named: $(ls "$work")"
+  [ "$(ls "$work" | grep -c '\.png$')" = 1 ] || fail "another file written: $(ls "$work")"
+  ;;
+messages-console)
+  # Started from a terminal, the window program writes there: help, usage
+  # errors, and a path it cannot open (before the window opens). script(1)
+  # needs a pseudo-terminal; without one this cannot run here.
+  if ! script -qec true /dev/null >/dev/null 2>&1; then
+    [ -z "${CI:-}" ] || fail "script(1) cannot open a pseudo-terminal"
+    echo "SKIP: script(1) cannot open a pseudo-terminal on this machine"
+    exit 77
+  fi
+  text=$(console_run "'$wine' '$exe' --help")
+  printf "%s\n" "$text" | grep -qF 'administrator rights' || fail "no Windows help on the console: $text"
+  ! printf "%s\n" "$text" | grep -qiE 'root|disk group|udisks|block device' || fail "the help names Linux's ways in: $text"
+  text=$(console_run "'$wine' '$exe' --frobnicate")
+  printf "%s\n" "$text" | grep -qxF "slicewatcher: unknown option '--frobnicate'" || fail "no usage error on the console: $text"
+  script -qec "stty cols 250; '$wine' '$exe' '$missing'" "$work/typescript" >/dev/null 2>&1 &
+  pid=$!
+  window=$(probe wait Slicewatcher 30) || fail "no window after the message"
+  close_window "$window"
+  text=$(typescript_text)
+  printf "%s\n" "$text"
+  printf "%s\n" "$text" | grep -qxF "slicewatcher: $missing: not listed, it cannot be opened (No such file or directory)" ||
+    fail "the path did not reach the console as it is"
+  ;;
+messages-box)
+  # Started with no console and its output going nowhere (as from
+  # Explorer), the window program shows its words in a box: the help...
+  "$wine" "$exe" --help </dev/null >/dev/null 2>&1 &
+  pid=$!
+  box=$(probe wait slicewatcher 20) || fail "no box for --help"
+  text=$(probe text "$box" 65535)
+  printf "%s\n" "$text" | grep -qF 'administrator rights' || fail "box said: $text"
+  probe click "$box" 1 >/dev/null
+  wait "$pid" || fail "--help exited with $?"
+  pid=""
+  # ... and every path that was not listed in one box, before the window.
+  "$wine" "$exe" "$missing" 'Z:\nowhere\second.img' </dev/null >/dev/null 2>&1 &
+  pid=$!
+  box=$(probe wait slicewatcher 20) || fail "no box for the paths not listed"
+  text=$(probe text "$box" 65535)
+  printf "%s\n" "$text"
+  printf "%s\n" "$text" | grep -qxF "slicewatcher: $missing: not listed, it cannot be opened (No such file or directory)" ||
+    fail "not the first path"
+  printf "%s\n" "$text" | grep -qF 'second.img: not listed' || fail "not the second path in the same box"
+  probe click "$box" 1 >/dev/null
+  window=$(probe wait Slicewatcher 20) || fail "no window after the box"
+  close_window "$window"
+  # ... and a picture that could not be written, with exit status 1.
+  "$wine" "$exe" --screenshot 'Z:\nowhere\Снимок.png' "$img" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  box=$(probe wait slicewatcher 30) || fail "no box for the picture not written"
+  text=$(probe text "$box" 65535)
+  [ "$text" = 'slicewatcher: could not write Z:\nowhere\Снимок.png' ] || fail "box said: $text"
+  probe click "$box" 1 >/dev/null
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" = 1 ] || fail "exit status $status for a picture not written"
   ;;
 *)
   fail "unknown case $case_name"

@@ -1,0 +1,31 @@
+// The console tool's usage line and --help text on Linux: whole disks are
+// block devices, read with root's rights, the disk group's, or through
+// udisks2.
+#include "cli/list_help.h"
+
+const char* const kListUsage =
+    "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
+
+std::string ListHelpText()
+{
+    return std::string(kListUsage) +
+           "\n\n"
+           "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
+           "path, its caption, then the details of every partition in its MBR and EBR\n"
+           "chains.\n"
+           "Without PATH every whole disk of this machine is read (this needs root,\n"
+           "membership of the disk group, or udisks2 granting it, which may ask for the\n"
+           "administrator's password); PATH may be an image file or a block device.\n"
+           "Nothing is ever written.\n\n"
+           "  --json        one JSON document instead of text\n"
+           "  --containers  also list extended partitions and the links between EBRs\n"
+           "  --no-udisks   never ask udisks2 for a disk this user may not open\n"
+           "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
+           "                table instead\n"
+           "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
+           "                2048 or 4096; block devices report their own)\n"
+           "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
+           "                disk, then the MBR one)\n"
+           "  --help        this text\n"
+           "  --version     the program's version\n";
+}

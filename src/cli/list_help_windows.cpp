@@ -1,0 +1,32 @@
+// The console tool's usage line and --help text on Windows: whole disks are
+// the physical drives, which only an elevated prompt may read (the tool
+// runs with the rights of whoever starts it). There is no udisks2 there:
+// --no-udisks is accepted as on Linux (it holds trivially) and not offered.
+#include "cli/list_help.h"
+
+const char* const kListUsage =
+    "usage: slicewatcher-list [--json] [--containers] [--gpt] [--sector-size N] [--demo | PATH...]";
+
+std::string ListHelpText()
+{
+    return std::string(kListUsage) +
+           "\n\n"
+           "Lists the partitions of each disk as Slicewatcher shows them: the drive's\n"
+           "path, its caption, then the details of every partition in its MBR and EBR\n"
+           "chains.\n"
+           "Without PATH every physical drive of this computer is read\n"
+           "(\\\\.\\PhysicalDrive0 to \\\\.\\PhysicalDrive31); this needs administrator\n"
+           "rights: run it from a command prompt started as administrator. PATH may be\n"
+           "an image file, a drive (\\\\.\\PhysicalDriveN) or a volume (\\\\.\\X:).\n"
+           "Nothing is ever written.\n\n"
+           "  --json        one JSON document instead of text\n"
+           "  --containers  also list extended partitions and the links between EBRs\n"
+           "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
+           "                table instead\n"
+           "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
+           "                2048 or 4096; drives report their own)\n"
+           "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
+           "                disk, then the MBR one)\n"
+           "  --help        this text\n"
+           "  --version     the program's version\n";
+}
