@@ -124,7 +124,11 @@ bool TextOut(HDC dc, int x, int y, const char* text, int count)
 
 bool ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, int count)
 {
-    return ::ExtTextOutA(dc, x, y, options & ETO_CLIPPED, rect, text, static_cast<UINT>(count), nullptr) != 0;
+    if (text == nullptr || count < 0)
+        return false;
+    const std::wstring wide = Wide(std::string_view(text, static_cast<std::size_t>(count)));
+    return ::ExtTextOutW(dc, x, y, options & ETO_CLIPPED, rect, wide.data(), static_cast<UINT>(wide.size()),
+                         nullptr) != 0;
 }
 
 HFONT SelectFont(HDC dc, HFONT font)
