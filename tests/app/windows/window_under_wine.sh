@@ -53,6 +53,15 @@ error_box_text() {
   probe click "$box" 1 >/dev/null
 }
 
+# A window that opened no drive says why in a box and offers the sample
+# disk: the box must name the drive's reason; No leaves the window empty.
+decline_sample_disk() {
+  box=$(probe wait Error 30) || fail "no box for the window without a drive"
+  text=$(probe text "$box" 65535)
+  printf "%s\n" "$text" | grep -qF 'No disk could be opened:' || fail "the box said: $text"
+  probe click "$box" 7 >/dev/null  # IDNO
+}
+
 python3 "$here/bar_pixels.py" image "$img"
 
 # Wine passes non-ASCII arguments only in a UTF-8 locale.
@@ -150,6 +159,7 @@ messages-console)
   printf "%s\n" "$text" | grep -qxF "slicewatcher: unknown option '--frobnicate'" || fail "no usage error on the console: $text"
   script -qec "stty cols 250; '$wine' '$exe' '$missing'" "$work/typescript" >/dev/null 2>&1 &
   pid=$!
+  decline_sample_disk
   window=$(probe wait Slicewatcher 30) || fail "no window after the message"
   close_window "$window"
   text=$(typescript_text)
@@ -178,6 +188,7 @@ messages-box)
     fail "not the first path"
   printf "%s\n" "$text" | grep -qF 'second.img: not listed' || fail "not the second path in the same box"
   probe click "$box" 1 >/dev/null
+  decline_sample_disk
   window=$(probe wait Slicewatcher 20) || fail "no window after the box"
   close_window "$window"
   # ... and a picture that could not be written, with exit status 1.
