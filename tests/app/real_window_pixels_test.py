@@ -16,9 +16,8 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from scaled_screenshot_test import read_png  # noqa: E402
+from png_pixels import read_png_rgb as read_png  # noqa: E402
 import unittest_main  # noqa: E402
 
 WINDOW = sys.argv[1] if len(sys.argv) > 1 else "build/src/app/slicewatcher"

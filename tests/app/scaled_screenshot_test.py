@@ -9,57 +9,17 @@ swatches are the plain picture's: every pixel of a bar segment or a swatch
   scaled_screenshot_test.py WINDOW_BIN"""
 
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from png_pixels import read_png_rgb  # noqa: E402
 
 WINDOW = sys.argv[1] if len(sys.argv) > 1 else "build/src/app/slicewatcher"
 # The frame's caption bar is a blue gradient, not a partition colour.
 CAPTION = 4 + 22
-
-
-def read_png(path):
-    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), (depth, colour)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    step = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * step
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - step] if i >= step else 0
-            b = prev[i]
-            c = prev[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append([tuple(line[x * step:x * step + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
 
 
 def coloured(pixel):
@@ -86,7 +46,7 @@ class ScaledScreenshot(unittest.TestCase):
             env["QT_SCALE_FACTOR"] = scale
         result = subprocess.run([WINDOW, "--screenshot", path, "--demo"], env=env, capture_output=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
-        return read_png(path)
+        return read_png_rgb(path)
 
     def test_scale_two_is_the_plain_window_at_twice_the_pixels(self):
         with tempfile.TemporaryDirectory() as tmp:

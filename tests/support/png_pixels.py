@@ -1,6 +1,7 @@
-"""Reads a PNG file into its size and RGBA pixels, with the standard library
+"""Reads a PNG file into its size and pixels, with the standard library
 only: enough for the 8-bit RGBA or RGB, non-interlaced pictures that
-rsvg-convert and the icon scripts write."""
+rsvg-convert, the icon scripts, the window's screenshots and ImageMagick's
+grabs are."""
 import struct
 import zlib
 
@@ -48,3 +49,10 @@ def read_png(path):
         pixels = [tuple(line[x * channels:(x + 1) * channels]) for x in range(width)]
         rows.append([p if channels == 4 else p + (255,) for p in pixels])
     return width, height, rows
+
+
+def read_png_rgb(path):
+    """Returns (width, height, rows), each row a list of (r, g, b): for
+    pictures whose alpha says nothing, such as screenshots."""
+    width, height, rows = read_png(path)
+    return width, height, [[p[:3] for p in row] for row in rows]
