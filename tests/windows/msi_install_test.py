@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""The MSI package as a user meets it, under Wine: `msiexec /i ... /qn`
+puts both programs, README.txt and LICENSE.txt into Program Files\\Slicewatcher,
+the shortcut into the Start menu of all users and the entry into Apps &
+Features; the installed programs run; the entry's own uninstall command
+with /qn takes all of it away again.
+Runs in the Wine prefix and on the display that scripts/test-windows sets up.
+Usage: msi_install_test.py WINE MSI VERSION PRODUCT_CODE LIST_EXE WINDOW_EXE README LICENSE"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WINE, MSI, VERSION, PRODUCT_CODE, LIST_EXE, WINDOW_EXE, README, LICENSE = sys.argv[1:9]
+PREFIX = os.environ.get("WINEPREFIX", "")
+INSTALL_DIR = os.path.join(PREFIX, "drive_c", "Program Files", "Slicewatcher")
+WINDOWS_INSTALL_DIR = "C:\\Program Files\\Slicewatcher"
+# A package with ALLUSERS=1 puts its shortcuts into the Start menu of all
+# users on Windows; Wine 8's installer resolves ProgramMenuFolder to the
+# user's own even then (its log says so). Whichever it names, the shortcut
+# must be there, and in neither after the uninstall.
+ALL_USERS_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
+USER_MENU_END = "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{" + PRODUCT_CODE + "}"
+# The value that stands for the shortcut in the Windows Installer's books.
+SHORTCUT_KEY = "HKLM\\Software\\Slicewatcher"
+# Wine's menu builder would copy the shortcut into the desktop's own menus,
+# outside the prefix: the shortcut itself is what is tested here.
+ENV = dict(os.environ, WINEDLLOVERRIDES=os.environ.get("WINEDLLOVERRIDES", "") + ";winemenubuilder.exe=d")
+MiB = 1 << 20
+
+
+def run(args, timeout=120):
+    r = subprocess.run(args, capture_output=True, timeout=timeout, env=ENV)
+    return r.returncode, r.stdout, r.stderr
+
+
+def wine(*args, timeout=120):
+    return run([WINE] + list(args), timeout)
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def registry_values(key):
+    """The values of a registry key as {name: text}, None when it is not
+    there, as `reg query` shows them."""
+    status, out, _ = wine("reg", "query", key)
+    if status != 0:
+        return None
+    values = {}
+    for line in out.decode("utf-8", "replace").splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2] if len(parts) == 3 else ""
+    return values
+
+
+def unix_path(windows):
+    """Where a C: path of the prefix is on this side."""
+    assert windows[:3].upper() == "C:\\", windows
+    return os.path.join(PREFIX, "drive_c", *[part for part in windows[3:].split("\\") if part])
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def installed_files():
+    found = set()
+    for root, _, files in os.walk(INSTALL_DIR):
+        for name in files:
+            found.add(os.path.relpath(os.path.join(root, name), INSTALL_DIR).replace(os.sep, "/"))
+    return found
+
+
+def log_text(log):
+    """A verbose msiexec log: UTF-16 on Windows, plain text under Wine."""
+    try:
+        data = read(log)
+    except OSError:
+        return ""
+    return data.decode("utf-16" if data.startswith(b"\xff\xfe") else "utf-8", "replace")
+
+
+def log_property(log, name):
+    """The value a verbose log gives for a property at the end of the install."""
+    found = None
+    for line in log_text(log).splitlines():
+        if line.startswith(f"Property(S): {name} = "):
+            found = line.split(" = ", 1)[1]
+    return found
+
+
+def install_log(log):
+    return log_text(log)[-4000:] or "(no log)"
+
+
+class MsiPackage(unittest.TestCase):
+    """One install and one uninstall, checked step by step in order."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        # A product left installed by an earlier run that stopped half-way
+        # would make this install a repair of it.
+        if registry_values(UNINSTALL_KEY) is not None:
+            wine("msiexec", "/x", "{" + PRODUCT_CODE + "}", "/qn")
+        # Files a failed run's package left behind (the prefix is the tests' own).
+        shutil.rmtree(INSTALL_DIR, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+    def disk_image(self):
+        """A disk laid out by sfdisk, not by our code: two primary partitions."""
+        image = self.path("disk.img")
+        with open(image, "wb") as f:
+            f.truncate(8 * MiB)
+        subprocess.run(["sfdisk", "-q", "--no-reread", "--no-tell-kernel", image],
+                       input=b"label: dos\nstart=2048, size=2M, type=7, bootable\nsize=4M, type=83\n",
+                       capture_output=True, timeout=60, check=True)
+        return image
+
+    def test_install_run_and_uninstall(self):
+        self.check_package_properties()
+        log = self.path("install.log")
+        status, out, err = wine("msiexec", "/i", windows_path(MSI), "/qn", "/l*v", windows_path(log),
+                                timeout=300)
+        self.assertEqual(status, 0, f"msiexec /i: {out!r} {err!r}\n{install_log(log)}")
+        self.check_files()
+        self.check_installed_programs_run()
+        self.check_shortcut(log_property(log, "ProgramMenuFolder"))
+        uninstall = self.check_apps_and_features_entry()
+        # The entry's own command, as Apps & Features runs it, made quiet.
+        log = self.path("uninstall.log")
+        status, out, err = wine(*uninstall.split(), "/qn", "/l*v", windows_path(log), timeout=300)
+        self.assertEqual(status, 0, f"{uninstall} /qn: {out!r} {err!r}\n{install_log(log)}")
+        self.check_nothing_left()
+
+    def check_package_properties(self):
+        status, out, err = run(["msiinfo", "export", MSI, "Property"])
+        self.assertEqual(status, 0, err)
+        properties = dict(line.split("\t", 1) for line in out.decode().splitlines() if "\t" in line)
+        self.assertEqual(properties.get("ProductVersion"), VERSION)
+        self.assertEqual(properties.get("ProductCode"), "{" + PRODUCT_CODE + "}")
+        self.assertEqual(properties.get("ALLUSERS"), "1", "a per-machine package")
+        self.assertNotEqual(properties.get("UpgradeCode"), properties.get("ProductCode"))
+
+    def check_files(self):
+        self.assertEqual(installed_files(),
+                         {"README.txt", "LICENSE.txt", "bin/slicewatcher.exe", "bin/slicewatcher-list.exe"})
+        for installed, built in (("README.txt", README), ("LICENSE.txt", LICENSE),
+                                 ("bin/slicewatcher.exe", WINDOW_EXE),
+                                 ("bin/slicewatcher-list.exe", LIST_EXE)):
+            self.assertEqual(read(os.path.join(INSTALL_DIR, installed)), read(built),
+                             f"{installed} differs from the build's {built}")
+
+    def check_installed_programs_run(self):
+        installed_list = WINDOWS_INSTALL_DIR + "\\bin\\slicewatcher-list.exe"
+        installed_window = WINDOWS_INSTALL_DIR + "\\bin\\slicewatcher.exe"
+        status, out, err = wine(installed_list, "--version")
+        self.assertEqual(status, 0, err)
+        self.assertIn(f"file version {VERSION}", out.decode())
+
+        image = windows_path(self.disk_image())
+        installed = wine(installed_list, "--json", image)
+        self.assertEqual(installed[0], 0, installed[2])
+        partitions = json.loads(installed[1])["drives"][0]["partitions"]
+        self.assertEqual(len(partitions), 2, installed[1])
+        self.assertEqual(installed, wine(LIST_EXE, "--json", image), "the installed tool and the built one differ")
+
+        shots = []
+        for program, name in ((installed_window, "installed.png"), (WINDOW_EXE, "built.png")):
+            status, out, err = wine(program, "--screenshot", windows_path(self.path(name)), image)
+            self.assertEqual(status, 0, f"{program} --screenshot: {out!r} {err!r}")
+            shots.append(read(self.path(name)))
+        self.assertTrue(shots[0].startswith(b"\x89PNG\r\n\x1a\n"), "the installed window wrote no PNG")
+        self.assertEqual(shots[0], shots[1], "the installed window draws otherwise than the built one")
+
+    def check_shortcut(self, program_menu):
+        self.assertTrue(program_menu == ALL_USERS_MENU or
+                        (program_menu.upper().startswith("C:\\USERS\\") and program_menu.endswith(USER_MENU_END)),
+                        f"ProgramMenuFolder is no Start menu: {program_menu}")
+        self.menus = {unix_path(ALL_USERS_MENU), unix_path(program_menu)}
+        shortcut = os.path.join(unix_path(program_menu), "Slicewatcher.lnk")
+        self.assertTrue(os.path.isfile(shortcut), f"no {shortcut}")
+        # A shell link keeps its target's path as ANSI text in its link info,
+        # and its working folder as UTF-16: the installed window, in bin.
+        link = read(shortcut).lower()
+        target = (WINDOWS_INSTALL_DIR + "\\bin\\slicewatcher.exe").lower()
+        self.assertIn(target.encode("ascii"), link, f"{shortcut} does not lead to {target}")
+        folder = (WINDOWS_INSTALL_DIR + "\\bin").lower()
+        self.assertIn(folder.encode("utf-16-le"), link, f"{shortcut} does not start in {folder}")
+
+    def check_apps_and_features_entry(self):
+        entry = registry_values(UNINSTALL_KEY)
+        self.assertIsNotNone(entry, f"no {UNINSTALL_KEY}")
+        self.assertEqual(entry.get("DisplayName"), "Slicewatcher")
+        self.assertEqual(entry.get("DisplayVersion"), VERSION)
+        self.assertEqual(entry.get("Publisher"), "The Slicewatcher developers")
+        self.assertEqual(entry.get("NoModify"), "0x1")
+        uninstall = entry.get("UninstallString", "")
+        self.assertEqual(uninstall.lower(), "msiexec.exe /x{" + PRODUCT_CODE.lower() + "}")
+        return uninstall
+
+    def check_nothing_left(self):
+        self.assertFalse(os.path.exists(INSTALL_DIR), f"left behind: {sorted(installed_files())}")
+        for menu in self.menus:
+            left = [name for name in os.listdir(menu) if "slicewatcher" in name.lower()] \
+                if os.path.isdir(menu) else []
+            self.assertEqual(left, [], f"left in {menu}")
+        self.assertIsNone(registry_values(UNINSTALL_KEY), "the Apps & Features entry is still there")
+        self.assertIsNone(registry_values(SHORTCUT_KEY), f"{SHORTCUT_KEY} is still there")
+
+
+if __name__ == "__main__":
+    if not PREFIX:
+        print("msi_install_test: WINEPREFIX is not set; scripts/test-windows sets up the Wine prefix "
+              "and display this test runs in", file=sys.stderr)
+        sys.exit(1 if os.environ.get("CI") else 77)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
