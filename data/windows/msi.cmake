@@ -16,7 +16,7 @@ set(SW_WXS ${CMAKE_CURRENT_LIST_DIR}/slicewatcher.wxs)
 # A ProductCode of each version's own, the same every time that version is
 # built: a name-based GUID in the UpgradeCode's namespace.
 file(READ ${SW_WXS} SW_WXS_TEXT)
-if(NOT SW_WXS_TEXT MATCHES "UpgradeCode=\"([0-9A-F-]+)\"")
+if(NOT SW_WXS_TEXT MATCHES "define UpgradeCode = \"([0-9A-F-]+)\"")
   message(FATAL_ERROR "${SW_WXS}: no UpgradeCode")
 endif()
 string(UUID SW_MSI_PRODUCT_CODE NAMESPACE ${CMAKE_MATCH_1} NAME "Slicewatcher ${PROJECT_VERSION}"
@@ -24,6 +24,11 @@ string(UUID SW_MSI_PRODUCT_CODE NAMESPACE ${CMAKE_MATCH_1} NAME "Slicewatcher ${
 
 set(SLICEWATCHER_MSI ${CMAKE_BINARY_DIR}/slicewatcher-${PROJECT_VERSION}-win64.msi)
 set(SLICEWATCHER_MSI_PRODUCT_CODE ${SW_MSI_PRODUCT_CODE})
+# The command that makes a package, given VERSION, PRODUCT_CODE, OUTPUT and
+# WORK_DIR (the tests make packages of other versions with it too).
+set(SLICEWATCHER_MAKE_MSI ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+  -DICON=$<TARGET_FILE_DIR:slicewatcher>/slicewatcher-resources/slicewatcher.ico
+  -DWIXL=${SLICEWATCHER_WIXL} -DWXS=${SW_WXS} ${CMAKE_CURRENT_LIST_DIR}/make-msi.cmake)
 add_custom_command(OUTPUT ${SLICEWATCHER_MSI}
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DWORK_DIR=${CMAKE_BINARY_DIR}/msi
           -DICON=$<TARGET_FILE_DIR:slicewatcher>/slicewatcher-resources/slicewatcher.ico

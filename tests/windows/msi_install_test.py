@@ -5,7 +5,12 @@ the shortcut into the Start menu of all users and the entry into Apps &
 Features; the installed programs run; the entry's own uninstall command
 with /qn takes all of it away again.
 Runs in the Wine prefix and on the display that scripts/test-windows sets up.
-Usage: msi_install_test.py WINE MSI VERSION PRODUCT_CODE LIST_EXE WINDOW_EXE README LICENSE"""
+A package of another version replaces the installed one, unless that one
+is newer: packages of other versions are made by the build's own
+make-msi.cmake, whose CMake command line (up to -P) comes last.
+Usage: msi_install_test.py TEST WINE MSI VERSION PRODUCT_CODE LIST_EXE WINDOW_EXE README LICENSE
+                           CMAKE -DNAME=VALUE... MAKE_MSI_SCRIPT
+TEST is the name of the test method to run."""
 
 import json
 import os
@@ -14,8 +19,10 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import uuid
 
-WINE, MSI, VERSION, PRODUCT_CODE, LIST_EXE, WINDOW_EXE, README, LICENSE = sys.argv[1:9]
+TEST, WINE, MSI, VERSION, PRODUCT_CODE, LIST_EXE, WINDOW_EXE, README, LICENSE = sys.argv[1:10]
+MAKE_MSI, MAKE_MSI_SCRIPT = sys.argv[10:-1], sys.argv[-1]
 PREFIX = os.environ.get("WINEPREFIX", "")
 INSTALL_DIR = os.path.join(PREFIX, "drive_c", "Program Files", "Slicewatcher")
 WINDOWS_INSTALL_DIR = "C:\\Program Files\\Slicewatcher"
@@ -25,7 +32,13 @@ WINDOWS_INSTALL_DIR = "C:\\Program Files\\Slicewatcher"
 # must be there, and in neither after the uninstall.
 ALL_USERS_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
 USER_MENU_END = "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\"
-UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{" + PRODUCT_CODE + "}"
+
+
+def uninstall_key(product_code):
+    return "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{" + product_code + "}"
+
+
+UNINSTALL_KEY = uninstall_key(PRODUCT_CODE)
 # The value that stands for the shortcut in the Windows Installer's books.
 SHORTCUT_KEY = "HKLM\\Software\\Slicewatcher"
 # Wine's menu builder would copy the shortcut into the desktop's own menus,
@@ -67,6 +80,17 @@ def unix_path(windows):
     return os.path.join(PREFIX, "drive_c", *[part for part in windows[3:].split("\\") if part])
 
 
+def package_properties(msi):
+    r = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, timeout=60, check=True)
+    return dict(line.split("\t", 1) for line in r.stdout.decode().splitlines() if "\t" in line)
+
+
+def product_code(upgrade_code, version):
+    """The ProductCode the build gives a version: a name-based GUID in the
+    UpgradeCode's namespace."""
+    return str(uuid.uuid5(uuid.UUID(upgrade_code), "Slicewatcher " + version)).upper()
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -102,16 +126,29 @@ def install_log(log):
     return log_text(log)[-4000:] or "(no log)"
 
 
+def other_versions():
+    """One of the same first three parts (all Windows Installer compares),
+    and one newer in them."""
+    parts = [int(p) for p in VERSION.split(".")] + [0] * (4 - VERSION.count(".") - 1)
+    same = parts[:3] + [parts[3] + 1]
+    newer = parts[:2] + [parts[2] + 1, 0]
+    return [".".join(map(str, same)), ".".join(map(str, newer))]
+
+
 class MsiPackage(unittest.TestCase):
-    """One install and one uninstall, checked step by step in order."""
+    """Installs and uninstalls, checked step by step in order."""
 
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
         # A product left installed by an earlier run that stopped half-way
         # would make this install a repair of it.
-        if registry_values(UNINSTALL_KEY) is not None:
-            wine("msiexec", "/x", "{" + PRODUCT_CODE + "}", "/qn")
+        upgrade_code = package_properties(MSI)["UpgradeCode"][1:-1]
+        self.versions = {version: product_code(upgrade_code, version) for version in other_versions()}
+        self.versions[VERSION] = PRODUCT_CODE
+        for code in self.versions.values():
+            if registry_values(uninstall_key(code)) is not None:
+                wine("msiexec", "/x", "{" + code + "}", "/qn")
         # Files a failed run's package left behind (the prefix is the tests' own).
         shutil.rmtree(INSTALL_DIR, ignore_errors=True)
 
@@ -144,14 +181,54 @@ class MsiPackage(unittest.TestCase):
         self.assertEqual(status, 0, f"{uninstall} /qn: {out!r} {err!r}\n{install_log(log)}")
         self.check_nothing_left()
 
-    def check_package_properties(self):
-        status, out, err = run(["msiinfo", "export", MSI, "Property"])
+    def make_package(self, version):
+        msi = self.path(f"slicewatcher-{version}-win64.msi")
+        r = subprocess.run(MAKE_MSI + [f"-DVERSION={version}", f"-DPRODUCT_CODE={self.versions[version]}",
+                                       f"-DOUTPUT={msi}", f"-DWORK_DIR={self.path('work-' + version)}",
+                                       "-P", MAKE_MSI_SCRIPT], capture_output=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        return msi
+
+    def installed_versions(self):
+        found = {}
+        for version, code in self.versions.items():
+            entry = registry_values(uninstall_key(code))
+            if entry is not None:
+                found[version] = entry.get("DisplayVersion")
+        return found
+
+    def test_other_versions_replace_it_unless_older(self):
+        same, newer = other_versions()
+        packages = {same: self.make_package(same), newer: self.make_package(newer), VERSION: MSI}
+        self.assertEqual(len(set(self.versions.values())), 3, "each version has a ProductCode of its own")
+        # Each install replaces what is there, in any order of the last part.
+        for version in (VERSION, same, VERSION, newer):
+            log = self.path(f"install-{version}.log")
+            status, out, err = wine("msiexec", "/i", windows_path(packages[version]), "/qn", "/l*v",
+                                    windows_path(log), timeout=300)
+            self.assertEqual(status, 0, f"installing {version}: {out!r} {err!r}\n{install_log(log)}")
+            self.assertEqual(self.installed_versions(), {version: version})
+            self.assertEqual(installed_files(),
+                             {"README.txt", "LICENSE.txt", "bin/slicewatcher.exe", "bin/slicewatcher-list.exe"})
+        # An older one is refused, and the newer one stays.
+        log = self.path("install-older.log")
+        status, _, _ = wine("msiexec", "/i", windows_path(MSI), "/qn", "/l*v", windows_path(log), timeout=300)
+        self.assertNotEqual(status, 0, "an older package installed over a newer one")
+        # (Wine's log leaves out the launch condition's message under /qn.)
+        self.assertEqual(log_property(log, "NEWERVERSIONFOUND"), "{" + self.versions[newer] + "}",
+                         "refused for another reason than the newer version")
+        self.assertEqual(self.installed_versions(), {newer: newer})
+        status, _, err = wine("msiexec", "/x", windows_path(packages[newer]), "/qn", timeout=300)
         self.assertEqual(status, 0, err)
-        properties = dict(line.split("\t", 1) for line in out.decode().splitlines() if "\t" in line)
+        self.assertEqual(self.installed_versions(), {})
+        self.assertFalse(os.path.exists(INSTALL_DIR), f"left behind: {sorted(installed_files())}")
+
+    def check_package_properties(self):
+        properties = package_properties(MSI)
         self.assertEqual(properties.get("ProductVersion"), VERSION)
         self.assertEqual(properties.get("ProductCode"), "{" + PRODUCT_CODE + "}")
         self.assertEqual(properties.get("ALLUSERS"), "1", "a per-machine package")
-        self.assertNotEqual(properties.get("UpgradeCode"), properties.get("ProductCode"))
+        self.assertEqual(product_code(properties["UpgradeCode"][1:-1], VERSION), PRODUCT_CODE)
 
     def check_files(self):
         self.assertEqual(installed_files(),
@@ -225,4 +302,4 @@ if __name__ == "__main__":
         print("msi_install_test: WINEPREFIX is not set; scripts/test-windows sets up the Wine prefix "
               "and display this test runs in", file=sys.stderr)
         sys.exit(1 if os.environ.get("CI") else 77)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=[sys.argv[0], "MsiPackage." + TEST], verbosity=2)
