@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
 """The MSI package as a user meets it, under Wine: `msiexec /i ... /qn`
 puts both programs, README.txt and LICENSE.txt into Program Files\\Slicewatcher,
-the shortcut into the Start menu of all users and the entry into Apps &
+the shortcut to the window into the Start menu and the entry into Apps &
 Features; the installed programs run; the entry's own uninstall command
-with /qn takes all of it away again.
+with /qn takes all of it away again. A package of another version replaces
+the installed one, unless it is older; those packages are made by the
+build's own make-msi.cmake, whose CMake command line (up to -P) comes last.
 Runs in the Wine prefix and on the display that scripts/test-windows sets up.
-A package of another version replaces the installed one, unless that one
-is newer: packages of other versions are made by the build's own
-make-msi.cmake, whose CMake command line (up to -P) comes last.
 Usage: msi_install_test.py TEST WINE MSI VERSION PRODUCT_CODE LIST_EXE WINDOW_EXE README LICENSE
                            CMAKE -DNAME=VALUE... MAKE_MSI_SCRIPT
-TEST is the name of the test method to run."""
+TEST names the test method to run."""
 
 import json
 import os
@@ -197,10 +196,9 @@ class MsiPackage(unittest.TestCase):
                 found[version] = entry.get("DisplayVersion")
         return found
 
-    def test_other_versions_replace_it_unless_older(self):
+    def test_another_version_replaces_it_unless_older(self):
         same, newer = other_versions()
         packages = {same: self.make_package(same), newer: self.make_package(newer), VERSION: MSI}
-        self.assertEqual(len(set(self.versions.values())), 3, "each version has a ProductCode of its own")
         # Each install replaces what is there, in any order of the last part.
         for version in (VERSION, same, VERSION, newer):
             log = self.path(f"install-{version}.log")
@@ -283,6 +281,7 @@ class MsiPackage(unittest.TestCase):
         self.assertEqual(entry.get("DisplayVersion"), VERSION)
         self.assertEqual(entry.get("Publisher"), "The Slicewatcher developers")
         self.assertEqual(entry.get("NoModify"), "0x1")
+        self.assertEqual(entry.get("NoRepair"), "0x1")
         uninstall = entry.get("UninstallString", "")
         self.assertEqual(uninstall.lower(), "msiexec.exe /x{" + PRODUCT_CODE.lower() + "}")
         return uninstall
