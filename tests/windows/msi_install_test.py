@@ -28,7 +28,7 @@ WINDOWS_INSTALL_DIR = "C:\\Program Files\\Slicewatcher"
 # A package with ALLUSERS=1 puts its shortcuts into the Start menu of all
 # users on Windows; Wine 8's installer resolves ProgramMenuFolder to the
 # user's own even then (its log says so). Whichever it names, the shortcut
-# must be there, and in neither after the uninstall.
+# must be there.
 ALL_USERS_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
 USER_MENU_END = "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\"
 
@@ -263,7 +263,6 @@ class MsiPackage(unittest.TestCase):
         self.assertTrue(program_menu == ALL_USERS_MENU or
                         (program_menu.upper().startswith("C:\\USERS\\") and program_menu.endswith(USER_MENU_END)),
                         f"ProgramMenuFolder is no Start menu: {program_menu}")
-        self.menus = {unix_path(ALL_USERS_MENU), unix_path(program_menu)}
         shortcut = os.path.join(unix_path(program_menu), "Slicewatcher.lnk")
         self.assertTrue(os.path.isfile(shortcut), f"no {shortcut}")
         # A shell link keeps its target's path as ANSI text in its link info,
@@ -288,10 +287,11 @@ class MsiPackage(unittest.TestCase):
 
     def check_nothing_left(self):
         self.assertFalse(os.path.exists(INSTALL_DIR), f"left behind: {sorted(installed_files())}")
-        for menu in self.menus:
-            left = [name for name in os.listdir(menu) if "slicewatcher" in name.lower()] \
-                if os.path.isdir(menu) else []
-            self.assertEqual(left, [], f"left in {menu}")
+        # Nothing of that name anywhere on C: (the Start menus, the
+        # installer's own copies of the icon and the package).
+        left = [os.path.join(root, name) for root, dirs, files in os.walk(os.path.join(PREFIX, "drive_c"))
+                for name in dirs + files if "slicewatcher" in name.lower()]
+        self.assertEqual(left, [], "left on C:")
         self.assertIsNone(registry_values(UNINSTALL_KEY), "the Apps & Features entry is still there")
         self.assertIsNone(registry_values(SHORTCUT_KEY), f"{SHORTCUT_KEY} is still there")
 
