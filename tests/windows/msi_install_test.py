@@ -166,6 +166,9 @@ class MsiPackage(unittest.TestCase):
 
     def test_install_run_and_uninstall(self):
         self.check_package_properties()
+        # What other tests of this prefix left (their temporary folders)
+        # is not the installer's.
+        before = self.named_on_c()
         log = self.path("install.log")
         status, out, err = wine("msiexec", "/i", windows_path(MSI), "/qn", "/l*v", windows_path(log),
                                 timeout=300)
@@ -178,7 +181,7 @@ class MsiPackage(unittest.TestCase):
         log = self.path("uninstall.log")
         status, out, err = wine(*uninstall.split(), "/qn", "/l*v", windows_path(log), timeout=300)
         self.assertEqual(status, 0, f"{uninstall} /qn: {out!r} {err!r}\n{install_log(log)}")
-        self.check_nothing_left()
+        self.check_nothing_left(before)
 
     def make_package(self, version):
         msi = self.path(f"slicewatcher-{version}-win64.msi")
@@ -285,13 +288,16 @@ class MsiPackage(unittest.TestCase):
         self.assertEqual(uninstall.lower(), "msiexec.exe /x{" + PRODUCT_CODE.lower() + "}")
         return uninstall
 
-    def check_nothing_left(self):
+    @staticmethod
+    def named_on_c():
+        return {os.path.join(root, name) for root, dirs, files in os.walk(os.path.join(PREFIX, "drive_c"))
+                for name in dirs + files if "slicewatcher" in name.lower()}
+
+    def check_nothing_left(self, before):
         self.assertFalse(os.path.exists(INSTALL_DIR), f"left behind: {sorted(installed_files())}")
-        # Nothing of that name anywhere on C: (the Start menus, the
+        # Nothing new of that name anywhere on C: (the Start menus, the
         # installer's own copies of the icon and the package).
-        left = [os.path.join(root, name) for root, dirs, files in os.walk(os.path.join(PREFIX, "drive_c"))
-                for name in dirs + files if "slicewatcher" in name.lower()]
-        self.assertEqual(left, [], "left on C:")
+        self.assertEqual(sorted(self.named_on_c() - before), [], "left on C:")
         self.assertIsNone(registry_values(UNINSTALL_KEY), "the Apps & Features entry is still there")
         self.assertIsNone(registry_values(SHORTCUT_KEY), f"{SHORTCUT_KEY} is still there")
 
