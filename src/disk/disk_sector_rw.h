@@ -34,5 +34,10 @@ public:
     // The logical sector size of the open device in bytes: the unit of every
     // sector number above. 512 wherever the device says nothing else.
     virtual std::uint32_t GetSectorSize() const { return kSectorSize; }
+    // The physical sector size in bytes: the unit the disk itself reads and
+    // writes, which a 4096-byte sector disk that shows 512-byte logical
+    // sectors hides behind them. The logical size wherever the device says
+    // nothing else.
+    virtual std::uint32_t GetPhysicalSectorSize() const { return GetSectorSize(); }
     virtual ~DiskSectorRW() {}
 };

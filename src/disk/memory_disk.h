@@ -68,6 +68,8 @@ public:
     bool GetLength(std::uint64_t* outBytes) override;
     bool GetGeometry(DISK_GEOMETRY* out) override;
     std::uint32_t GetSectorSize() const override { return sectorSize; }
+    // The logical size unless SetPhysicalSectorSize said a larger one.
+    std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize > sectorSize ? physicalSectorSize : sectorSize; }
 
     // Building the image (not part of the device contract). A sector made
     // by At holds SectorSize() bytes.
@@ -78,6 +80,9 @@ public:
     // are cut or zero-filled to the new size. Refused sizes leave it as it is.
     void SetSectorSize(std::uint32_t bytes);
     std::uint32_t SectorSize() const { return sectorSize; }
+    // The disk's physical sector: any size that a device may report, even
+    // one no disk has; 0 makes it the logical size again.
+    void SetPhysicalSectorSize(std::uint32_t bytes) { physicalSectorSize = bytes; }
     const std::map<std::uint64_t, Sector>& Sectors() const { return sectors; }
 
     // What the reader did to it.
@@ -97,6 +102,7 @@ public:
 private:
     std::uint64_t length;
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = 0;
     std::map<std::uint64_t, Sector> sectors;
     bool open = false;
     int readError = 0;
