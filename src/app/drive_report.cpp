@@ -85,7 +85,7 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
 bool TablesReadWhole(const DriveTables& tables)
 {
     for (const ChainBreak& b : tables.walk.breaks)
-        if (b.stop == ChainStop::ReadFailed)
+        if (b.finding.code == FindingCode::EbrUnreadable)
             return false;
     return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed);
 }

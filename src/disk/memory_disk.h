@@ -69,7 +69,10 @@ public:
     bool GetGeometry(DISK_GEOMETRY* out) override;
     std::uint32_t GetSectorSize() const override { return sectorSize; }
     // The logical size unless SetPhysicalSectorSize said a larger one.
-    std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize > sectorSize ? physicalSectorSize : sectorSize; }
+    std::uint32_t GetPhysicalSectorSize() const override
+    {
+        return physicalSectorSize > sectorSize ? physicalSectorSize : sectorSize;
+    }
 
     // Building the image (not part of the device contract). A sector made
     // by At holds SectorSize() bytes.

@@ -8,6 +8,7 @@
 #include "partition/alignment_checks.h"
 #include "partition/crc32.h"
 #include "partition/gpt_layout.h"
+#include "partition/mbr_checks.h"
 #include "partition/utf16_name.h"
 
 namespace {
@@ -139,50 +140,6 @@ void Add(GptTable* table, FindingCode code, std::optional<std::size_t> partition
     table->findings.push_back(MakeFinding(code, partition, std::move(text)));
 }
 
-// What the MBR says beside the GPT: a hybrid MBR names partitions of its own
-// next to the protective entry, and the protective entry should start at 1
-// and cover the disk (or as much of it as 32 bits count).
-void InspectMbr(const std::uint8_t* mbr, GptTable* table)
-{
-    if (!mbr)
-        return;
-    bool protective = false, others = false;
-    for (int i = 0; i < kMbrSlots; ++i) {
-        const MbrEntry& entry = EntryAt(mbr, i);
-        if (entry.type == kTypeEfiGpt) {
-            protective = true;
-            if (RelativeSectors(entry) != 1)
-                Add(table, FindingCode::PmbrNotLba1, std::nullopt,
-                    FormatText("the MBR's 0xEE entry starts at LBA %" PRIu32 ", not 1", RelativeSectors(entry)));
-        } else if (entry.type != 0) {
-            others = true;
-        }
-    }
-    table->hybridMbr = protective && others;
-    if (table->hybridMbr)
-        Add(table, FindingCode::HybridMbr, std::nullopt, "hybrid MBR: the MBR lists partitions beside its 0xEE entry");
-}
-
-// The protective entry's size, once the disk's length is known: to the last
-// sector, or 0xFFFFFFFF where 32 bits cannot reach it. A hybrid MBR's 0xEE
-// entry covers only what its other entries leave, so it is not held to this.
-void CheckProtectiveSize(const std::uint8_t* mbr, GptTable* table)
-{
-    if (!mbr || table->hybridMbr)
-        return;
-    for (int i = 0; i < kMbrSlots; ++i) {
-        const MbrEntry& entry = EntryAt(mbr, i);
-        if (entry.type != kTypeEfiGpt)
-            continue;
-        const std::uint64_t end = std::uint64_t{RelativeSectors(entry)} + SectorCount(entry);
-        if (SectorCount(entry) != 0xFFFFFFFF && end != table->lastLba + 1)
-            Add(table, FindingCode::PmbrSize, std::nullopt,
-                FormatText("the MBR's 0xEE entry covers LBA %" PRIu32 "..%" PRIu64 ", not the disk's %" PRIu32
-                           "..%" PRIu64 " nor 0xFFFFFFFF sectors",
-                           RelativeSectors(entry), end - 1, RelativeSectors(entry), table->lastLba));
-    }
-}
-
 // In a hybrid MBR every entry beside the 0xEE one stands for a GPT
 // partition: the same start and size. One that matches none shows a
 // partition that the two tables do not agree on.
@@ -197,7 +154,8 @@ void CheckHybridEntries(const std::uint8_t* mbr, GptTable* table)
         const std::uint64_t start = RelativeSectors(entry), count = SectorCount(entry);
         bool matched = false;
         for (const GptPartition& p : table->partitions)
-            matched = matched || (p.firstLba == start && p.lastLba >= p.firstLba && p.lastLba - p.firstLba + 1 == count);
+            matched = matched ||
+                      (p.firstLba == start && p.lastLba >= p.firstLba && p.lastLba - p.firstLba + 1 == count);
         if (!matched)
             Add(table, FindingCode::HybridMismatch, std::nullopt,
                 FormatText("the hybrid MBR's entry %d (LBA %" PRIu64 ", %" PRIu64
@@ -274,10 +232,12 @@ void TakeHeader(const CheckedHeader& used, GptTable* table)
     table->entryCount = EntryCount(hdr);
     table->entrySize = EntrySize(hdr);
     if (table->entrySize != kGptEntryMinSize)
-        Add(table, FindingCode::GptEntrySize, std::nullopt, FormatText("entry size %" PRIu32 ", not 128", table->entrySize));
+        Add(table, FindingCode::GptEntrySize, std::nullopt,
+            FormatText("entry size %" PRIu32 ", not 128", table->entrySize));
     if (Revision(hdr) != kGptRevision1_0)
         Add(table, FindingCode::GptRevision, std::nullopt,
-            FormatText("header revision %" PRIu32 ".%" PRIu32 ", not 1.0", Revision(hdr) >> 16, Revision(hdr) & 0xFFFF));
+            FormatText("header revision %" PRIu32 ".%" PRIu32 ", not 1.0", Revision(hdr) >> 16,
+                       Revision(hdr) & 0xFFFF));
 
     // Entries are stepped through by the header's entry size; the fields
     // read are the first 128 bytes of each.
@@ -380,7 +340,10 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
         return table->error = "the disk is too small to hold one", false;
     table->sectorSize = unit;
     table->lastLba = sectors - 1;
-    InspectMbr(mbr, table);
+    // What the MBR says beside the GPT: a hybrid MBR, a protective entry
+    // that does not start at 1 or does not cover the disk.
+    if (mbr)
+        table->hybridMbr = CheckProtectiveMbr(mbr, sectors, &table->findings);
 
     CheckedHeader primary, backup;
     std::string primaryWhy, backupWhy;
@@ -430,7 +393,6 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
         FindInsanePartitions(table);
         FindOverlaps(table);
         FindMisalignedPartitions(table, disk.GetPhysicalSectorSize());
-        CheckProtectiveSize(mbr, table);
         CheckHybridEntries(mbr, table);
         TakeTexts(table);
         return true;
