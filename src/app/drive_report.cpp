@@ -37,6 +37,7 @@ DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
     if (!disk.GetLength(&size->bytes))
         return DriveError::Capacity;
     size->sectorSize = disk.GetSectorSize();
+    size->physicalSectorSize = disk.GetPhysicalSectorSize();
     disk.Close();
     return DriveError::None;
 }
@@ -90,6 +91,25 @@ bool TablesReadWhole(const DriveTables& tables)
     return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed);
 }
 
+std::vector<Finding> TableFindings(const DriveTables& tables)
+{
+    std::vector<Finding> found;
+    if (tables.table == DriveTable::Gpt) {
+        found = tables.gpt.findings;
+    } else {
+        for (const ChainBreak& b : tables.walk.breaks)
+            found.push_back(b.finding);
+        found.insert(found.end(), tables.walk.findings.begin(), tables.walk.findings.end());
+        // The MBR's own checks already said what its 0xEE entry looks like;
+        // of the GPT only why it is not used is told.
+        for (const Finding& f : tables.gpt.findings)
+            if (f.code == FindingCode::GptInvalid || f.code == FindingCode::GptUnreadable)
+                found.push_back(f);
+    }
+    SortFindings(&found);
+    return found;
+}
+
 DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options)
 {
     DriveReport report;
@@ -101,9 +121,12 @@ DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options)
     report.haveBytes = true;
     report.bytes = size.bytes;
     report.sectorSize = size.sectorSize;
+    report.physicalSectorSize = size.physicalSectorSize;
     PartitionTableReader reader;
     report.error = ReadDriveTables(reader, driveNumber, options, &report.tables);
-    if (report.error == DriveError::None)
+    if (report.error == DriveError::None) {
         report.partitions = reader.partitions;
+        report.findings = TableFindings(report.tables);
+    }
     return report;
 }

@@ -29,12 +29,13 @@ bool DriveOpens(int driveNumber);
 struct DriveSize {
     std::uint64_t bytes = 0;
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = kSectorSize;
     // The drive's length in whole sectors: the partition bar's total.
     std::uint64_t Sectors() const { return bytes / sectorSize; }
 };
 
 // Opens the drive through a fresh DiskSectorAccess, asks its length in bytes
-// and its sector size, and closes it again. On an open failure *osError holds
+// and its logical and physical sector sizes, and closes it again. On an open failure *osError holds
 // the errno.
 DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError = nullptr);
 
@@ -69,6 +70,11 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
 // own fault and leaves the drive read whole.
 bool TablesReadWhole(const DriveTables& tables);
 
+// Everything the readers found on the drive, in a listing's order (by code,
+// then by partition): the GPT's findings where the GPT is shown, else the
+// MBR walk's, with why a GPT behind the MBR could not be used.
+std::vector<Finding> TableFindings(const DriveTables& tables);
+
 // Everything known about one drive after both steps.
 struct DriveReport {
     int number = 0;
@@ -77,8 +83,11 @@ struct DriveReport {
     bool haveBytes = false;
     std::uint64_t bytes = 0;
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = kSectorSize;
     std::vector<PartitionInfo> partitions;  // the MBR view
     DriveTables tables;
+    // In a listing's order; partition indexes count in the partitions shown.
+    std::vector<Finding> findings;
 };
 
 DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options);
