@@ -38,8 +38,7 @@ namespace {
 bool SelectDrives(const CommandLine& cl)
 {
     DriveMap& drives = DriveMap::Get();
-    if (cl.sectorSize != 0)
-        drives.SetImageSectorSize(cl.sectorSize);
+    ApplyImageSectorSizes(cl, drives);
     if (cl.demo) {
         if (!InstallDemoDrives(cl.gpt)) {
             std::fprintf(stderr, "slicewatcher: could not build the sample disk\n");

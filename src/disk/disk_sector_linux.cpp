@@ -43,6 +43,18 @@ bool SectorSizeOf(int fd, bool blockDevice, std::uint32_t imageSectorSize, std::
     return logical > 0 && IsSectorSizeInRange(*out);
 }
 
+// The unit the disk itself reads and writes: what a block device names
+// (never less than its logical size, a size no disk has taken as the
+// logical one), or what an image file was said to have.
+std::uint32_t PhysicalSectorSizeOf(int fd, bool blockDevice, std::uint32_t logical, std::uint32_t imagePhysical)
+{
+    std::uint32_t physical = imagePhysical;
+    unsigned int answer = 0;
+    if (blockDevice)
+        physical = ioctl(fd, BLKPBSZGET, &answer) == 0 ? answer : 0;
+    return IsSectorSizeInRange(physical) && physical > logical ? physical : logical;
+}
+
 bool IsDiskOrImage(const struct stat& st)
 {
     return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
@@ -69,10 +81,12 @@ bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive));
+    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive),
+                    DriveMap::Get().ImagePhysicalSectorSize());
 }
 
-bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize)
+bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize,
+                               std::uint32_t imagePhysicalSectorSize)
 {
     Close();
     ForgetUdisksAnswer();
@@ -97,11 +111,11 @@ bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSector
         opened = OpenThroughUdisks(devicePath);
     if (opened < 0)
         return false;
-    return TakeDescriptor(opened, before, devicePath, imageSectorSize);
+    return TakeDescriptor(opened, before, devicePath, imageSectorSize, imagePhysicalSectorSize);
 }
 
 bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
-                                     std::uint32_t imageSectorSize)
+                                     std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize)
 {
     struct stat st {};
     if (fstat(opened, &st) != 0) {
@@ -142,6 +156,7 @@ bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, cons
     }
     fd = opened;
     sectorSize = unit;
+    physicalSectorSize = PhysicalSectorSizeOf(opened, S_ISBLK(st.st_mode), unit, imagePhysicalSectorSize);
     blockDevice = S_ISBLK(st.st_mode);
     path = devicePath;
     return true;
@@ -155,6 +170,7 @@ void DiskSectorLinux::Close()
     fd = -1;
     blockDevice = false;
     sectorSize = kSectorSize;
+    physicalSectorSize = kSectorSize;
     path.clear();
 }
 

@@ -85,4 +85,30 @@ TEST(DriveListing, TheJsonCarriesTheFindingsInTheCataloguesOrder)
     DriveMap::Get().SetEntries({});
 }
 
+// An image file claims the physical sector size it is given, never less
+// than its logical one, and a partition off that grid is misaligned.
+TEST(DriveListing, AnImageClaimsThePhysicalSectorSizeItIsGiven)
+{
+    MemoryDisk disk(4u << 20);
+    WriteSignature(disk.At(0));
+    WriteEntry(disk.At(0), 0, {.type = 0x83, .relativeSectors = 2049, .sectorCount = 2048, .absoluteStart = 2049});
+    DriveEntry entry;
+    ASSERT_TRUE(PublishMemoryDisk(disk, "odd-start", &entry));
+    struct Case {
+        std::uint32_t given;
+        const char* physical;
+        bool misaligned;
+    } cases[] = {{0, "512", false}, {4096, "4096", true}, {1024, "1024", true}};
+    for (const Case& c : cases) {
+        DriveMap::Get().SetEntries({entry});
+        DriveMap::Get().SetImagePhysicalSectorSize(c.given);
+        std::string json;
+        EXPECT_TRUE(ListDrives({.json = true}, &json));
+        EXPECT_NE(json.find(std::string("\"physicalSectorSize\":") + c.physical + ","), std::string::npos) << json;
+        EXPECT_EQ(json.find(R"("code":"misaligned")") != std::string::npos, c.misaligned) << json;
+    }
+    DriveMap::Get().SetImagePhysicalSectorSize(0);
+    DriveMap::Get().SetEntries({});
+}
+
 }  // namespace
