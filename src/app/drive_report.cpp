@@ -1,8 +1,10 @@
 #include "app/drive_report.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "disk/disk_sector_access.h"
+#include "partition/kernel_compare.h"
 
 const char* DriveErrorMessage(DriveError error)
 {
@@ -42,27 +44,57 @@ DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
     return DriveError::None;
 }
 
+namespace {
+
+// What the kernel uses for the open disk against the table it reads: the GPT
+// wherever the disk has a valid one, whichever view is shown. In the MBR view
+// of a disk with an 0xEE entry the GPT is read for this alone; where there
+// is no kernel view (an image file) nothing more is read.
+void CompareKernelView(PartitionTableReader& reader, DriveTables* tables)
+{
+    std::vector<KernelPartition> kernel;
+    if (!reader.Device().GetKernelPartitions(&kernel))
+        return;
+    std::vector<TablePartition> table;
+    const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
+                                        [](const MbrExtent& e) { return e.type == kTypeEfiGpt; });
+    std::uint64_t bytes = 0;
+    GptTable gpt;
+    if (tables->table == DriveTable::Gpt) {
+        table = GptTablePartitions(tables->gpt, true);
+    } else if (tables->protectiveMbr) {
+        // The GPT view found no valid GPT: the kernel takes no partition.
+    } else if (protective) {
+        if (reader.GetLength(&bytes) && ReadGptTable(reader.Device(), nullptr, bytes, &gpt))
+            table = GptTablePartitions(gpt, false);
+    } else {
+        table = MbrTablePartitions(tables->walk.extents, reader.GetSectorSize(), true);
+    }
+    tables->kernel = CompareWithKernel(table, kernel);
+}
+
+}  // namespace
+
 DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
                            DriveTables* tables)
 {
     *tables = DriveTables{};
     reader.showContainers = options.showContainers;
-    if (!options.gpt) {
-        const bool ok = reader.ReadTable(driveNumber);
-        tables->walk = reader.findings;
-        return ok ? DriveError::None : DriveError::Table;
-    }
-
-    // The GPT view reads sector 0 once itself: on a disk whose GPT is valid
-    // the MBR walk is not needed, so the listing reads the MBR, the header,
-    // the entry array and the backup header with its array, and no more.
+    // Sector 0 is read once here: on a disk whose GPT is valid the GPT view
+    // needs no MBR walk, so the listing reads the MBR, the header, the entry
+    // array and the backup header with its array, and no more.
     if (!reader.Open(driveNumber))
         return DriveError::Table;
     reader.partitions.clear();
     bool ok = false;
     std::uint64_t bytes = 0;
     std::vector<std::uint8_t> sector0(reader.GetSectorSize());
-    if (!reader.GetLength(&bytes) || sector0.size() < kSectorSize) {
+    if (!options.gpt) {
+        ok = reader.ReadPartitions();
+        tables->walk = reader.findings;
+        if (ok)
+            CompareKernelView(reader, tables);
+    } else if (!reader.GetLength(&bytes) || sector0.size() < kSectorSize) {
         // Nothing read: no reason to give beyond the message.
     } else if (!reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size()))) {
         // A disk shorter than one sector holds no table; one that is long
@@ -78,6 +110,8 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
             ok = reader.ReadPartitions();
             tables->walk = reader.findings;
         }
+        if (ok)
+            CompareKernelView(reader, tables);
     }
     reader.Close();
     return ok ? DriveError::None : DriveError::Table;
@@ -106,6 +140,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
             if (f.code == FindingCode::GptInvalid || f.code == FindingCode::GptUnreadable)
                 found.push_back(f);
     }
+    found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
     SortFindings(&found);
     return found;
 }

@@ -57,6 +57,9 @@ struct DriveTables {
     // What the MBR walk met beside its records (nothing when the GPT was
     // used): a sector 0 that could not be read, chains that stopped early.
     MbrWalkFindings walk;
+    // How the partitions the kernel uses differ from the table it reads
+    // (none where the system has no view of the disk).
+    std::vector<Finding> kernel;
 };
 
 // Reads the drive's tables into reader.partitions (the MBR view) or

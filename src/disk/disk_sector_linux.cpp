@@ -6,6 +6,7 @@
 #include <linux/hdreg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "disk/drive_map.h"
@@ -247,4 +248,14 @@ bool DiskSectorLinux::GetGeometry(DISK_GEOMETRY* out)
     else
         *out = MadeUpGeometry(bytes, 255, 63, sectorSize);
     return true;
+}
+
+bool DiskSectorLinux::GetKernelPartitions(std::vector<KernelPartition>* out)
+{
+    struct stat st {};
+    if (fd < 0 || !blockDevice || fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode))
+        return false;
+    // The descriptor's own device number: the disk that was read, whatever
+    // its path names now.
+    return ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out);
 }

@@ -31,6 +31,8 @@ public:
     // A block device's physical sector size (BLKPBSZGET); for an image file
     // the size it was opened with, or its logical one.
     std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize; }
+    // A block device's partitions in /sys; an image file has none the kernel uses.
+    bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
 
     // Opens an image file or a block device by path. Anything else (a FIFO,
     // a character device, a directory) is refused with errno set. An image

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "disk/disk_geometry.h"
+#include "disk/kernel_partitions.h"
 
 // LastReadError's value for a read that met the end of the device before it
 // had all its bytes: a file cut short while it was read, a disk that shrank.
@@ -39,5 +41,9 @@ public:
     // sectors hides behind them. The logical size wherever the device says
     // nothing else.
     virtual std::uint32_t GetPhysicalSectorSize() const { return GetSectorSize(); }
+    // The partitions the system uses for this open disk (kernel_partitions.h).
+    // False where the system has no view of it: an image file, a partition,
+    // a platform that does not say.
+    virtual bool GetKernelPartitions(std::vector<KernelPartition>*) { return false; }
     virtual ~DiskSectorRW() {}
 };

@@ -294,3 +294,10 @@ bool DiskSectorWinNT::GetGeometry(DISK_GEOMETRY* out)
     *out = MadeUpGeometry(bytes, 255, 63, sectorSize);
     return true;
 }
+
+bool DiskSectorWinNT::GetKernelPartitions(std::vector<KernelPartition>* out)
+{
+    if (handle == INVALID_HANDLE_VALUE || !device)
+        return false;
+    return ReadDriveLayout(handle, out);
+}

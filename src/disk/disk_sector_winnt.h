@@ -29,6 +29,8 @@ public:
     // What a drive's access alignment descriptor names; for a file the size
     // it was opened with, or its logical one.
     std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize; }
+    // A drive's layout as the system has it; a file has none.
+    bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
 
     // Opens an image file, a physical drive or a volume by its UTF-8 path.
     // Directories, reserved device names (CON, NUL, ...), pipes and whatever

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "disk/disk_sector_rw.h"
@@ -68,6 +69,14 @@ public:
     bool GetLength(std::uint64_t* outBytes) override;
     bool GetGeometry(DISK_GEOMETRY* out) override;
     std::uint32_t GetSectorSize() const override { return sectorSize; }
+    // The fake system view: kernelPartitions, when set.
+    bool GetKernelPartitions(std::vector<KernelPartition>* out) override
+    {
+        if (!kernelPartitions)
+            return false;
+        *out = *kernelPartitions;
+        return true;
+    }
     // The logical size unless SetPhysicalSectorSize said a larger one.
     std::uint32_t GetPhysicalSectorSize() const override
     {
@@ -101,6 +110,9 @@ public:
     // A read that covers one of these sectors fails with its errno value
     // (EIO for a bad sector), as a real disk's read does.
     std::map<std::uint64_t, int> readErrors;
+    // The partitions the system is said to use for this disk; none is a disk
+    // the system has no view of, as an image file.
+    std::optional<std::vector<KernelPartition>> kernelPartitions;
 
 private:
     std::uint64_t length;
