@@ -4,7 +4,9 @@
 #include <cerrno>
 
 #include "disk/disk_sector_access.h"
+#include "disk/drive_map.h"
 #include "partition/kernel_compare.h"
+#include "partition/sector_size_probe.h"
 
 const char* DriveErrorMessage(DriveError error)
 {
@@ -27,8 +29,21 @@ bool DriveOpens(int driveNumber)
     return probe->OpenPhysicalDrive(driveNumber);  // the destructor closes it
 }
 
+void ResolveImageSectorSize(int driveNumber)
+{
+    DriveMap& drives = DriveMap::Get();
+    const DriveEntry* drive = drives.Find(driveNumber);
+    if (!drives.ImageSectorSizeAuto() || drive == nullptr || drive->imageSectorSize != 0)
+        return;
+    // Read at the map's size first; a table written for another size tells
+    // which, and 512 it stays where none does.
+    const std::uint32_t found = TableSectorSizeOf(driveNumber);
+    drives.SetImageSectorSizeOf(driveNumber, found != 0 ? found : drives.ImageSectorSize());
+}
+
 DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
 {
+    ResolveImageSectorSize(driveNumber);
     DiskSectorAccess disk;
     errno = 0;  // not every backend says why it failed
     if (!disk.OpenPhysicalDrive(driveNumber)) {
@@ -73,7 +88,42 @@ void CompareKernelView(PartitionTableReader& reader, DriveTables* tables)
     tables->kernel = CompareWithKernel(table, kernel);
 }
 
+// Whether the tables read at the disk's own sector size look written for
+// another: a GPT behind the MBR that is not valid, or an MBR with an entry
+// past the end, a link to a sector that is no table, or an extended
+// partition that gave nothing. Only then is the other size looked at.
+bool MayBeWrittenForAnotherSize(const DriveTables& tables)
+{
+    if (tables.table == DriveTable::Gpt)
+        return false;
+    if (tables.protectiveMbr)
+        return true;
+    auto odd = [](const Finding& f) { return f.code == FindingCode::PastEnd || f.code == FindingCode::EbrNoSignature; };
+    const MbrWalkFindings& walk = tables.walk;
+    if (std::any_of(walk.breaks.begin(), walk.breaks.end(), [&](const ChainBreak& b) { return odd(b.finding); }) ||
+        std::any_of(walk.findings.begin(), walk.findings.end(), odd))
+        return true;
+    for (const MbrExtent& e : walk.extents) {
+        if (e.type == kTypeEfiGpt)
+            return true;
+        if (e.kind == MbrExtent::Kind::Container &&
+            std::none_of(walk.extents.begin(), walk.extents.end(), [&](const MbrExtent& l) {
+                return l.kind == MbrExtent::Kind::Logical && l.slot == e.slot;
+            }))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::uint32_t TableSectorSizeOf(int driveNumber)
+{
+    DiskSectorAccess disk;
+    if (!disk.OpenPhysicalDrive(driveNumber))
+        return 0;
+    return FindTableSectorSize(disk.Device());  // the destructor closes it
+}
 
 DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
                            DriveTables* tables)
@@ -113,6 +163,8 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
         if (ok)
             CompareKernelView(reader, tables);
     }
+    if (ok && MayBeWrittenForAnotherSize(*tables))
+        tables->writtenFor = FindTableSectorSize(reader.Device());
     reader.Close();
     return ok ? DriveError::None : DriveError::Table;
 }
@@ -141,6 +193,8 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
                 found.push_back(f);
     }
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
+    if (tables.writtenFor != 0)
+        found.push_back(SectorSizeMismatch(tables.writtenFor));
     SortFindings(&found);
     return found;
 }

@@ -34,8 +34,18 @@ struct DriveSize {
     std::uint64_t Sectors() const { return bytes / sectorSize; }
 };
 
+// The sector size drive N's tables were written for where it is not the one
+// the drive is read with (512 or 4096), else 0.
+std::uint32_t TableSectorSizeOf(int driveNumber);
+
+// With --sector-size auto, records in the drive map the sector size that
+// drive N's image is to be read with, once: the size its tables were
+// written for, or the map's own.
+void ResolveImageSectorSize(int driveNumber);
+
 // Opens the drive through a fresh DiskSectorAccess, asks its length in bytes
-// and its logical and physical sector sizes, and closes it again. On an open failure *osError holds
+// and its logical and physical sector sizes, and closes it again (with
+// --sector-size auto, after ResolveImageSectorSize). On an open failure *osError holds
 // the errno.
 DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError = nullptr);
 
@@ -60,6 +70,9 @@ struct DriveTables {
     // How the partitions the kernel uses differ from the table it reads
     // (none where the system has no view of the disk).
     std::vector<Finding> kernel;
+    // The sector size the tables were written for where it is not the
+    // disk's own (sector_size_probe.h), else 0.
+    std::uint32_t writtenFor = 0;
 };
 
 // Reads the drive's tables into reader.partitions (the MBR view) or

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The kernel's view of a loop device against the table on it.
+"""What a loop device shows beside its table: the kernel's view of it, its
+physical sector size, and its image read with the wrong sector size.
 
 This kernel does not scan loop devices for partitions by itself, so the
 partitions it uses are set by hand with partx, addpart, delpart and
@@ -7,7 +8,9 @@ resizepart, and the table on the disk is changed behind its back with
 sfdisk --no-reread --no-tell-kernel. slicewatcher-list --json must report
 kernel-differs, kernel-missing and kernel-extra where they differ, and no
 kernel finding where they agree. A loop device of 4096-byte sectors reports
-its physical sector size.
+its physical sector size, and its image read as a file in 512-byte sectors
+is found to hold a table written for 4096, which --sector-size auto then
+lists as sfdisk lists the device.
 
 Needs root and loop devices, losetup, sfdisk, partx, addpart, delpart and
 resizepart; skips (77) where any is missing, and fails instead when CI is
@@ -125,6 +128,39 @@ class PhysicalSectorSize(unittest.TestCase):
         self.assertEqual(drive["physicalSectorSize"], 4096)
 
 
+class WrittenForAnotherSectorSize(unittest.TestCase):
+    """A 4096-byte loop device's image read as a file, in 512-byte sectors."""
+
+    def check(self, script, gpt_view):
+        loop = LoopDevice(sector_size=4096)
+        self.addCleanup(loop.close)
+        run("sfdisk", "--no-reread", "--no-tell-kernel", "-q", loop.device, stdin=script)
+        expected = [(p["start"], p["size"]) for p in json.loads(run("sfdisk", "--json", loop.device))
+                    ["partitiontable"]["partitions"]]
+        view = ["--gpt"] if gpt_view else []
+        plain = json.loads(run(LIST, "--json", "--containers", *view, loop.image))["drives"][0]
+        self.assertEqual(plain["sectorSize"], 512)
+        self.assertIn({"code": "sector-size-mismatch", "severity": "error", "partition": None,
+                       "text": "the partition table was written for 4096-byte sectors; read the image with "
+                               "--sector-size 4096"}, plain["findings"])
+        auto = json.loads(run(LIST, "--json", "--containers", "--sector-size", "auto", *view,
+                              loop.image))["drives"][0]
+        self.assertEqual(auto["sectorSize"], 4096)
+        self.assertNotIn("sector-size-mismatch", [f["code"] for f in auto["findings"]])
+        # What sfdisk lists for the device, extended container included;
+        # the listing's links to further EBRs are not partitions.
+        listed = [(p["lbaStart"], p["sectorCount"]) for p in auto["partitions"]
+                  if not (p["parentSlot"] != 0 and p["type"] in (5, 15))]
+        self.assertEqual(sorted(listed), sorted(expected))
+
+    def test_an_mbr_with_logical_partitions(self):
+        self.check("label: dos\nstart=256, size=2048, type=83\nstart=4096, size=8192, type=5\n"
+                   "start=4352, size=1024, type=83\nstart=5632, size=1024, type=82\n", False)
+
+    def test_a_gpt(self):
+        self.check("label: gpt\nstart=256, size=2048\nstart=4096, size=4096\n", True)
+
+
 def missing_prerequisite():
     if os.geteuid() != 0:
         return "needs root to attach loop devices and set their partitions"
@@ -141,7 +177,7 @@ def main():
     LIST = sys.argv[1]
     why = missing_prerequisite()
     if why:
-        print(("CI must run the kernel view tests: " if os.environ.get("CI") else "skipped: ") + why)
+        print(("CI must run the loop device tests: " if os.environ.get("CI") else "skipped: ") + why)
         sys.exit(1 if os.environ.get("CI") else 77)
     unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
 
