@@ -353,26 +353,24 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
     if (ReadCheckedHeader(disk, primaryAt, &primary, &primaryWhy, &primaryUnread)) {
         table->header = GptHeaderUsed::Primary;
         used = true;
-        // The backup belongs where the primary puts it. A valid one there,
-        // short of the last sector, is intact: the disk grew after it was
-        // partitioned. Anywhere else the last sector is where it is looked for.
+        // The backup belongs where the primary puts it (its AlternateLBA),
+        // and is looked for there alone when that lies on the disk, so that
+        // a table takes two headers and two arrays at most. A valid one
+        // short of the last sector is intact: the disk grew after it was
+        // partitioned.
         const std::uint64_t alternate = AlternateLba(primary.fields);
-        const Place alternateAt{alternate, table->lastLba, unit};
-        bool haveBackup = false, unread = false;
-        std::string ignored;
-        if (alternate > 1 && alternate < table->lastLba &&
-            ReadCheckedHeader(disk, alternateAt, &backup, &ignored, &unread)) {
-            haveBackup = true;
+        const bool elsewhere = alternate > 1 && alternate < table->lastLba;
+        const Place at = elsewhere ? Place{alternate, table->lastLba, unit} : backupAt;
+        const bool haveBackup = ReadCheckedHeader(disk, at, &backup, &backupWhy, &backupUnread);
+        if (haveBackup && elsewhere) {
             Add(table, FindingCode::GptBackupMisplaced, std::nullopt,
                 FormatText("the backup header is valid at LBA %" PRIu64 ", where the primary header puts it, but "
                            "the disk's last sector is LBA %" PRIu64 ": the disk grew after it was partitioned",
                            alternate, table->lastLba));
-        } else if (ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
-            haveBackup = true;
-        } else if (backupUnread) {
+        } else if (!haveBackup && backupUnread) {
             // A copy that the disk could not give is not one that is broken.
             Add(table, FindingCode::GptUnreadable, std::nullopt, "backup header: " + backupWhy);
-        } else {
+        } else if (!haveBackup) {
             Add(table, FindingCode::GptBackupInvalid, std::nullopt, "the backup header is not valid: " + backupWhy);
         }
         if (haveBackup)
