@@ -74,15 +74,9 @@ const char* FindingCodeName(FindingCode code)
 
 const char* FindingSeverityName(FindingSeverity severity)
 {
-    switch (severity) {
-    case FindingSeverity::Error:
-        return "error";
-    case FindingSeverity::Warning:
-        return "warning";
-    case FindingSeverity::Note:
-        return "note";
-    }
-    return "";
+    // In the enum's order.
+    static constexpr const char* kNames[] = {"error", "warning", "note"};
+    return kNames[static_cast<std::size_t>(severity)];
 }
 
 FindingSeverity SeverityOf(FindingCode code)
