@@ -124,6 +124,18 @@ TEST(MbrChecks, TextsNameThePartitionsAndTheirSectors)
     EXPECT_EQ(partitions, (std::vector<std::optional<std::size_t>>{3, std::nullopt, 1}));
     EXPECT_EQ(w.records[3].lbaStart, 10000u);
     EXPECT_EQ(w.records[1].lbaStart, 10240u);
+
+    // Listed with the containers, the extended partition is record 1 and
+    // its finding points at it.
+    MemoryDisk listed;
+    SoundDisk(listed);
+    Primary(listed, 2, 10000, 400);
+    Walked all = Walk(listed, true);
+    ASSERT_GE(all.findings.findings.size(), 2u);
+    EXPECT_EQ(all.findings.findings[1].text,
+              "extended partition 2 (LBA 8192..73727) overlaps partition 3 (LBA 10000..10399)");
+    EXPECT_EQ(all.findings.findings[1].partition, std::optional<std::size_t>{1});
+    EXPECT_EQ(all.records[1].type, kTypeExtendedLba);
 }
 
 // Partitions on 512-byte sectors over 4096-byte physical ones, where the
