@@ -98,7 +98,9 @@ bool MayBeWrittenForAnotherSize(const DriveTables& tables)
         return false;
     if (tables.protectiveMbr)
         return true;
-    auto odd = [](const Finding& f) { return f.code == FindingCode::PastEnd || f.code == FindingCode::EbrNoSignature; };
+    auto odd = [](const Finding& f) {
+        return f.code == FindingCode::PastEnd || f.code == FindingCode::EbrNoSignature;
+    };
     const MbrWalkFindings& walk = tables.walk;
     if (std::any_of(walk.breaks.begin(), walk.breaks.end(), [&](const ChainBreak& b) { return odd(b.finding); }) ||
         std::any_of(walk.findings.begin(), walk.findings.end(), odd))
@@ -130,9 +132,10 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
 {
     *tables = DriveTables{};
     reader.showContainers = options.showContainers;
-    // Sector 0 is read once here: on a disk whose GPT is valid the GPT view
-    // needs no MBR walk, so the listing reads the MBR, the header, the entry
-    // array and the backup header with its array, and no more.
+    // One open for the whole request. The GPT view reads sector 0 itself: on
+    // a disk whose GPT is valid it needs no MBR walk, so the listing reads
+    // the MBR, the header, the entry array and the backup header with its
+    // array, and no more (a block device's kernel view reads /sys beside).
     if (!reader.Open(driveNumber))
         return DriveError::Table;
     reader.partitions.clear();
