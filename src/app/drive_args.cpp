@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "disk/disk_geometry.h"
 #include "disk/drive_map.h"
 
 namespace {
@@ -12,6 +13,19 @@ bool ParseSectorSize(const char* text, std::uint32_t* out)
 {
     for (std::uint32_t size : {512u, 1024u, 2048u, 4096u}) {
         if (IsValidSectorSize(size) && std::to_string(size) == text) {
+            *out = size;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value of --physical-sector-size: a power of two from 512 to 65536,
+// in plain decimal.
+bool ParsePhysicalSectorSize(const char* text, std::uint32_t* out)
+{
+    for (std::uint32_t size = kSectorSize; size <= kMaxSectorSize; size *= 2) {
+        if (std::to_string(size) == text) {
             *out = size;
             return true;
         }
@@ -40,8 +54,19 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
         } else if (std::strcmp(arg, "--gpt") == 0) {
             out->gpt = true;
         } else if (std::strcmp(arg, "--sector-size") == 0) {
-            if (i + 1 >= argc || !ParseSectorSize(argv[i + 1], &out->sectorSize)) {
-                *error = "--sector-size needs one of 512, 1024, 2048 or 4096";
+            const bool automatic = i + 1 < argc && std::strcmp(argv[i + 1], "auto") == 0;
+            if (i + 1 >= argc || (!automatic && !ParseSectorSize(argv[i + 1], &out->sectorSize))) {
+                *error = "--sector-size needs one of 512, 1024, 2048, 4096 or auto";
+                return false;
+            }
+            // The last one given counts.
+            out->sectorSizeAuto = automatic;
+            if (automatic)
+                out->sectorSize = 0;
+            ++i;
+        } else if (std::strcmp(arg, "--physical-sector-size") == 0) {
+            if (i + 1 >= argc || !ParsePhysicalSectorSize(argv[i + 1], &out->physicalSectorSize)) {
+                *error = "--physical-sector-size needs a power of two from 512 to 65536";
                 return false;
             }
             ++i;
@@ -68,4 +93,12 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
         return false;
     }
     return true;
+}
+
+void ApplyImageSectorSizes(const DriveArgs& args, DriveMap& drives)
+{
+    if (args.sectorSize != 0)
+        drives.SetImageSectorSize(args.sectorSize);
+    drives.SetImageSectorSizeAuto(args.sectorSizeAuto);
+    drives.SetImagePhysicalSectorSize(args.physicalSectorSize);
 }

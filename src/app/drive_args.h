@@ -1,5 +1,6 @@
 // The command line both programs share: the drives to read (paths, or the
-// sample disk with --demo), how to read them (--gpt, --sector-size N),
+// sample disk with --demo), how to read them (--gpt, --sector-size N or
+// auto, --physical-sector-size N),
 // --no-udisks, --help, --version, and "--", after which every argument is a
 // path. Each program adds its own options.
 #pragma once
@@ -18,6 +19,12 @@ struct DriveArgs {
     // The sector size of image files: 512, 1024, 2048 or 4096 bytes; 0 when
     // not given (images are read in 512-byte sectors).
     std::uint32_t sectorSize = 0;
+    // --sector-size auto: each image file is read with the sector size its
+    // tables were written for, 512 where they say nothing.
+    bool sectorSizeAuto = false;
+    // The physical sector size image files claim: a power of two from 512
+    // to 65536; 0 when not given (their logical size).
+    std::uint32_t physicalSectorSize = 0;
     std::vector<std::string> paths;  // empty: the machine's whole disks
 };
 
@@ -28,7 +35,14 @@ struct DriveArgs {
 using ProgramOptions = std::function<int(int argc, const char* const* argv, int i, std::string* error)>;
 
 // False for a usage error, with the reason in *error: an unknown option, a
-// malformed one (a value missing, a sector size other than 512, 1024, 2048
-// or 4096), --demo with paths, or more paths than there are drives.
+// malformed one (a value missing, a sector size other than 512, 1024, 2048,
+// 4096 or auto, a physical one that is no power of two from 512 to 65536),
+// --demo with paths, or more paths than there are drives.
 bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own, DriveArgs* out,
                     std::string* error);
+
+class DriveMap;
+
+// Tells the drive map how to read image files: their sector size (given or
+// found), and the physical sector size they claim.
+void ApplyImageSectorSizes(const DriveArgs& args, DriveMap& drives);

@@ -1,8 +1,12 @@
 #include "app/drive_report.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "disk/disk_sector_access.h"
+#include "disk/drive_map.h"
+#include "partition/kernel_compare.h"
+#include "partition/sector_size_probe.h"
 
 const char* DriveErrorMessage(DriveError error)
 {
@@ -25,8 +29,21 @@ bool DriveOpens(int driveNumber)
     return probe->OpenPhysicalDrive(driveNumber);  // the destructor closes it
 }
 
+void ResolveImageSectorSize(int driveNumber)
+{
+    DriveMap& drives = DriveMap::Get();
+    const DriveEntry* drive = drives.Find(driveNumber);
+    if (!drives.ImageSectorSizeAuto() || drive == nullptr || drive->imageSectorSize != 0)
+        return;
+    // Read at the map's size first; a table written for another size tells
+    // which, and 512 it stays where none does.
+    const std::uint32_t found = TableSectorSizeOf(driveNumber);
+    drives.SetImageSectorSizeOf(driveNumber, found != 0 ? found : drives.ImageSectorSize());
+}
+
 DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
 {
+    ResolveImageSectorSize(driveNumber);
     DiskSectorAccess disk;
     errno = 0;  // not every backend says why it failed
     if (!disk.OpenPhysicalDrive(driveNumber)) {
@@ -37,8 +54,77 @@ DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
     if (!disk.GetLength(&size->bytes))
         return DriveError::Capacity;
     size->sectorSize = disk.GetSectorSize();
+    size->physicalSectorSize = disk.GetPhysicalSectorSize();
     disk.Close();
     return DriveError::None;
+}
+
+namespace {
+
+// What the kernel uses for the open disk against the table it reads: the GPT
+// wherever the disk has a valid one, whichever view is shown. In the MBR view
+// of a disk with an 0xEE entry the GPT is read for this alone; where there
+// is no kernel view (an image file) nothing more is read.
+void CompareKernelView(PartitionTableReader& reader, DriveTables* tables)
+{
+    std::vector<KernelPartition> kernel;
+    if (!reader.Device().GetKernelPartitions(&kernel))
+        return;
+    std::vector<TablePartition> table;
+    const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
+                                        [](const MbrExtent& e) { return e.type == kTypeEfiGpt; });
+    std::uint64_t bytes = 0;
+    GptTable gpt;
+    if (tables->table == DriveTable::Gpt) {
+        table = GptTablePartitions(tables->gpt, true);
+    } else if (tables->protectiveMbr) {
+        // The GPT view found no valid GPT: the kernel takes no partition.
+    } else if (protective) {
+        if (reader.GetLength(&bytes) && ReadGptTable(reader.Device(), nullptr, bytes, &gpt))
+            table = GptTablePartitions(gpt, false);
+    } else {
+        table = MbrTablePartitions(tables->walk.extents, reader.GetSectorSize(), true);
+    }
+    tables->kernel = CompareWithKernel(table, kernel);
+}
+
+// Whether the tables read at the disk's own sector size look written for
+// another: a GPT behind the MBR that is not valid, or an MBR with an entry
+// past the end, a link to a sector that is no table, or an extended
+// partition that gave nothing. Only then is the other size looked at.
+bool MayBeWrittenForAnotherSize(const DriveTables& tables)
+{
+    if (tables.table == DriveTable::Gpt)
+        return false;
+    if (tables.protectiveMbr)
+        return true;
+    auto odd = [](const Finding& f) {
+        return f.code == FindingCode::PastEnd || f.code == FindingCode::EbrNoSignature;
+    };
+    const MbrWalkFindings& walk = tables.walk;
+    if (std::any_of(walk.breaks.begin(), walk.breaks.end(), [&](const ChainBreak& b) { return odd(b.finding); }) ||
+        std::any_of(walk.findings.begin(), walk.findings.end(), odd))
+        return true;
+    for (const MbrExtent& e : walk.extents) {
+        if (e.type == kTypeEfiGpt)
+            return true;
+        if (e.kind == MbrExtent::Kind::Container &&
+            std::none_of(walk.extents.begin(), walk.extents.end(), [&](const MbrExtent& l) {
+                return l.kind == MbrExtent::Kind::Logical && l.slot == e.slot;
+            }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t TableSectorSizeOf(int driveNumber)
+{
+    DiskSectorAccess disk;
+    if (!disk.OpenPhysicalDrive(driveNumber))
+        return 0;
+    return FindTableSectorSize(disk.Device());  // the destructor closes it
 }
 
 DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
@@ -46,22 +132,22 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
 {
     *tables = DriveTables{};
     reader.showContainers = options.showContainers;
-    if (!options.gpt) {
-        const bool ok = reader.ReadTable(driveNumber);
-        tables->walk = reader.findings;
-        return ok ? DriveError::None : DriveError::Table;
-    }
-
-    // The GPT view reads sector 0 once itself: on a disk whose GPT is valid
-    // the MBR walk is not needed, so the listing reads the MBR, the header,
-    // the entry array and the backup header with its array, and no more.
+    // One open for the whole request. The GPT view reads sector 0 itself: on
+    // a disk whose GPT is valid it needs no MBR walk, so the listing reads
+    // the MBR, the header, the entry array and the backup header with its
+    // array, and no more (a block device's kernel view reads /sys beside).
     if (!reader.Open(driveNumber))
         return DriveError::Table;
     reader.partitions.clear();
     bool ok = false;
     std::uint64_t bytes = 0;
     std::vector<std::uint8_t> sector0(reader.GetSectorSize());
-    if (!reader.GetLength(&bytes) || sector0.size() < kSectorSize) {
+    if (!options.gpt) {
+        ok = reader.ReadPartitions();
+        tables->walk = reader.findings;
+        if (ok)
+            CompareKernelView(reader, tables);
+    } else if (!reader.GetLength(&bytes) || sector0.size() < kSectorSize) {
         // Nothing read: no reason to give beyond the message.
     } else if (!reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size()))) {
         // A disk shorter than one sector holds no table; one that is long
@@ -77,7 +163,11 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
             ok = reader.ReadPartitions();
             tables->walk = reader.findings;
         }
+        if (ok)
+            CompareKernelView(reader, tables);
     }
+    if (ok && MayBeWrittenForAnotherSize(*tables))
+        tables->writtenFor = FindTableSectorSize(reader.Device());
     reader.Close();
     return ok ? DriveError::None : DriveError::Table;
 }
@@ -85,9 +175,31 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
 bool TablesReadWhole(const DriveTables& tables)
 {
     for (const ChainBreak& b : tables.walk.breaks)
-        if (b.stop == ChainStop::ReadFailed)
+        if (b.finding.code == FindingCode::EbrUnreadable)
             return false;
     return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed);
+}
+
+std::vector<Finding> TableFindings(const DriveTables& tables)
+{
+    std::vector<Finding> found;
+    if (tables.table == DriveTable::Gpt) {
+        found = tables.gpt.findings;
+    } else {
+        for (const ChainBreak& b : tables.walk.breaks)
+            found.push_back(b.finding);
+        found.insert(found.end(), tables.walk.findings.begin(), tables.walk.findings.end());
+        // The MBR's own checks already said what its 0xEE entry looks like;
+        // of the GPT only why it is not used is told.
+        for (const Finding& f : tables.gpt.findings)
+            if (f.code == FindingCode::GptInvalid || f.code == FindingCode::GptUnreadable)
+                found.push_back(f);
+    }
+    found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
+    if (tables.writtenFor != 0)
+        found.push_back(SectorSizeMismatch(tables.writtenFor));
+    SortFindings(&found);
+    return found;
 }
 
 DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options)
@@ -101,9 +213,12 @@ DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options)
     report.haveBytes = true;
     report.bytes = size.bytes;
     report.sectorSize = size.sectorSize;
+    report.physicalSectorSize = size.physicalSectorSize;
     PartitionTableReader reader;
     report.error = ReadDriveTables(reader, driveNumber, options, &report.tables);
-    if (report.error == DriveError::None)
+    if (report.error == DriveError::None) {
         report.partitions = reader.partitions;
+        report.findings = TableFindings(report.tables);
+    }
     return report;
 }

@@ -29,12 +29,23 @@ bool DriveOpens(int driveNumber);
 struct DriveSize {
     std::uint64_t bytes = 0;
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = kSectorSize;
     // The drive's length in whole sectors: the partition bar's total.
     std::uint64_t Sectors() const { return bytes / sectorSize; }
 };
 
+// The sector size drive N's tables were written for where it is not the one
+// the drive is read with (512 or 4096), else 0.
+std::uint32_t TableSectorSizeOf(int driveNumber);
+
+// With --sector-size auto, records in the drive map the sector size that
+// drive N's image is to be read with, once: the size its tables were
+// written for, or the map's own.
+void ResolveImageSectorSize(int driveNumber);
+
 // Opens the drive through a fresh DiskSectorAccess, asks its length in bytes
-// and its sector size, and closes it again. On an open failure *osError holds
+// and its logical and physical sector sizes, and closes it again (with
+// --sector-size auto, after ResolveImageSectorSize). On an open failure *osError holds
 // the errno.
 DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError = nullptr);
 
@@ -56,6 +67,12 @@ struct DriveTables {
     // What the MBR walk met beside its records (nothing when the GPT was
     // used): a sector 0 that could not be read, chains that stopped early.
     MbrWalkFindings walk;
+    // How the partitions the kernel uses differ from the table it reads
+    // (none where the system has no view of the disk).
+    std::vector<Finding> kernel;
+    // The sector size the tables were written for where it is not the
+    // disk's own (sector_size_probe.h), else 0.
+    std::uint32_t writtenFor = 0;
 };
 
 // Reads the drive's tables into reader.partitions (the MBR view) or
@@ -69,6 +86,11 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
 // own fault and leaves the drive read whole.
 bool TablesReadWhole(const DriveTables& tables);
 
+// Everything the readers found on the drive, in a listing's order (by code,
+// then by partition): the GPT's findings where the GPT is shown, else the
+// MBR walk's, with why a GPT behind the MBR could not be used.
+std::vector<Finding> TableFindings(const DriveTables& tables);
+
 // Everything known about one drive after both steps.
 struct DriveReport {
     int number = 0;
@@ -77,8 +99,11 @@ struct DriveReport {
     bool haveBytes = false;
     std::uint64_t bytes = 0;
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = kSectorSize;
     std::vector<PartitionInfo> partitions;  // the MBR view
     DriveTables tables;
+    // In a listing's order; partition indexes count in the partitions shown.
+    std::vector<Finding> findings;
 };
 
 DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options);

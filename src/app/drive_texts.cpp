@@ -166,29 +166,12 @@ std::string GptErrorText(const std::string& reason)
     return "No valid GUID partition table on this disk (" + reason + "); showing its MBR.";
 }
 
-std::string ChainBreakText(const ChainBreak& stop)
-{
-    switch (stop.stop) {
-    case ChainStop::ReadFailed:
-        return FormatText("the extended boot record at LBA %" PRIu64 " could not be read (%s); the partitions "
-                          "after it are missing",
-                          stop.lba, ReadErrorText(stop.readError).c_str());
-    case ChainStop::PastTheEnd:
-        return FormatText("the extended boot record at LBA %" PRIu64 " lies past the end of the disk; the "
-                          "partitions after it are missing",
-                          stop.lba);
-    case ChainStop::Cut:
-        return FormatText("the chain of extended boot records is longer than %d and was cut", kMaxEbrsPerChain);
-    }
-    return "";
-}
-
 std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk)
 {
     std::vector<std::string> texts;
     for (const ChainBreak& b : walk.breaks)
-        if (b.stop == ChainStop::ReadFailed)
-            texts.push_back(ChainBreakText(b));
+        if (b.finding.code == FindingCode::EbrUnreadable)
+            texts.push_back(b.finding.text);
     return texts;
 }
 
@@ -196,8 +179,8 @@ std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk)
 {
     std::vector<std::string> texts;
     for (const ChainBreak& b : walk.breaks)
-        if (b.stop != ChainStop::ReadFailed)
-            texts.push_back(ChainBreakText(b));
+        if (b.finding.code == FindingCode::EbrCap || b.finding.code == FindingCode::PastEnd)
+            texts.push_back(b.finding.text);
     return texts;
 }
 

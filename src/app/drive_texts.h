@@ -46,16 +46,13 @@ std::string FormatGptDetails(const GptPartition& part, const GptTable& table,
 // The window's message for a GPT that cannot be used.
 std::string GptErrorText(const std::string& reason);
 
-// Why a chain of EBRs ended early: "the extended boot record at LBA N could
-// not be read (REASON); the partitions after it are missing", or that the
-// link points past the end of the disk, or "the chain of extended boot
-// records is longer than 1024 and was cut".
-std::string ChainBreakText(const ChainBreak& stop);
-
 // What a drive's tables could not give, so that it was not read whole (the
 // EBRs that could not be read), and what was odd but left it read whole
 // (chains cut or pointing past the end, a GPT copy that could not be read
-// while the other was used). Each is one sentence, without the drive's path.
+// while the other was used): the texts of those findings, each one
+// sentence without the drive's path. A chain that loops or links to a
+// sector that is no table ends as the walk has always ended it, and is
+// only a finding.
 std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk);
 std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk);
 // The chain warnings, then the GPT's read warnings.

@@ -41,8 +41,7 @@ namespace {
 bool SelectDrives(const CommandLine& cl)
 {
     DriveMap& drives = DriveMap::Get();
-    if (cl.sectorSize != 0)
-        drives.SetImageSectorSize(cl.sectorSize);
+    ApplyImageSectorSizes(cl, drives);
     if (cl.demo) {
         if (!InstallDemoDrives(cl.gpt)) {
             TellUser(MessageKind::Error, "slicewatcher: could not build the sample disk\n");

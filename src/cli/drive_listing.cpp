@@ -216,6 +216,28 @@ void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& re
     w.EndObject();
 }
 
+// The physical sector size, and what the readers found, in a listing's order.
+void WriteFindings(JsonWriter& w, const DriveReport& report)
+{
+    w.Key("physicalSectorSize");
+    report.haveBytes ? w.UInt(report.physicalSectorSize) : w.Null();
+    w.Key("findings");
+    w.BeginArray();
+    for (const Finding& f : report.findings) {
+        w.BeginObject();
+        w.Key("code");
+        w.String(FindingCodeName(f.code));
+        w.Key("severity");
+        w.String(FindingSeverityName(f.severity));
+        w.Key("partition");
+        f.partition ? w.UInt(*f.partition) : w.Null();
+        w.Key("text");
+        w.String(f.text);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::string& errorText, bool gptView,
                JsonWriter& w)
 {
@@ -255,6 +277,7 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::st
     }
     w.EndArray();
     WriteStrings(w, "warnings", WarningTexts(report.tables.walk, report.tables.gpt));
+    WriteFindings(w, report);
     w.EndObject();
 }
 

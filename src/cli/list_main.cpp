@@ -69,8 +69,7 @@ int ListMain(int argc, char** argv)
 
     SetUdisksAllowed(!opt.noUdisks);
     DriveMap& drives = DriveMap::Get();
-    if (opt.sectorSize != 0)
-        drives.SetImageSectorSize(opt.sectorSize);
+    ApplyImageSectorSizes(opt, drives);
     if (opt.demo) {
         if (!InstallDemoDrives(opt.gpt)) {
             WriteText(stderr, "slicewatcher-list: could not build the sample disk\n");

@@ -75,3 +75,8 @@ std::uint32_t DiskSectorAccess::GetSectorSize() const
 {
     return device->GetSectorSize();
 }
+
+std::uint32_t DiskSectorAccess::GetPhysicalSectorSize() const
+{
+    return device->GetPhysicalSectorSize();
+}

@@ -27,6 +27,7 @@ public:
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes);
     int LastReadError() const;
     std::uint32_t GetSectorSize() const;
+    std::uint32_t GetPhysicalSectorSize() const;
     // The device itself, for the table readers, which take any DiskSectorRW.
     DiskSectorRW& Device() { return *device; }
 

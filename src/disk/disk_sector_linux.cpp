@@ -6,6 +6,7 @@
 #include <linux/hdreg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "disk/drive_map.h"
@@ -43,6 +44,18 @@ bool SectorSizeOf(int fd, bool blockDevice, std::uint32_t imageSectorSize, std::
     return logical > 0 && IsSectorSizeInRange(*out);
 }
 
+// The unit the disk itself reads and writes: what a block device names
+// (never less than its logical size, a size no disk has taken as the
+// logical one), or what an image file was said to have.
+std::uint32_t PhysicalSectorSizeOf(int fd, bool blockDevice, std::uint32_t logical, std::uint32_t imagePhysical)
+{
+    std::uint32_t physical = imagePhysical;
+    unsigned int answer = 0;
+    if (blockDevice)
+        physical = ioctl(fd, BLKPBSZGET, &answer) == 0 ? answer : 0;
+    return IsSectorSizeInRange(physical) && physical > logical ? physical : logical;
+}
+
 bool IsDiskOrImage(const struct stat& st)
 {
     return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
@@ -69,10 +82,12 @@ bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive));
+    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive),
+                    DriveMap::Get().ImagePhysicalSectorSize());
 }
 
-bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize)
+bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize,
+                               std::uint32_t imagePhysicalSectorSize)
 {
     Close();
     ForgetUdisksAnswer();
@@ -97,11 +112,11 @@ bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSector
         opened = OpenThroughUdisks(devicePath);
     if (opened < 0)
         return false;
-    return TakeDescriptor(opened, before, devicePath, imageSectorSize);
+    return TakeDescriptor(opened, before, devicePath, imageSectorSize, imagePhysicalSectorSize);
 }
 
 bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
-                                     std::uint32_t imageSectorSize)
+                                     std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize)
 {
     struct stat st {};
     if (fstat(opened, &st) != 0) {
@@ -142,6 +157,7 @@ bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, cons
     }
     fd = opened;
     sectorSize = unit;
+    physicalSectorSize = PhysicalSectorSizeOf(opened, S_ISBLK(st.st_mode), unit, imagePhysicalSectorSize);
     blockDevice = S_ISBLK(st.st_mode);
     path = devicePath;
     return true;
@@ -155,6 +171,7 @@ void DiskSectorLinux::Close()
     fd = -1;
     blockDevice = false;
     sectorSize = kSectorSize;
+    physicalSectorSize = kSectorSize;
     path.clear();
 }
 
@@ -231,4 +248,14 @@ bool DiskSectorLinux::GetGeometry(DISK_GEOMETRY* out)
     else
         *out = MadeUpGeometry(bytes, 255, 63, sectorSize);
     return true;
+}
+
+bool DiskSectorLinux::GetKernelPartitions(std::vector<KernelPartition>* out)
+{
+    struct stat st {};
+    if (fd < 0 || !blockDevice || fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode))
+        return false;
+    // The descriptor's own device number: the disk that was read, whatever
+    // its path names now.
+    return ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out);
 }

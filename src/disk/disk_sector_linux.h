@@ -28,24 +28,33 @@ public:
     // A block device's logical sector size (BLKSSZGET); for an image file
     // the size it was opened with. 512 while nothing is open.
     std::uint32_t GetSectorSize() const override { return sectorSize; }
+    // A block device's physical sector size (BLKPBSZGET); for an image file
+    // the size it was opened with, or its logical one.
+    std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize; }
+    // A block device's partitions in /sys; an image file has none the kernel uses.
+    bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
 
     // Opens an image file or a block device by path. Anything else (a FIFO,
     // a character device, a directory) is refused with errno set. An image
     // file is read in sectors of imageSectorSize bytes (a power of two from
     // 512 to kMaxSectorSize, else EINVAL); a block device in its own. A block
     // device this user may not open is asked of udisks2 (see udisks_open.h).
-    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize);
+    // An image file claims imagePhysicalSectorSize as its physical sector
+    // size when that is larger than its logical one.
+    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize,
+                  std::uint32_t imagePhysicalSectorSize = 0);
 
 private:
     // Keeps a descriptor of devicePath, opened here or lent by udisks2, once
     // it shows the same disk that stat saw before the open, read-only;
     // otherwise closes it. The one way a descriptor becomes ours.
     bool TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
-                        std::uint32_t imageSectorSize);
+                        std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize);
 
     int fd = -1;
     bool blockDevice = false;
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = kSectorSize;
     int readError = 0;
     std::string path;
 };

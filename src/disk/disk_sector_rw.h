@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "disk/disk_geometry.h"
+#include "disk/kernel_partitions.h"
 
 // LastReadError's value for a read that met the end of the device before it
 // had all its bytes: a file cut short while it was read, a disk that shrank.
@@ -34,5 +36,14 @@ public:
     // The logical sector size of the open device in bytes: the unit of every
     // sector number above. 512 wherever the device says nothing else.
     virtual std::uint32_t GetSectorSize() const { return kSectorSize; }
+    // The physical sector size in bytes: the unit the disk itself reads and
+    // writes, which a 4096-byte sector disk that shows 512-byte logical
+    // sectors hides behind them. The logical size wherever the device says
+    // nothing else.
+    virtual std::uint32_t GetPhysicalSectorSize() const { return GetSectorSize(); }
+    // The partitions the system uses for this open disk (kernel_partitions.h).
+    // False where the system has no view of it: an image file, a partition,
+    // a platform that does not say.
+    virtual bool GetKernelPartitions(std::vector<KernelPartition>*) { return false; }
     virtual ~DiskSectorRW() {}
 };

@@ -20,6 +20,26 @@ namespace {
 // function, METHOD_BUFFERED, access).
 constexpr DWORD kGetDriveGeometry = 0x00070000;  // function 0, any access
 constexpr DWORD kGetLengthInfo = 0x0007405C;     // function 0x17, read access
+// CTL_CODE(IOCTL_STORAGE_BASE, 0x500, METHOD_BUFFERED, FILE_ANY_ACCESS).
+constexpr DWORD kStorageQueryProperty = 0x002D1400;
+
+// STORAGE_PROPERTY_QUERY asking for StorageAccessAlignmentProperty (6) as a
+// standard query (0), and the STORAGE_ACCESS_ALIGNMENT_DESCRIPTOR it fills:
+// the layouts of <winioctl.h>, which is not included (see above).
+struct AlignmentQuery {
+    DWORD propertyId = 6;
+    DWORD queryType = 0;
+    BYTE additionalParameters[4] = {};
+};
+struct AlignmentDescriptor {
+    DWORD version;
+    DWORD size;
+    DWORD bytesPerCacheLine;
+    DWORD bytesOffsetForCacheAlignment;
+    DWORD bytesPerLogicalSector;
+    DWORD bytesPerPhysicalSector;
+    DWORD bytesOffsetForSectorAlignment;
+};
 
 const wchar_t* Wide(const std::u16string& s)
 {
@@ -90,6 +110,20 @@ bool DriveGeometry(HANDLE h, DISK_GEOMETRY* out)
     return DeviceIoControl(h, kGetDriveGeometry, nullptr, 0, out, sizeof *out, &got, nullptr) == 1;
 }
 
+// The drive's physical sector size, or the logical one where the drive does
+// not say (older drivers, Wine) or names a size no disk has.
+std::uint32_t PhysicalSectorSize(HANDLE h, std::uint32_t logical)
+{
+    AlignmentQuery query;
+    AlignmentDescriptor answer{};
+    DWORD got = 0;
+    if (DeviceIoControl(h, kStorageQueryProperty, &query, sizeof query, &answer, sizeof answer, &got, nullptr) != 1 ||
+        got < sizeof answer)
+        return logical;
+    const std::uint32_t physical = answer.bytesPerPhysicalSector;
+    return IsSectorSizeInRange(physical) && physical > logical ? physical : logical;
+}
+
 }  // namespace
 
 DiskSectorWinNT::~DiskSectorWinNT()
@@ -105,7 +139,8 @@ bool DiskSectorWinNT::OpenPhysicalDrive(int driveNumber)
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive));
+    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive),
+                    DriveMap::Get().ImagePhysicalSectorSize());
 }
 
 bool DiskSectorWinNT::OpenVolume(const char* drive)
@@ -117,7 +152,7 @@ bool DiskSectorWinNT::OpenVolume(const char* drive)
     return OpenPath(path);
 }
 
-bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize)
+bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize)
 {
     Close();
     const std::string_view text = path;
@@ -189,6 +224,12 @@ bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize)
         errno = EINVAL;
         return false;
     }
+    if (device)
+        physicalSectorSize = PhysicalSectorSize(h, sectorSize);
+    else
+        physicalSectorSize = IsSectorSizeInRange(imagePhysicalSectorSize) && imagePhysicalSectorSize > sectorSize
+                                 ? imagePhysicalSectorSize
+                                 : sectorSize;
     return true;
 }
 
@@ -200,6 +241,7 @@ void DiskSectorWinNT::Close()
     handle = INVALID_HANDLE_VALUE;
     device = false;
     sectorSize = kSectorSize;
+    physicalSectorSize = kSectorSize;
     widePath.clear();
 }
 
@@ -280,4 +322,11 @@ bool DiskSectorWinNT::GetGeometry(DISK_GEOMETRY* out)
         return false;
     *out = MadeUpGeometry(bytes, 255, 63, sectorSize);
     return true;
+}
+
+bool DiskSectorWinNT::GetKernelPartitions(std::vector<KernelPartition>* out)
+{
+    if (handle == INVALID_HANDLE_VALUE || !device)
+        return false;
+    return ReadDriveLayout(handle, out);
 }

@@ -26,18 +26,27 @@ public:
     bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) override;
     bool GetLength(std::uint64_t* outBytes) override;
     std::uint32_t GetSectorSize() const override { return sectorSize; }
+    // What a drive's access alignment descriptor names; for a file the size
+    // it was opened with, or its logical one.
+    std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize; }
+    // A drive's layout as the system has it; a file has none.
+    bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
 
     // Opens an image file, a physical drive or a volume by its UTF-8 path.
     // Directories, reserved device names (CON, NUL, ...), pipes and whatever
     // the system does not call a disk are refused, with errno set. An image
     // file is read in sectors of imageSectorSize bytes (a power of two from
-    // 512 to kMaxSectorSize, else EINVAL); a drive in its own.
-    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize);
+    // 512 to kMaxSectorSize, else EINVAL); a drive in its own. A file claims
+    // imagePhysicalSectorSize as its physical sector size when that is
+    // larger than its logical one.
+    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize,
+                  std::uint32_t imagePhysicalSectorSize = 0);
 
 private:
     void* handle = reinterpret_cast<void*>(-1);  // INVALID_HANDLE_VALUE while closed
     bool device = false;                         // a drive or volume, not a file
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = kSectorSize;
     int readError = 0;
     std::u16string widePath;
 };

@@ -1,3 +1,4 @@
+#include "disk/disk_geometry.h"
 #include "disk/drive_map.h"
 
 #include <algorithm>
@@ -113,4 +114,19 @@ void DriveMap::SetImageSectorSize(std::uint32_t bytes)
 std::uint32_t DriveMap::ImageSectorSizeOf(const DriveEntry& drive) const
 {
     return drive.imageSectorSize != 0 ? drive.imageSectorSize : imageSectorSize;
+}
+
+void DriveMap::SetImageSectorSizeOf(int driveNumber, std::uint32_t bytes)
+{
+    if (!IsValidSectorSize(bytes))
+        return;
+    for (DriveEntry& entry : entries)
+        if (entry.number == driveNumber)
+            entry.imageSectorSize = bytes;
+}
+
+void DriveMap::SetImagePhysicalSectorSize(std::uint32_t bytes)
+{
+    if (bytes == 0 || IsSectorSizeInRange(bytes))
+        imagePhysicalSectorSize = bytes;
 }

@@ -62,10 +62,25 @@ public:
     std::uint32_t ImageSectorSize() const { return imageSectorSize; }
     // The sector size an image file opened as this drive is read with.
     std::uint32_t ImageSectorSizeOf(const DriveEntry& drive) const;
+    // Image files read with the sector size their tables were written for
+    // (--sector-size auto): whoever reads a drive first finds it out and
+    // records it with SetImageSectorSizeOf.
+    void SetImageSectorSizeAuto(bool on) { imageSectorSizeAuto = on; }
+    bool ImageSectorSizeAuto() const { return imageSectorSizeAuto; }
+    // Records the sector size of drive N's image (IsValidSectorSize sizes only).
+    void SetImageSectorSizeOf(int driveNumber, std::uint32_t bytes);
+
+    // The physical sector size every image file claims: 0, the default,
+    // makes it the image's logical one. Powers of two from 512 to
+    // kMaxSectorSize only; anything else leaves the setting as it was.
+    void SetImagePhysicalSectorSize(std::uint32_t bytes);
+    std::uint32_t ImagePhysicalSectorSize() const { return imagePhysicalSectorSize; }
 
 private:
     std::vector<DriveEntry> entries;
     std::uint32_t imageSectorSize = 512;
+    bool imageSectorSizeAuto = false;
+    std::uint32_t imagePhysicalSectorSize = 0;
 };
 
 // True when a comes before b in natural order: runs of digits compare as

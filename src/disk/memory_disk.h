@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "disk/disk_sector_rw.h"
@@ -68,6 +69,19 @@ public:
     bool GetLength(std::uint64_t* outBytes) override;
     bool GetGeometry(DISK_GEOMETRY* out) override;
     std::uint32_t GetSectorSize() const override { return sectorSize; }
+    // The fake system view: kernelPartitions, when set.
+    bool GetKernelPartitions(std::vector<KernelPartition>* out) override
+    {
+        if (!kernelPartitions)
+            return false;
+        *out = *kernelPartitions;
+        return true;
+    }
+    // The logical size unless SetPhysicalSectorSize said a larger one.
+    std::uint32_t GetPhysicalSectorSize() const override
+    {
+        return physicalSectorSize > sectorSize ? physicalSectorSize : sectorSize;
+    }
 
     // Building the image (not part of the device contract). A sector made
     // by At holds SectorSize() bytes.
@@ -78,6 +92,9 @@ public:
     // are cut or zero-filled to the new size. Refused sizes leave it as it is.
     void SetSectorSize(std::uint32_t bytes);
     std::uint32_t SectorSize() const { return sectorSize; }
+    // The disk's physical sector: any size that a device may report, even
+    // one no disk has; 0 makes it the logical size again.
+    void SetPhysicalSectorSize(std::uint32_t bytes) { physicalSectorSize = bytes; }
     const std::map<std::uint64_t, Sector>& Sectors() const { return sectors; }
 
     // What the reader did to it.
@@ -93,10 +110,14 @@ public:
     // A read that covers one of these sectors fails with its errno value
     // (EIO for a bad sector), as a real disk's read does.
     std::map<std::uint64_t, int> readErrors;
+    // The partitions the system is said to use for this disk; none is a disk
+    // the system has no view of, as an image file.
+    std::optional<std::vector<KernelPartition>> kernelPartitions;
 
 private:
     std::uint64_t length;
     std::uint32_t sectorSize = kSectorSize;
+    std::uint32_t physicalSectorSize = 0;
     std::map<std::uint64_t, Sector> sectors;
     bool open = false;
     int readError = 0;

@@ -5,8 +5,10 @@
 
 #include "base/format_text.h"
 #include "disk/read_error.h"
+#include "partition/alignment_checks.h"
 #include "partition/crc32.h"
 #include "partition/gpt_layout.h"
+#include "partition/mbr_checks.h"
 #include "partition/utf16_name.h"
 
 namespace {
@@ -26,6 +28,14 @@ struct CheckedHeader {
     std::vector<std::uint8_t> array;
 };
 
+// The header's CRC covers its declared size, with the CRC field as zero.
+bool HeaderCrcMatches(const std::uint8_t* sector, std::uint32_t size)
+{
+    std::vector<std::uint8_t> copy(sector, sector + size);
+    std::fill_n(copy.begin() + kGptHeaderCrcOffset, 4, 0);
+    return Crc32(copy.data(), copy.size()) == HeaderCrc(HeaderAt(sector));
+}
+
 // The rules a header must meet before anything it points at is read. Each
 // check stands for one rule; the first that fails says why.
 bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
@@ -41,10 +51,7 @@ bool CheckHeader(const std::uint8_t* sector, const Place& at, std::string* why)
     if (size < kGptHeaderMinSize || size > at.unit)
         return *why = FormatText("header size %" PRIu32 " is not between 92 and %" PRIu32, size, at.unit), false;
 
-    // The header's CRC covers its declared size, with the CRC field as zero.
-    std::vector<std::uint8_t> copy(sector, sector + size);
-    std::fill_n(copy.begin() + kGptHeaderCrcOffset, 4, 0);
-    if (Crc32(copy.data(), copy.size()) != HeaderCrc(hdr))
+    if (!HeaderCrcMatches(sector, size))
         return *why = "bad header CRC", false;
 
     // A header copied to another place is not a header of this place.
@@ -128,77 +135,92 @@ bool ReadCheckedHeader(DiskSectorRW& disk, const Place& at, CheckedHeader* out, 
     return true;
 }
 
-// What the MBR says beside the GPT: a hybrid MBR names partitions of its own
-// next to the protective entry, and the protective entry should start at 1.
-void InspectMbr(const std::uint8_t* mbr, GptTable* table)
+void Add(GptTable* table, FindingCode code, std::optional<std::size_t> partition, std::string text)
 {
-    if (!mbr)
-        return;
-    bool protective = false, others = false;
-    for (int i = 0; i < kMbrSlots; ++i) {
-        const MbrEntry& entry = EntryAt(mbr, i);
-        if (entry.type == kTypeEfiGpt) {
-            protective = true;
-            if (RelativeSectors(entry) != 1)
-                table->warnings.push_back(
-                    FormatText("the MBR's 0xEE entry starts at LBA %" PRIu32 ", not 1", RelativeSectors(entry)));
-        } else if (entry.type != 0) {
-            others = true;
-        }
-    }
-    table->hybridMbr = protective && others;
-    if (table->hybridMbr)
-        table->warnings.push_back("hybrid MBR: the MBR lists partitions beside its 0xEE entry");
+    table->findings.push_back(MakeFinding(code, partition, std::move(text)));
 }
 
-void AddOverlapOnce(GptPartition& part, const std::string& note)
+// In a hybrid MBR every entry beside the 0xEE one stands for a GPT
+// partition: the same start and size. One that matches none shows a
+// partition that the two tables do not agree on.
+void CheckHybridEntries(const std::uint8_t* mbr, GptTable* table)
 {
-    for (const std::string& have : part.problems)
-        if (have.rfind("overlaps", 0) == 0)
-            return;
-    part.problems.push_back(note);
+    if (!mbr || !table->hybridMbr)
+        return;
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const MbrEntry& entry = EntryAt(mbr, i);
+        if (entry.type == kTypeEfiGpt || entry.type == 0)
+            continue;
+        const std::uint64_t start = RelativeSectors(entry), count = SectorCount(entry);
+        bool matched = false;
+        for (const GptPartition& p : table->partitions)
+            matched = matched ||
+                      (p.firstLba == start && p.lastLba >= p.firstLba && p.lastLba - p.firstLba + 1 == count);
+        if (!matched)
+            Add(table, FindingCode::HybridMismatch, std::nullopt,
+                FormatText("the hybrid MBR's entry %d (LBA %" PRIu64 ", %" PRIu64
+                           " sectors) has the start and size of no GPT partition",
+                           i + 1, start, count));
+    }
 }
 
 // Overlaps among the sound (not reversed) partitions: sorted by first LBA,
 // each one overlaps an earlier one exactly when it starts before the
-// furthest end seen so far. One note per partition names one partner, so a
-// hostile array of thousands of overlapping entries gives thousands of
-// notes, not millions.
-void NoteOverlaps(std::vector<GptPartition>& parts)
+// furthest end seen so far. One finding per partition names one partner, so
+// a hostile array of thousands of overlapping entries gives thousands of
+// findings, not millions.
+void FindOverlaps(GptTable* table)
 {
+    const std::vector<GptPartition>& parts = table->partitions;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < parts.size(); ++i)
         if (parts[i].lastLba >= parts[i].firstLba)
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return parts[a].firstLba < parts[b].firstLba; });
+    std::vector<bool> noted(parts.size(), false);
+    auto note = [&](std::size_t i, std::size_t partner) {
+        if (noted[i])
+            return;
+        noted[i] = true;
+        Add(table, FindingCode::Overlap, i, FormatText("overlaps partition %" PRIu32, parts[partner].index));
+    };
     std::size_t reach = 0;  // the partition that ends furthest so far
     bool haveReach = false;
     for (std::size_t i : order) {
-        GptPartition& p = parts[i];
+        const GptPartition& p = parts[i];
         if (haveReach && p.firstLba <= parts[reach].lastLba) {
-            AddOverlapOnce(p, FormatText("overlaps partition %" PRIu32, parts[reach].index));
-            AddOverlapOnce(parts[reach], FormatText("overlaps partition %" PRIu32, p.index));
+            note(i, reach);
+            note(reach, i);
         }
         if (!haveReach || p.lastLba > parts[reach].lastLba)
             reach = i, haveReach = true;
     }
 }
 
-void NoteProblems(GptTable* table)
+// Each entry on its own: in order, on the disk, in the usable range.
+void FindInsanePartitions(GptTable* table)
 {
-    for (GptPartition& p : table->partitions) {
+    for (std::size_t i = 0; i < table->partitions.size(); ++i) {
+        const GptPartition& p = table->partitions[i];
         if (p.lastLba < p.firstLba)
-            p.problems.push_back(
+            Add(table, FindingCode::GptReversed, i,
                 FormatText("last LBA %" PRIu64 " is before first LBA %" PRIu64, p.lastLba, p.firstLba));
         const std::uint64_t low = std::min(p.firstLba, p.lastLba), high = std::max(p.firstLba, p.lastLba);
         if (high > table->lastLba)
-            p.problems.push_back(FormatText("runs past the end of the disk (last LBA %" PRIu64 ")", table->lastLba));
+            Add(table, FindingCode::PastEnd, i,
+                FormatText("runs past the end of the disk (last LBA %" PRIu64 ")", table->lastLba));
         else if (low < table->firstUsable || high > table->lastUsable)
-            p.problems.push_back(FormatText("outside the usable range %" PRIu64 "..%" PRIu64, table->firstUsable,
-                                      table->lastUsable));
+            Add(table, FindingCode::GptOutsideUsable, i,
+                FormatText("outside the usable range %" PRIu64 "..%" PRIu64, table->firstUsable, table->lastUsable));
     }
-    NoteOverlaps(table->partitions);
+}
+
+void FindMisalignedPartitions(GptTable* table, std::uint32_t physicalBytes)
+{
+    for (std::size_t i = 0; i < table->partitions.size(); ++i)
+        CheckAlignment(i, table->partitions[i].index, table->partitions[i].firstLba, table->sectorSize,
+                       physicalBytes, &table->findings);
 }
 
 void TakeHeader(const CheckedHeader& used, GptTable* table)
@@ -210,10 +232,12 @@ void TakeHeader(const CheckedHeader& used, GptTable* table)
     table->entryCount = EntryCount(hdr);
     table->entrySize = EntrySize(hdr);
     if (table->entrySize != kGptEntryMinSize)
-        table->warnings.push_back(FormatText("entry size %" PRIu32 ", not 128", table->entrySize));
+        Add(table, FindingCode::GptEntrySize, std::nullopt,
+            FormatText("entry size %" PRIu32 ", not 128", table->entrySize));
     if (Revision(hdr) != kGptRevision1_0)
-        table->warnings.push_back(
-            FormatText("header revision %" PRIu32 ".%" PRIu32 ", not 1.0", Revision(hdr) >> 16, Revision(hdr) & 0xFFFF));
+        Add(table, FindingCode::GptRevision, std::nullopt,
+            FormatText("header revision %" PRIu32 ".%" PRIu32 ", not 1.0", Revision(hdr) >> 16,
+                       Revision(hdr) & 0xFFFF));
 
     // Entries are stepped through by the header's entry size; the fields
     // read are the first 128 bytes of each.
@@ -231,10 +255,77 @@ void TakeHeader(const CheckedHeader& used, GptTable* table)
         p.name = DecodeUtf16Le(e.name, kGptNameUnits);
         table->partitions.push_back(std::move(p));
     }
-    NoteProblems(table);
+}
+
+// Both headers valid: do they describe one table? The fields the kernel's
+// compare_gpts compares, each difference named with both values.
+void CompareHeaders(const GptHeader& primary, const GptHeader& backup, GptTable* table)
+{
+    std::string differs;
+    auto field = [&differs](const char* what, std::uint64_t p, std::uint64_t b) {
+        if (p != b)
+            differs += FormatText("%s%s %" PRIu64 " against %" PRIu64, differs.empty() ? "" : "; ", what, p, b);
+    };
+    field("MyLBA of the primary against the backup's AlternateLBA", MyLba(primary), AlternateLba(backup));
+    field("AlternateLBA of the primary against the backup's MyLBA", AlternateLba(primary), MyLba(backup));
+    field("first usable LBA", FirstUsableLba(primary), FirstUsableLba(backup));
+    field("last usable LBA", LastUsableLba(primary), LastUsableLba(backup));
+    field("entry count", EntryCount(primary), EntryCount(backup));
+    field("entry size", EntrySize(primary), EntrySize(backup));
+    field("entry array CRC", EntriesCrc(primary), EntriesCrc(backup));
+    if (DiskGuid(primary) != DiskGuid(backup))
+        differs += (differs.empty() ? "disk GUID " : "; disk GUID ") + FormatGuid(DiskGuid(primary)) + " against " +
+                   FormatGuid(DiskGuid(backup));
+    if (!differs.empty())
+        Add(table, FindingCode::GptHeadersDiffer, std::nullopt,
+            "the primary and backup headers describe different tables: " + differs);
+}
+
+// The warnings, read warnings and problem notes that the table has always
+// carried, as the texts of its findings.
+bool IsTableWarning(FindingCode code)
+{
+    switch (code) {
+    case FindingCode::PmbrNotLba1:
+    case FindingCode::HybridMbr:
+    case FindingCode::GptPrimaryInvalid:
+    case FindingCode::GptBackupInvalid:
+    case FindingCode::GptBackupMisplaced:
+    case FindingCode::GptUnreadable:
+    case FindingCode::GptEntrySize:
+    case FindingCode::GptRevision:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsEntryProblem(FindingCode code)
+{
+    return code == FindingCode::GptReversed || code == FindingCode::PastEnd ||
+           code == FindingCode::GptOutsideUsable || code == FindingCode::Overlap;
+}
+
+void TakeTexts(GptTable* table)
+{
+    for (const Finding& f : table->findings) {
+        if (f.partition && IsEntryProblem(f.code))
+            table->partitions[*f.partition].problems.push_back(f.text);
+        if (!f.partition && IsTableWarning(f.code))
+            table->warnings.push_back(f.text);
+        if (!f.partition && f.code == FindingCode::GptUnreadable)
+            table->readWarnings.push_back(f.text);
+    }
 }
 
 }  // namespace
+
+bool HasSealedGptHeader(const std::uint8_t* sector, std::uint32_t sectorBytes)
+{
+    const GptHeader& hdr = HeaderAt(sector);
+    const std::uint32_t size = HeaderSize(hdr);
+    return HasGptSignature(hdr) && size >= kGptHeaderMinSize && size <= sectorBytes && HeaderCrcMatches(sector, size);
+}
 
 bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t diskBytes, GptTable* table)
 {
@@ -249,38 +340,70 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
         return table->error = "the disk is too small to hold one", false;
     table->sectorSize = unit;
     table->lastLba = sectors - 1;
-    InspectMbr(mbr, table);
+    // What the MBR says beside the GPT: a hybrid MBR, a protective entry
+    // that does not start at 1 or does not cover the disk.
+    if (mbr)
+        table->hybridMbr = CheckProtectiveMbr(mbr, sectors, &table->findings);
 
     CheckedHeader primary, backup;
     std::string primaryWhy, backupWhy;
     bool primaryUnread = false, backupUnread = false;
     const Place primaryAt{1, table->lastLba, unit}, backupAt{table->lastLba, table->lastLba, unit};
+    bool used = false;
     if (ReadCheckedHeader(disk, primaryAt, &primary, &primaryWhy, &primaryUnread)) {
         table->header = GptHeaderUsed::Primary;
-        if (!ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
+        used = true;
+        // The backup belongs where the primary puts it (its AlternateLBA),
+        // and is looked for there alone when that lies on the disk, so that
+        // a table takes two headers and two arrays at most. A valid one
+        // short of the last sector is intact: the disk grew after it was
+        // partitioned.
+        const std::uint64_t alternate = AlternateLba(primary.fields);
+        const bool elsewhere = alternate > 1 && alternate < table->lastLba;
+        const Place at = elsewhere ? Place{alternate, table->lastLba, unit} : backupAt;
+        const bool haveBackup = ReadCheckedHeader(disk, at, &backup, &backupWhy, &backupUnread);
+        if (haveBackup && elsewhere) {
+            Add(table, FindingCode::GptBackupMisplaced, std::nullopt,
+                FormatText("the backup header is valid at LBA %" PRIu64 ", where the primary header puts it, but "
+                           "the disk's last sector is LBA %" PRIu64 ": the disk grew after it was partitioned",
+                           alternate, table->lastLba));
+        } else if (!haveBackup && backupUnread) {
             // A copy that the disk could not give is not one that is broken.
-            const std::string note = backupUnread ? "backup header: " + backupWhy
-                                                  : "the backup header is not valid: " + backupWhy;
-            table->warnings.push_back(note);
-            if (backupUnread)
-                table->readWarnings.push_back(note);
+            Add(table, FindingCode::GptUnreadable, std::nullopt, "backup header: " + backupWhy);
+        } else if (!haveBackup) {
+            Add(table, FindingCode::GptBackupInvalid, std::nullopt, "the backup header is not valid: " + backupWhy);
         }
+        if (haveBackup)
+            CompareHeaders(primary.fields, backup.fields, table);
         TakeHeader(primary, table);
-        return true;
-    }
-    if (ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
+    } else if (ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
         table->header = GptHeaderUsed::Backup;
-        const std::string note = primaryUnread
-                                     ? "primary header: " + primaryWhy + "; using the backup header"
-                                     : "the primary header is not valid (" + primaryWhy + "); using the backup header";
-        table->warnings.push_back(note);
+        used = true;
         if (primaryUnread)
-            table->readWarnings.push_back(note);
+            Add(table, FindingCode::GptUnreadable, std::nullopt,
+                "primary header: " + primaryWhy + "; using the backup header");
+        else
+            Add(table, FindingCode::GptPrimaryInvalid, std::nullopt,
+                "the primary header is not valid (" + primaryWhy + "); using the backup header");
         TakeHeader(backup, table);
+    }
+    if (used) {
+        FindInsanePartitions(table);
+        FindOverlaps(table);
+        FindMisalignedPartitions(table, disk.GetPhysicalSectorSize());
+        CheckHybridEntries(mbr, table);
+        TakeTexts(table);
         return true;
     }
+    TakeTexts(table);
     table->error = "primary header: " + primaryWhy + "; backup header: " + backupWhy;
     // A copy that could not be read may have been the valid one.
     table->readFailed = primaryUnread || backupUnread;
+    Add(table, FindingCode::GptInvalid, std::nullopt,
+        "no valid GUID partition table (" + table->error + "); the MBR is shown");
+    if (primaryUnread)
+        Add(table, FindingCode::GptUnreadable, std::nullopt, "primary header: " + primaryWhy);
+    if (backupUnread)
+        Add(table, FindingCode::GptUnreadable, std::nullopt, "backup header: " + backupWhy);
     return false;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk/disk_sector_rw.h"
+#include "partition/finding.h"
 #include "partition/gpt_guid.h"  // GuidBytes, FormatGuid
 
 // One used entry of the array (its type GUID is not zero).
@@ -22,6 +23,7 @@ struct GptPartition {
     std::string name;            // UTF-8, from the UTF-16LE name field
     // Why the entry cannot be taken as it stands: reversed, outside the usable
     // range or past the disk, overlapping another. Empty when it is sound.
+    // The texts of the table's findings about this entry that say so.
     std::vector<std::string> problems;
 };
 
@@ -37,9 +39,12 @@ struct GptTable {
     std::uint32_t entrySize = 0;    // bytes per entry: 128 × 2^n
     std::uint64_t lastLba = 0;   // the disk's last LBA, in its own sectors
     std::uint32_t sectorSize = 0;  // the unit of every LBA here, in bytes
+    // Everything the reader found, in the order it found it; partition
+    // indexes count in `partitions`. The texts below are taken from these.
+    std::vector<Finding> findings;
     // What is odd but does not stop the table being used: a hybrid MBR, an
-    // invalid backup, a 0xEE entry not at LBA 1, an unusual entry size or
-    // revision.
+    // invalid or misplaced backup, a 0xEE entry not at LBA 1, an unusual
+    // entry size or revision (the texts of those findings).
     std::vector<std::string> warnings;
     // Those of the warnings that say a header or array could not be read
     // (an I/O error, not bad contents): the listing prints them on stderr.
@@ -58,6 +63,12 @@ struct GptTable {
 // whole array, the backup header and its array. False, with table->error
 // saying why ("primary header: bad header CRC; backup header: signature
 // missing", "primary header: cannot be read (Input/output error); ..."),
-// when neither header is valid. A null mbr skips the MBR's warnings.
+// when neither header is valid, and a gpt-invalid finding. A null mbr skips
+// the MBR's findings. The backup is looked for where the primary header says
+// it is (its AlternateLBA), then at the disk's last LBA.
 bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t diskBytes,
                   GptTable* table);
+
+// Whether a sector holds a GPT header whose signature and own CRC are right,
+// whatever else it says: enough to tell that a table was written there.
+bool HasSealedGptHeader(const std::uint8_t* sector, std::uint32_t sectorBytes);

@@ -1,16 +1,16 @@
 #include "partition/mbr_reader.h"
 
 #include <array>
+#include <cinttypes>
 #include <cstring>
 #include <unordered_set>
 
+#include "base/format_text.h"
+#include "disk/read_error.h"
+#include "partition/mbr_checks.h"
+
 namespace {
 
-// One extended partition's chain. It is a loop, not a recursion, because a
-// chain is a list: each EBR names at most one next EBR. Positions inside the
-// chain are offsets from the extended partition's first sector (base); a
-// logical partition is placed relative to its own EBR, a link relative to
-// base. `ebr` is one whole sector of the device, reused for every EBR.
 // The disk's length in sectors as the walk starts, so that a read that fails
 // can be told apart: past that end the table points nowhere, inside it the
 // disk failed to give what it holds (a bad sector, a file that shrank).
@@ -20,17 +20,48 @@ struct DiskEnd {
     bool Holds(std::uint64_t sector) const { return !known || sector < sectors; }
 };
 
-// The chain's end: what was read stays listed, and the walk says why there
-// is no more.
-void NoteBreak(MbrWalkFindings* findings, ChainStop stop, int slot, std::uint64_t lba, int readError)
-{
-    if (findings != nullptr)
-        findings->breaks.push_back({.stop = stop, .slot = slot, .lba = lba, .readError = readError});
-}
+// What one walk carries from chain to chain: the records, what it met, and
+// the number Linux gives the next logical partition.
+struct Walk {
+    DiskSectorRW& disk;
+    bool showContainers;
+    DiskEnd end;
+    std::vector<PartitionInfo>* records;
+    MbrWalkFindings* findings;
+    std::uint32_t nextLogical = 5;
 
-void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t base, const DiskEnd& end,
-               std::vector<std::uint8_t>& ebr, std::vector<PartitionInfo>* records, MbrWalkFindings* findings)
+    void List(const PartitionInfo& rec, MbrExtent::Kind kind, std::uint32_t number, int slot, bool listed)
+    {
+        std::optional<std::size_t> index;
+        if (listed) {
+            index = records->size();
+            records->push_back(rec);
+        }
+        if (findings)
+            findings->extents.push_back({.kind = kind, .number = number, .slot = slot, .type = rec.type,
+                                         .active = rec.active != 0, .start = rec.lbaStart, .end = rec.lbaEnd,
+                                         .record = index});
+    }
+    void Break(FindingCode code, int slot, std::uint64_t lba, int readError = 0)
+    {
+        if (findings)
+            findings->breaks.push_back(MakeChainBreak(code, slot, lba, readError));
+    }
+    void Note(FindingCode code, std::string text)
+    {
+        if (findings)
+            findings->findings.push_back(MakeFinding(code, std::nullopt, std::move(text)));
+    }
+};
+
+// One extended partition's chain. It is a loop, not a recursion, because a
+// chain is a list: each EBR names at most one next EBR. Positions inside the
+// chain are offsets from the extended partition's first sector (base); a
+// logical partition is placed relative to its own EBR, a link relative to
+// base. `ebr` is one whole sector of the device, reused for every EBR.
+void WalkChain(Walk& walk, int slot, const PartitionInfo& container, std::vector<std::uint8_t>& ebr)
 {
+    const std::uint64_t base = container.lbaStart;
     const auto sectorBytes = static_cast<std::uint32_t>(ebr.size());
     std::uint32_t ebrOffset = 0;  // of the current EBR from base
     std::unordered_set<std::uint64_t> visited;
@@ -42,19 +73,32 @@ void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t 
         more = false;
         std::uint64_t sector = base + ebrOffset;
         if (!visited.insert(sector).second)
-            return;
+            return walk.Break(FindingCode::EbrLoop, slot, sector);
         // A failed read ends the chain, so the previous EBR's contents are
         // never taken for this one; unlike a missing signature it is no
         // table's last word, and the walk says so.
-        if (!disk.ReadSector(sector, ebr.data(), sectorBytes)) {
-            if (end.Holds(sector))
-                NoteBreak(findings, ChainStop::ReadFailed, slot, sector, disk.LastReadError());
+        if (!walk.disk.ReadSector(sector, ebr.data(), sectorBytes)) {
+            if (walk.end.Holds(sector))
+                walk.Break(FindingCode::EbrUnreadable, slot, sector, walk.disk.LastReadError());
             else
-                NoteBreak(findings, ChainStop::PastTheEnd, slot, sector, 0);
+                walk.Break(FindingCode::PastEnd, slot, sector);
             return;
         }
-        if (!HasTableSignature(ebr.data()))
+        // The first EBR of a container without a table is an extended
+        // partition left empty; a link to one is a chain gone astray.
+        if (!HasTableSignature(ebr.data())) {
+            if (ebrsRead > 0)
+                walk.Break(FindingCode::EbrNoSignature, slot, sector);
             return;
+        }
+        // An EBR names one next EBR; a second link is a second extended
+        // partition in one table, which the walk does not follow.
+        int links = 0;
+        for (int j = 0; j < kEbrEntriesExamined; ++j)
+            links += IsExtendedType(EntryAt(ebr.data(), j).type) ? 1 : 0;
+        if (links > 1)
+            walk.Note(FindingCode::ExtendedCount,
+                      FormatText("the extended boot record at LBA %" PRIu64 " holds %d links", sector, links));
         for (int j = 0; j < kEbrEntriesExamined; ++j) {
             const MbrEntry& entry = EntryAt(ebr.data(), j);
             // What the entry's relative sectors count from. A logical
@@ -64,27 +108,73 @@ void WalkChain(DiskSectorRW& disk, bool showContainers, int slot, std::uint64_t 
             std::uint64_t reference = base + ebrOffset;
             if (IsExtendedType(entry.type)) {
                 // A link: its relative sectors count from base, and it names
-                // the next EBR.
+                // the next EBR, which belongs inside the container. The walk
+                // follows it wherever it points, as it always has.
                 reference = base;
                 ebrOffset = RelativeSectors(entry);
                 more = true;
-                if (!showContainers)
+                const std::uint64_t next = base + ebrOffset;
+                if (next < container.lbaStart || next >= container.lbaEnd)
+                    walk.Note(FindingCode::EbrLinkOutside,
+                              FormatText("the link in the extended boot record at LBA %" PRIu64
+                                         " points to LBA %" PRIu64 ", outside extended partition %d (LBA %" PRIu64
+                                         "..%" PRIu64 ")",
+                                         sector, next, slot + 1, container.lbaStart, container.lbaEnd - 1));
+                if (!walk.showContainers)
                     break;
-            } else if (IsEmptyEntry(entry)) {
-                break;
+                PartitionInfo rec = DecodeEntry(entry, reference);
+                rec.parentSlot = slot + 1;
+                walk.records->push_back(rec);  // a link is no partition: not among the extents
+                continue;
             }
+            if (IsEmptyEntry(entry))
+                break;
             PartitionInfo rec = DecodeEntry(entry, reference);
             rec.parentSlot = slot + 1;
-            records->push_back(rec);
+            walk.List(rec, MbrExtent::Kind::Logical, walk.nextLogical++, slot, true);
         }
     }
     // The cap, not the chain, ended the walk: a further EBR is named but
     // not read.
     if (more && ebrsRead == kMaxEbrsPerChain && !visited.contains(base + ebrOffset))
-        NoteBreak(findings, ChainStop::Cut, slot, base + ebrOffset, 0);
+        walk.Break(FindingCode::EbrCap, slot, base + ebrOffset);
 }
 
 }  // namespace
+
+ChainBreak MakeChainBreak(FindingCode code, int slot, std::uint64_t lba, int readError)
+{
+    std::string text;
+    switch (code) {
+    case FindingCode::EbrUnreadable:
+        text = FormatText("the extended boot record at LBA %" PRIu64 " could not be read (%s); the partitions "
+                          "after it are missing",
+                          lba, ReadErrorText(readError).c_str());
+        break;
+    case FindingCode::PastEnd:
+        text = FormatText("the extended boot record at LBA %" PRIu64 " lies past the end of the disk; the "
+                          "partitions after it are missing",
+                          lba);
+        break;
+    case FindingCode::EbrCap:
+        text = FormatText("the chain of extended boot records is longer than %d and was cut", kMaxEbrsPerChain);
+        break;
+    case FindingCode::EbrLoop:
+        text = FormatText("the chain of extended boot records comes back to the one at LBA %" PRIu64
+                          ", already read; it ends there",
+                          lba);
+        break;
+    case FindingCode::EbrNoSignature:
+        text = FormatText("the link to the extended boot record at LBA %" PRIu64
+                          " leads to a sector without the 55 AA signature; the chain ends there",
+                          lba);
+        break;
+    default:
+        break;
+    }
+    return ChainBreak{.finding = MakeFinding(code, std::nullopt, std::move(text)), .slot = slot, .lba = lba,
+                      .readError = readError};
+}
 
 bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records,
                    MbrWalkFindings* findings)
@@ -112,10 +202,10 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
     }
     if (!HasTableSignature(sector.data()))
         return false;
-    DiskEnd end;
+    Walk walk{.disk = disk, .showContainers = showContainers, .end = {}, .records = records, .findings = findings};
     std::uint64_t bytes = 0;
     if (disk.GetLength(&bytes))
-        end = {.known = true, .sectors = bytes / sectorBytes};
+        walk.end = {.known = true, .sectors = bytes / sectorBytes};
     // The MBR is kept apart: the same sector buffer then serves every EBR.
     std::array<std::uint8_t, kTableSectorBytes> mbr;
     std::memcpy(mbr.data(), sector.data(), kTableSectorBytes);
@@ -126,10 +216,17 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
             continue;
         PartitionInfo rec = DecodeEntry(entry);
         rec.parentSlot = 0;
-        if (!IsExtendedType(rec.type) || showContainers)
-            records->push_back(rec);
-        if (IsExtendedType(rec.type))
-            WalkChain(disk, showContainers, i, rec.lbaStart, end, sector, records, findings);
+        const bool extended = IsExtendedType(rec.type);
+        walk.List(rec, extended ? MbrExtent::Kind::Container : MbrExtent::Kind::Primary,
+                  static_cast<std::uint32_t>(i + 1), i, !extended || showContainers);
+        if (extended)
+            WalkChain(walk, i, rec, sector);
+    }
+    if (findings != nullptr) {
+        const MbrDiskShape shape{.sectors = walk.end.known ? walk.end.sectors : 0,
+                                 .logicalBytes = sectorBytes,
+                                 .physicalBytes = disk.GetPhysicalSectorSize()};
+        CheckMbrTables(mbr.data(), findings->extents, shape, &findings->findings);
     }
     return true;
 }

@@ -4,36 +4,64 @@
 // It only ever reads.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "disk/disk_sector_rw.h"
+#include "partition/finding.h"
 #include "partition/partition_info.h"
 
 // No partitioning tool makes chains this long (Linux numbers at most 256
 // partitions on a disk), yet a crafted chain stops after a few milliseconds.
 inline constexpr int kMaxEbrsPerChain = 1024;
 
-// Why a chain ended before its last EBR. The partitions before the stop are
+// Where and why a chain ended before the table's own end, or came to an
+// end the table did not mean: the finding says it (ebr-unreadable: the
+// device could not read the EBR, so the drive was not read whole; past-end:
+// the link points past the disk's end; ebr-cap: longer than
+// kMaxEbrsPerChain; ebr-loop: back to an EBR already read; ebr-no-signature:
+// a link to a sector that is no table). The partitions before the stop are
 // listed; those after it are not known.
-enum class ChainStop {
-    ReadFailed,  // the device could not read the EBR: the drive was not read whole
-    PastTheEnd,  // the link points at a sector past the end of the disk
-    Cut,         // the chain is longer than kMaxEbrsPerChain
+struct ChainBreak {
+    Finding finding;
+    int slot = 0;            // the MBR slot (0..3) of the extended partition
+    std::uint64_t lba = 0;   // the EBR not read or not taken (the cap: the next one named)
+    int readError = 0;       // the device's LastReadError (ebr-unreadable)
 };
 
-struct ChainBreak {
-    ChainStop stop = ChainStop::ReadFailed;
-    int slot = 0;            // the MBR slot (0..3) of the extended partition
-    std::uint64_t lba = 0;   // the EBR not read (ReadFailed, PastTheEnd)
-    int readError = 0;       // the device's LastReadError (ReadFailed)
+// A chain break with its finding's text: "the extended boot record at LBA N
+// could not be read (REASON); the partitions after it are missing", "... lies
+// past the end of the disk; ...", "the chain of extended boot records is
+// longer than 1024 and was cut", and so on.
+ChainBreak MakeChainBreak(FindingCode code, int slot, std::uint64_t lba, int readError = 0);
+
+// An entry the walk took, listed or not, numbered as Linux numbers the
+// partitions of an MBR disk: the four slots 1 to 4, logical partitions from
+// 5 in chain order. EBR links are not partitions and are not here.
+struct MbrExtent {
+    enum class Kind { Primary, Container, Logical };
+    Kind kind = Kind::Primary;
+    std::uint32_t number = 0;
+    int slot = 0;  // the MBR slot (0..3) of the entry, or of the container that holds a logical one
+    std::uint8_t type = 0;
+    bool active = false;
+    std::uint64_t start = 0;  // first sector
+    std::uint64_t end = 0;    // one past the last
+    std::optional<std::size_t> record;  // its index in the records, when listed
 };
 
 // What a walk met beside its records: whether sector 0 could be read at
-// all, and where chains stopped short.
+// all, where chains stopped short, every entry it took, and what the checks
+// of the tables found (findings.h): overlaps, partitions past the end or
+// outside their extended partition, links outside it, the counts of
+// extended and active entries, alignment, the protective entry of a GPT.
 struct MbrWalkFindings {
     bool mbrReadFailed = false;  // false with a result of false: no table signature
     int mbrReadError = 0;        // the device's LastReadError then
     std::vector<ChainBreak> breaks;  // in chain order
+    std::vector<MbrExtent> extents;  // in walk order
+    std::vector<Finding> findings;   // as found; partition indexes count in the records
 };
 
 // Replaces *records with the tables of an open device, read in whole sectors
@@ -42,6 +70,7 @@ struct MbrWalkFindings {
 // followed but not listed, and an EBR's entries after its link are not
 // examined. False, with no records, when sector 0 cannot be read or is no
 // partition table; a broken EBR chain only ends that chain, and *findings
-// (when given) says why each chain that stopped early stopped.
+// (when given) says why each chain that stopped early stopped and what the
+// checks of the tables found.
 bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records,
                    MbrWalkFindings* findings = nullptr);

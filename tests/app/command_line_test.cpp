@@ -50,6 +50,11 @@ TEST(ParseCommandLine, RejectsUsageErrors)
         {"--sector-size", "8192"},
         {"--sector-size", "0x200"},
         {"--sector-size", "512k"},
+        {"--sector-size", "Auto"},
+        {"--physical-sector-size"},
+        {"--physical-sector-size", "256"},
+        {"--physical-sector-size", "4097"},
+        {"--physical-sector-size", "131072"},
         tooMany,
     };
     for (const auto& args : bad) {
@@ -73,6 +78,34 @@ TEST(ParseCommandLine, GptViewAndSectorSizeForBothPrograms)
         ASSERT_TRUE(Parse({"--gpt", "--sector-size", value.c_str(), "a.img"}, &cl, &error)) << error;
         EXPECT_TRUE(cl.gpt);
         EXPECT_EQ(cl.sectorSize, size);
+        EXPECT_EQ(cl.paths, (std::vector<std::string>{"a.img"}));
+    }
+}
+
+// --sector-size auto and --physical-sector-size, and what they tell the
+// drive map: the last sector size given counts.
+TEST(ParseCommandLine, AutoSectorSizeAndPhysicalSectorSize)
+{
+    struct Case {
+        std::vector<const char*> args;
+        std::uint32_t sectorSize;
+        bool automatic;
+        std::uint32_t physical;
+    } cases[] = {
+        {{"a.img"}, 0, false, 0},
+        {{"--sector-size", "auto", "a.img"}, 0, true, 0},
+        {{"--sector-size", "auto", "--sector-size", "2048", "a.img"}, 2048, false, 0},
+        {{"--sector-size", "4096", "--sector-size", "auto", "a.img"}, 0, true, 0},
+        {{"--physical-sector-size", "4096", "a.img"}, 0, false, 4096},
+        {{"--physical-sector-size", "65536", "--sector-size", "512", "a.img"}, 512, false, 65536},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, &cl, &error)) << error;
+        EXPECT_EQ(cl.sectorSize, c.sectorSize) << c.args.size();
+        EXPECT_EQ(cl.sectorSizeAuto, c.automatic) << c.args.size();
+        EXPECT_EQ(cl.physicalSectorSize, c.physical) << c.args.size();
         EXPECT_EQ(cl.paths, (std::vector<std::string>{"a.img"}));
     }
 }

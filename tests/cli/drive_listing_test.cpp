@@ -78,6 +78,65 @@ TEST(DriveListing, ADriveNotReadHasNoCaptionAndTheWholeReason)
         EXPECT_NE(json.find(R"("caption":null,)"), std::string::npos) << json;
         EXPECT_NE(json.find(c.error), std::string::npos) << json;
     }
+}
+
+// Each drive's JSON ends with its physical sector size and what the readers
+// found: codes in the catalogue's order, then by partition, each with the
+// index of the partition it concerns in the drive's "partitions".
+TEST(DriveListing, TheJsonCarriesTheFindingsInTheCataloguesOrder)
+{
+    MemoryDisk disk(4u << 20);
+    WriteSignature(disk.At(0));
+    WriteEntry(disk.At(0), 0, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 8192, .absoluteStart = 2048});
+    WriteEntry(disk.At(0), 1, {.type = 0x07, .relativeSectors = 64, .sectorCount = 2048, .absoluteStart = 64});
+    DriveEntry entry;
+    ASSERT_TRUE(PublishMemoryDisk(disk, "crafted", &entry));
+    DriveMap::Get().SetEntries({entry});
+
+    std::string json;
+    EXPECT_TRUE(ListDrives({.json = true}, &json));
+    EXPECT_NE(json.find(R"j("warnings":[],"physicalSectorSize":512,"findings":[)j"
+                        R"j({"code":"overlap","severity":"error","partition":0,)j"
+                        R"j("text":"partition 1 (LBA 2048..10239) overlaps partition 2 (LBA 64..2111)"},)j"
+                        R"j({"code":"overlap","severity":"error","partition":1,)j"
+                        R"j("text":"partition 2 (LBA 64..2111) overlaps partition 1 (LBA 2048..10239)"},)j"
+                        R"j({"code":"past-end","severity":"error","partition":0,)j"
+                        R"j("text":"partition 1 (LBA 2048..10239) ends at LBA 10239, past the disk's last )j"
+                        R"j(sector 8191"},)j"
+                        R"j({"code":"not-mib-aligned","severity":"note","partition":1,)j"
+                        R"j("text":"partition 2 starts at LBA 64, not on a 1 MiB boundary"}]})j"),
+              std::string::npos)
+        << json;
+    // The text listing says nothing of them.
+    std::string text;
+    EXPECT_TRUE(ListDrives({}, &text));
+    EXPECT_EQ(text.find("overlap"), std::string::npos) << text;
+    DriveMap::Get().SetEntries({});
+}
+
+// An image file claims the physical sector size it is given, never less
+// than its logical one, and a partition off that grid is misaligned.
+TEST(DriveListing, AnImageClaimsThePhysicalSectorSizeItIsGiven)
+{
+    MemoryDisk disk(4u << 20);
+    WriteSignature(disk.At(0));
+    WriteEntry(disk.At(0), 0, {.type = 0x83, .relativeSectors = 2049, .sectorCount = 2048, .absoluteStart = 2049});
+    DriveEntry entry;
+    ASSERT_TRUE(PublishMemoryDisk(disk, "odd-start", &entry));
+    struct Case {
+        std::uint32_t given;
+        const char* physical;
+        bool misaligned;
+    } cases[] = {{0, "512", false}, {4096, "4096", true}, {1024, "1024", true}};
+    for (const Case& c : cases) {
+        DriveMap::Get().SetEntries({entry});
+        DriveMap::Get().SetImagePhysicalSectorSize(c.given);
+        std::string json;
+        EXPECT_TRUE(ListDrives({.json = true}, &json));
+        EXPECT_NE(json.find(std::string("\"physicalSectorSize\":") + c.physical + ","), std::string::npos) << json;
+        EXPECT_EQ(json.find(R"("code":"misaligned")") != std::string::npos, c.misaligned) << json;
+    }
+    DriveMap::Get().SetImagePhysicalSectorSize(0);
     DriveMap::Get().SetEntries({});
 }
 

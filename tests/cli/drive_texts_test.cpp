@@ -184,10 +184,12 @@ TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
 {
     DriveReport report;
     report.tables.walk.breaks = {
-        {.stop = ChainStop::ReadFailed, .slot = 1, .lba = 16384, .readError = EIO},
-        {.stop = ChainStop::PastTheEnd, .slot = 2, .lba = 99999999},
-        {.stop = ChainStop::Cut, .slot = 3, .lba = 5000},
-        {.stop = ChainStop::ReadFailed, .slot = 3, .lba = 7, .readError = kReadEndedEarly},
+        MakeChainBreak(FindingCode::EbrUnreadable, 1, 16384, EIO),
+        MakeChainBreak(FindingCode::PastEnd, 2, 99999999),
+        MakeChainBreak(FindingCode::EbrCap, 3, 5000),
+        // A loop ends the chain as the table ends it: a finding, and no word.
+        MakeChainBreak(FindingCode::EbrLoop, 0, 63),
+        MakeChainBreak(FindingCode::EbrUnreadable, 3, 7, kReadEndedEarly),
     };
     report.tables.gpt.readWarnings = {"primary header: cannot be read (Input/output error); using the backup header"};
     const std::string unread16384 = "the extended boot record at LBA 16384 could not be read (Input/output error); "

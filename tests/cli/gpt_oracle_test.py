@@ -25,7 +25,7 @@ GiB = 1 << 30
 
 # The keys of a drive and of a GPT partition in the GPT view, in order.
 DRIVE_KEYS = ["number", "path", "name", "bytes", "sectorSize", "caption", "error", "table", "gpt",
-              "partitions", "warnings"]
+              "partitions", "warnings", "physicalSectorSize", "findings"]
 GPT_KEYS = ["index", "parentSlot", "chsStart", "chsEnd", "type", "typeName", "typeCode", "typeGuid",
             "partGuid", "name", "attributes", "active", "sectorsBefore", "sectorCount", "lbaStart",
             "lbaEnd", "problems", "details"]
@@ -176,6 +176,27 @@ class GptAgainstSfdisk(GptChecks, unittest.TestCase):
         self.assertEqual(ours["gpt"]["mbr"], "hybrid")
         self.assertNotEqual(ours["gpt"]["warnings"], [])
         self.assertTrue(ours["caption"].endswith(" - GPT (hybrid MBR)"), ours["caption"])
+
+    def test_a_disk_that_grew_keeps_its_backup_where_it_was(self):
+        size = 64 * MiB
+        path = gpt_image(self.tmp.name, "grown.img", size,
+                         "size=8M, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4\n")
+        with open(path, "r+b") as f:  # truncate -s +100M
+            f.truncate(size + 100 * MiB)
+        ours, err, status = listing(path, "--gpt")
+        self.assertEqual((status, err), (0, ""))
+        last = (size + 100 * MiB) // 512 - 1
+        misplaced = ("the backup header is valid at LBA %d, where the primary header puts it, but the disk's "
+                     "last sector is LBA %d: the disk grew after it was partitioned" % (size // 512 - 1, last))
+        self.assertEqual(ours["gpt"]["warnings"], [misplaced])
+        codes = [f["code"] for f in ours["findings"]]
+        self.assertIn("gpt-backup-misplaced", codes)
+        self.assertNotIn("gpt-backup-invalid", codes)
+        # sfdisk agrees that the backup is not at the end of the disk, and
+        # that the protective entry no longer covers it.
+        verify = run("sfdisk", "--verify", path, check=False)
+        self.assertIn("The backup GPT table is not on the end of the device.", verify.stderr.decode())
+        self.assertIn("pmbr-size", codes)
 
     def test_a_disk_over_2_tib_with_partitions_above_2_to_the_32(self):
         size = 3 << 40  # sparse

@@ -170,7 +170,11 @@ TEST_F(ShimFaults, GptArraysThatCannotBeReadAreSaidSo)
     EXPECT_EQ(Count(one.text.out, "Type GUID"), 2) << one.text.out;
     EXPECT_EQ(one.json.exitStatus, 0);
     EXPECT_NE(one.json.out.find("\"error\":null"), std::string::npos) << one.json.out;
-    EXPECT_EQ(Count(one.json.out, "\"" + warning + "\""), 2) << "the GPT's warnings and the drive's";
+    EXPECT_EQ(Count(one.json.out, "\"" + warning + "\""), 3) << "the GPT's warnings, the drive's and its findings";
+    EXPECT_NE(one.json.out.find("{\"code\":\"gpt-unreadable\",\"severity\":\"error\",\"partition\":null,\"text\":\"" +
+                                warning + "\"}"),
+              std::string::npos)
+        << one.json.out;
 
     Listed both = ListWithFaults(gptImage, primary + "," + backup, {"--gpt"});
     const std::string why = "no valid GUID partition table: primary header: entry array cannot be read "

@@ -158,9 +158,11 @@ const UsageCase kUsageCases[] = {
     {"option_with_a_value", {"--json=yes"}, "slicewatcher-list: unknown option '--json=yes'"},
     {"demo_with_a_path", {"--demo", "disk.img"}, "slicewatcher-list: --demo takes no paths"},
     {"sector_size_missing", {"--sector-size"},
-     "slicewatcher-list: --sector-size needs one of 512, 1024, 2048 or 4096"},
+     "slicewatcher-list: --sector-size needs one of 512, 1024, 2048, 4096 or auto"},
     {"sector_size_not_a_disks", {"--sector-size", "520", "disk.img"},
-     "slicewatcher-list: --sector-size needs one of 512, 1024, 2048 or 4096"},
+     "slicewatcher-list: --sector-size needs one of 512, 1024, 2048, 4096 or auto"},
+    {"physical_sector_size_not_a_power_of_two", {"--physical-sector-size", "3000", "disk.img"},
+     "slicewatcher-list: --physical-sector-size needs a power of two from 512 to 65536"},
     {"sector_size_joined", {"--sector-size=4096", "disk.img"},
      "slicewatcher-list: unknown option '--sector-size=4096'"},
 };

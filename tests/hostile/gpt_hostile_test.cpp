@@ -41,6 +41,10 @@ struct Row {
     const char* error = "";        // the whole error, where it says no more
     const char* firstName = nullptr;
     std::vector<std::uint32_t> units = {512, 4096};
+    // The codes of the table's findings, each once, in a listing's order;
+    // not-mib-aligned, which the layout's partitions at 64 and 128 always
+    // give, aside.
+    std::vector<FindingCode> codes = {};
 };
 
 GuidBytes Guid(const char* text)
@@ -110,46 +114,59 @@ const Row kRows[] = {
     {.what = "a sound table"},
     {.what = "bad header CRC",
      .craft = [](GptImage& i) { i.primary[16] ^= 1; },
-     .verdict = Verdict::Backup, .primaryWhy = "bad header CRC", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "bad header CRC", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "bad entry array CRC",
      .craft = Primary([](GptHeader& h) { h.entriesCrc[0] ^= 1; }),
-     .verdict = Verdict::Backup, .primaryWhy = "bad entry array CRC", .reads = 4},
+     .verdict = Verdict::Backup, .primaryWhy = "bad entry array CRC", .reads = 4,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "an entry changed after the CRCs were made",
      .craft = [](GptImage& i) { i.entries[40] ^= 1; },
      .verdict = Verdict::None, .primaryWhy = "bad entry array CRC", .backupWhy = "bad entry array CRC",
-     .reads = 4},
+     .reads = 4,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "wrong MyLBA",
      .craft = Primary([](GptHeader& h) { WriteLe64(h.myLba, 2); }),
-     .verdict = Verdict::Backup, .primaryWhy = "wrong MyLBA 2 (the header lies at LBA 1)", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "wrong MyLBA 2 (the header lies at LBA 1)", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "a backup header copied from the primary",
      .craft = [](GptImage& i) { i.backup = i.primary; },
-     .backupWhy = "wrong MyLBA 1 (the header lies at LBA 2047)", .reads = 3},
+     .backupWhy = "wrong MyLBA 1 (the header lies at LBA 2047)", .reads = 3,
+     .codes = {FindingCode::GptBackupInvalid}},
     {.what = "array past the disk",
      .craft = Primary(EntriesAt(kLastLba - 1)),
-     .verdict = Verdict::Backup, .primaryWhy = "entry array at LBA 2046 runs past the end of the disk", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "entry array at LBA 2046 runs past the end of the disk", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "array at the last LBA a 64-bit number holds",
      .craft = Primary(EntriesAt(~0ull)),
-     .verdict = Verdict::Backup, .primaryWhy = "runs past the end of the disk", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "runs past the end of the disk", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "array inside the header",
      .craft = Primary(EntriesAt(1)),
-     .verdict = Verdict::Backup, .primaryWhy = "entry array overlaps the header", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "entry array overlaps the header", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "array over the MBR",
      .craft = Primary(EntriesAt(0)),
-     .verdict = Verdict::Backup, .primaryWhy = "entry array covers the MBR", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "entry array covers the MBR", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "array inside the usable range",
      .craft = Primary(UsableRange(3, 2000)),
-     .verdict = Verdict::Backup, .primaryWhy = "entry array overlaps the usable range", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "entry array overlaps the usable range", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "entry count 0",
      .craft = Both(EntryCountOf(0)),
-     .verdict = Verdict::None, .primaryWhy = "entry count is 0", .backupWhy = "entry count is 0", .reads = 2},
+     .verdict = Verdict::None, .primaryWhy = "entry count is 0", .backupWhy = "entry count is 0", .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "entry count 2^32-1",
      .craft = Both(EntryCountOf(0xFFFFFFFFu)),
      .verdict = Verdict::None, .primaryWhy = "entry array of 549755813760 bytes is over 4 MiB",
-     .backupWhy = "is over 4 MiB", .reads = 2},
+     .backupWhy = "is over 4 MiB", .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "one entry more than 4 MiB hold",
      .craft = Both(EntryCountOf(32769)),
      .verdict = Verdict::None, .primaryWhy = "entry array of 4194432 bytes is over 4 MiB",
-     .backupWhy = "is over 4 MiB", .reads = 2},
+     .backupWhy = "is over 4 MiB", .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "an array of exactly 4 MiB",
      .shape = [](GptImageLayout& s) {
          s.diskSectors = 20000;
@@ -159,34 +176,41 @@ const Row kRows[] = {
     {.what = "entry size 0",
      .craft = Both(EntrySizeOf(0)),
      .verdict = Verdict::None, .primaryWhy = "entry size 0 is not 128 times a power of two",
-     .backupWhy = "entry size 0 is not", .reads = 2},
+     .backupWhy = "entry size 0 is not", .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "entry size 127",
      .craft = Both(EntrySizeOf(127)),
      .verdict = Verdict::None, .primaryWhy = "entry size 127 is not", .backupWhy = "entry size 127 is not",
-     .reads = 2},
+     .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "entry size 129",
      .craft = Both(EntrySizeOf(129)),
      .verdict = Verdict::None, .primaryWhy = "entry size 129 is not", .backupWhy = "entry size 129 is not",
-     .reads = 2},
+     .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "entry size 640 (128 times 5)",
      .craft = Both(EntrySizeOf(640)),
      .verdict = Verdict::None, .primaryWhy = "entry size 640 is not", .backupWhy = "entry size 640 is not",
-     .reads = 2},
+     .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "entry size 4096: entries are stepped through by it",
      .shape = [](GptImageLayout& s) {
          s.entryCount = 4;
          s.entrySize = 4096;
          s.entries = {Part(0, 64, 127), Part(1, 128, 255), Part(3, 256, 300, u"last")};
      },
-     .warning = "entry size 4096, not 128"},
+     .warning = "entry size 4096, not 128",
+     .codes = {FindingCode::GptEntrySize}},
     {.what = "header size 91",
      .craft = Both(HeaderSizeOf(91)),
      .verdict = Verdict::None, .primaryWhy = "header size 91 is not between 92 and",
-     .backupWhy = "header size 91 is not between 92 and", .reads = 2},
+     .backupWhy = "header size 91 is not between 92 and", .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "header size 513 on 512-byte sectors",
      .craft = Primary(HeaderSizeOf(513)),
      .verdict = Verdict::Backup, .primaryWhy = "header size 513 is not between 92 and 512", .reads = 3,
-     .units = {512}},
+     .units = {512},
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "header size 513 on 4096-byte sectors, its CRC over all 513 bytes",
      .craft = [](GptImage& i) {
          i.primary[512] = 0x5A;
@@ -197,35 +221,44 @@ const Row kRows[] = {
      .craft = [](GptImage& i) { i.primary[92] = 0x5A; }},
     {.what = "revision 1.1",
      .craft = Primary([](GptHeader& h) { WriteLe32(h.revision, 0x00010001); }),
-     .warning = "header revision 1.1, not 1.0"},
+     .warning = "header revision 1.1, not 1.0",
+     .codes = {FindingCode::GptRevision}},
     {.what = "swapped usable range",
      .craft = Primary(UsableRange(2000, 100)),
-     .verdict = Verdict::Backup, .primaryWhy = "usable range 2000..100 is reversed", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "usable range 2000..100 is reversed", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "usable range up to the backup header",
      .craft = Primary(UsableRange(40, kLastLba)),
-     .verdict = Verdict::Backup, .primaryWhy = "usable range 40..2047 is outside the disk's 2..2046", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "usable range 40..2047 is outside the disk's 2..2046", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "usable range over the primary header",
      .craft = Primary(UsableRange(1, 2000)),
-     .verdict = Verdict::Backup, .primaryWhy = "usable range 1..2000 is outside", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "usable range 1..2000 is outside", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "usable range past the disk",
      .craft = Primary(UsableRange(40, ~0ull)),
-     .verdict = Verdict::Backup, .primaryWhy = "usable range 40..18446744073709551615 is outside", .reads = 3},
+     .verdict = Verdict::Backup, .primaryWhy = "usable range 40..18446744073709551615 is outside", .reads = 3,
+     .codes = {FindingCode::GptPrimaryInvalid}},
     {.what = "missing backup",
      .craft = [](GptImage& i) { i.backup.assign(i.backup.size(), 0); },
-     .backupWhy = "signature missing", .reads = 3},
+     .backupWhy = "signature missing", .reads = 3,
+     .codes = {FindingCode::GptBackupInvalid}},
     {.what = "backup with a bad array CRC",
      .craft = Backup([](GptHeader& h) { h.entriesCrc[3] ^= 0x80; }),
-     .backupWhy = "bad entry array CRC", .reads = 4},
+     .backupWhy = "bad entry array CRC", .reads = 4,
+     .codes = {FindingCode::GptBackupInvalid}},
     {.what = "both headers bad",
      .craft = [](GptImage& i) {
          i.primary[16] ^= 1;
          i.backup[0] ^= 1;
      },
-     .verdict = Verdict::None, .primaryWhy = "bad header CRC", .backupWhy = "signature missing", .reads = 2},
+     .verdict = Verdict::None, .primaryWhy = "bad header CRC", .backupWhy = "signature missing", .reads = 2,
+     .codes = {FindingCode::GptInvalid}},
     {.what = "a 2-sector image: its one header is both",
      .craft = [](GptImage& i) { i.diskSectors = 2; },
      .verdict = Verdict::None, .primaryWhy = "is outside the disk's 2..0", .backupWhy = "is outside the disk's 2..0",
-     .reads = 2},
+     .reads = 2,
+     .codes = {FindingCode::PmbrSize, FindingCode::GptInvalid}},
     {.what = "a 1-sector image",
      .craft = [](GptImage& i) { i.diskSectors = 1; },
      .verdict = Verdict::None, .reads = 0, .error = "the disk is too small to hold one"},
@@ -243,12 +276,14 @@ const Row kRows[] = {
                {6, "runs past the end of the disk (last LBA 2047)"},
                {6, "overlaps partition"},
                {7, "outside the usable range"},
-               {7, "overlaps partition 6"}}},
+               {7, "overlaps partition 6"}},
+     .codes = {FindingCode::Overlap, FindingCode::PastEnd, FindingCode::GptReversed, FindingCode::GptOutsideUsable}},
     {.what = "a partition over every 64-bit LBA",
      .shape = [](GptImageLayout& s) { s.entries = {Part(0, 64, 127), Part(127, 1, ~0ull)}; },
      .notes = {{1, "overlaps partition 128"},
                {128, "runs past the end of the disk (last LBA 2047)"},
-               {128, "overlaps partition 1"}}},
+               {128, "overlaps partition 1"}},
+     .codes = {FindingCode::Overlap, FindingCode::PastEnd}},
     {.what = "a lone surrogate in a name",
      .shape = [](GptImageLayout& s) { s.entries = {Part(0, 64, 127, std::u16string{u'a', 0xDC00, u'b'})}; },
      .firstName = "a\xef\xbf\xbd" "b"},
@@ -263,6 +298,25 @@ std::string RowName(const testing::TestParamInfo<std::tuple<int, std::uint32_t>>
     return name + "_" + std::to_string(std::get<1>(info.param));
 }
 
+// A row's disk at one sector size, and what the reader made of it.
+struct RowRead {
+    GptImageLayout layout;
+    MemoryDisk disk;
+    GptTable table;
+    bool ok = false;
+};
+
+void ReadRow(const Row& row, std::uint32_t unit, RowRead* read)
+{
+    read->layout = {.sectorSize = unit, .diskSectors = kDiskSectors, .entries = {Part(0, 64, 127), Part(1, 128, 1000)}};
+    row.shape(read->layout);
+    GptImage image = MakeGptImage(read->layout);
+    row.craft(image);
+    WriteGptImage(image, read->disk);
+    ASSERT_TRUE(read->disk.OpenPhysicalDrive(0));
+    read->ok = ReadGptTable(read->disk, image.mbr.data(), read->disk.Length(), &read->table);
+}
+
 class HostileGpt : public testing::TestWithParam<std::tuple<int, std::uint32_t>> {};
 
 TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
@@ -271,15 +325,12 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
     const std::uint32_t unit = std::get<1>(GetParam());
     SCOPED_TRACE(row.what);
 
-    GptImageLayout layout{.sectorSize = unit, .diskSectors = kDiskSectors, .entries = {Part(0, 64, 127), Part(1, 128, 1000)}};
-    row.shape(layout);
-    GptImage image = MakeGptImage(layout);
-    row.craft(image);
-    MemoryDisk disk;
-    WriteGptImage(image, disk);
-    ASSERT_TRUE(disk.OpenPhysicalDrive(0));
-    GptTable t;
-    const bool ok = ReadGptTable(disk, image.mbr.data(), disk.Length(), &t);
+    RowRead read;
+    ReadRow(row, unit, &read);
+    const GptImageLayout& layout = read.layout;
+    const MemoryDisk& disk = read.disk;
+    const GptTable& t = read.table;
+    const bool ok = read.ok;
 
     EXPECT_EQ(disk.readCalls, row.reads);
     // Never more than the two headers and the two arrays really there.
@@ -352,6 +403,26 @@ TEST_P(HostileGpt, GivesItsVerdictWithinTheReads)
     if (row.firstName) {
         EXPECT_EQ(t.partitions.at(0).name, row.firstName);
     }
+}
+
+TEST_P(HostileGpt, FindsWhatItsRowStates)
+{
+    const Row& row = kRows[std::get<0>(GetParam())];
+    const std::uint32_t unit = std::get<1>(GetParam());
+    SCOPED_TRACE(row.what);
+    RowRead read;
+    ReadRow(row, unit, &read);
+    std::vector<Finding> found = read.table.findings;
+    SortFindings(&found);
+    std::vector<FindingCode> codes;
+    std::string names;
+    for (const Finding& f : found) {
+        if (f.code == FindingCode::NotMibAligned || (!codes.empty() && codes.back() == f.code))
+            continue;
+        codes.push_back(f.code);
+        names += std::string(" ") + FindingCodeName(f.code);
+    }
+    EXPECT_EQ(codes, row.codes) << "CODES" << names;
 }
 
 // Each row at each of its sector sizes.

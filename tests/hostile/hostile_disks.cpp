@@ -304,12 +304,14 @@ std::vector<HostileDisk> MakeDisks()
     return {
         // A self-link stops at the second visit of the EBR, before reading it.
         {"self_link_alone", SelfLinkAlone, WalkResult{true, 2, {}},
-         WalkResult{true, 2, {{0, 0x05, B, kExtEnd}, {1, 0x05, B, B + 2048}}}},
+         WalkResult{true, 2, {{0, 0x05, B, kExtEnd}, {1, 0x05, B, B + 2048}}}, false, {FindingCode::EbrLoop}},
         {"self_link_with_logical", SelfLinkWithLogical, WalkResult{true, 2, {{1, 0x83, B + 63, B + 1063}}},
-         WalkResult{true, 2, {{0, 0x05, B, kExtEnd}, {1, 0x83, B + 63, B + 1063}, {1, 0x05, B, B + 2048}}}},
+         WalkResult{true, 2, {{0, 0x05, B, kExtEnd}, {1, 0x83, B + 63, B + 1063}, {1, 0x05, B, B + 2048}}},
+         false, {FindingCode::EbrLoop, FindingCode::NotMibAligned}},
         // Cycles list each logical partition once.
         {"cycle_of_two", CycleOfTwo,
-         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 1063, B + 1163}}}, {}},
+         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 1063, B + 1163}}}, {},
+         false, {FindingCode::EbrLoop, FindingCode::NotMibAligned}},
         {"cycle_of_five", CycleOfFive,
          WalkResult{true, 6,
                     {{1, 0x07, B + 63, B + 163},
@@ -317,7 +319,7 @@ std::vector<HostileDisk> MakeDisks()
                      {1, 0x0B, B + 2063, B + 2163},
                      {1, 0x0C, B + 3063, B + 3163},
                      {1, 0x82, B + 4063, B + 4163}}},
-         {}},
+         {}, false, {FindingCode::EbrLoop, FindingCode::NotMibAligned}},
         // Link-first EBRs: without containers nothing after a link is
         // examined; with them, each logical entry is placed from the next
         // EBR's offset.
@@ -329,11 +331,11 @@ std::vector<HostileDisk> MakeDisks()
                      {1, 0x05, B + 2000, B + 4048},
                      {1, 0x0B, B + 2063, B + 2163},
                      {1, 0x05, B + 1000, B + 3048},
-                     {1, 0x0B, B + 1063, B + 1163}}}},
+                     {1, 0x0B, B + 1063, B + 1163}}}, false, {FindingCode::EbrLoop}},
         {"backward_link", BackwardLink,
          WalkResult{true, 4,
                     {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 5063, B + 5163}, {1, 0x0B, B + 3063, B + 3163}}},
-         {}},
+         {}, false, {FindingCode::NotMibAligned}},
         // The MBR read again as an EBR: its entries appear once more, as
         // logical partitions of slot 2, and the chain ends at the revisit.
         {"extended_at_sector_zero", ExtendedAtSectorZero,
@@ -342,13 +344,14 @@ std::vector<HostileDisk> MakeDisks()
                     {{0, 0x83, 2048, 3048},
                      {0, 0x05, 0, kHostileDiskSectors},
                      {2, 0x83, 2048, 3048},
-                     {2, 0x05, 0, kHostileDiskSectors}}}},
+                     {2, 0x05, 0, kHostileDiskSectors}}}, false, {FindingCode::Overlap, FindingCode::EbrLoop}},
         {"zero_link_partway", ZeroLinkPartway,
          WalkResult{true, 4,
                     {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 1063, B + 1163}, {1, 0x0C, B + 2063, B + 2163}}},
-         {}},
+         {}, false, {FindingCode::EbrLoop, FindingCode::NotMibAligned}},
         {"link_outside_extended", LinkOutsideExtended,
-         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 500063, B + 500163}}}, {}},
+         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {1, 0x83, B + 500063, B + 500163}}}, {},
+         false, {FindingCode::LogicalOutsideExtended, FindingCode::EbrLinkOutside, FindingCode::NotMibAligned}},
         // A failed read ends the chain; the first EBR, still in the buffer,
         // is not taken again, and the later slot is still read.
         {"link_past_end", LinkPastEnd, WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}, {0, 0x0C, 63, 2048}}},
@@ -356,12 +359,16 @@ std::vector<HostileDisk> MakeDisks()
                     {{0, 0x05, B, B + 2048},
                      {1, 0x07, B + 63, B + 163},
                      {1, 0x05, B + 0x10000000, B + 0x10000000 + 2048},
-                     {0, 0x0C, 63, 2048}}}},
+                     {0, 0x0C, 63, 2048}}},
+         false, {FindingCode::PastEnd, FindingCode::EbrLinkOutside, FindingCode::NotMibAligned}},
         {"extended_past_end", ExtendedPastEnd, WalkResult{true, 2, {{0, 0x0C, 63, 2048}}},
-         WalkResult{true, 2, {{0, 0x0C, 63, 2048}, {0, 0x0F, 0xFFFFFF00, 0xFFFFFF00ull + 2048}}}},
-        {"partial_last_sector", PartialLastSector, WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}}}, {}},
+         WalkResult{true, 2, {{0, 0x0C, 63, 2048}, {0, 0x0F, 0xFFFFFF00, 0xFFFFFF00ull + 2048}}},
+         false, {FindingCode::PastEnd, FindingCode::NotMibAligned}},
+        {"partial_last_sector", PartialLastSector, WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}}}, {},
+         false, {FindingCode::PastEnd, FindingCode::NotMibAligned}},
         {"missing_signature_mid_chain", MissingSignatureMidChain,
-         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}}}, {}},
+         WalkResult{true, 3, {{1, 0x07, B + 63, B + 163}}}, {},
+         false, {FindingCode::EbrNoSignature, FindingCode::NotMibAligned}},
         // Sums past 2^32 stay 64-bit: no decoy EBR at a wrapped sector is
         // read, and the fourth read, of sector 0x1FFFFEFFF, finds no
         // signature.
@@ -372,7 +379,9 @@ std::vector<HostileDisk> MakeDisks()
                      {1, 0x83, 0x100001000, 0x100002000},
                      {1, 0x05, 0x10000F000, 0x10000F800},
                      {1, 0x07, 0x20000EFFF, 0x30000EFFE},
-                     {1, 0x05, 0x1FFFFEFFF, 0x1FFFFF7FF}}}},
+                     {1, 0x05, 0x1FFFFEFFF, 0x1FFFFF7FF}}},
+         false, {FindingCode::PastEnd, FindingCode::LogicalOutsideExtended, FindingCode::EbrLinkOutside,
+                 FindingCode::EbrNoSignature, FindingCode::NotMibAligned}},
         // Each extended slot walks the chain on its own.
         {"shared_chain", SharedChain,
          WalkResult{true, 5,
@@ -380,20 +389,21 @@ std::vector<HostileDisk> MakeDisks()
                      {1, 0x83, B + 1063, B + 1163},
                      {2, 0x07, B + 63, B + 163},
                      {2, 0x83, B + 1063, B + 1163}}},
-         {}},
+         {}, false, {FindingCode::Overlap, FindingCode::ExtendedCount, FindingCode::NotMibAligned}},
         // Without containers the first link is taken; with them the second.
         {"two_links_in_one_ebr", TwoLinksInOneEbr, WalkResult{true, 3, {{1, 0x07, B + 1063, B + 1163}}},
          WalkResult{true, 3,
                     {{0, 0x05, B, kExtEnd},
                      {1, 0x05, B + 1000, B + 3048},
                      {1, 0x05, B + 2000, B + 4048},
-                     {1, 0x83, B + 2063, B + 2163}}}},
+                     {1, 0x83, B + 2063, B + 2163}}},
+         false, {FindingCode::ExtendedCount, FindingCode::NotMibAligned}},
         // A chain at the cap is listed whole; past it, the EBR beyond the
         // cap is never read.
         {"chain_at_the_cap", ChainAtTheCap, ChainResult(kMaxEbrsPerChain, false),
-         ChainResult(kMaxEbrsPerChain, true)},
+         ChainResult(kMaxEbrsPerChain, true), false, {FindingCode::NotMibAligned}},
         {"chain_past_the_cap", ChainPastTheCap, ChainResult(kMaxEbrsPerChain + 1, false),
-         ChainResult(kMaxEbrsPerChain + 1, true)},
+         ChainResult(kMaxEbrsPerChain + 1, true), false, {FindingCode::EbrCap, FindingCode::NotMibAligned}},
         {"garbage_mbr", GarbageMbr, {}, {}, true},
         {"garbage_chain", GarbageChain, {}, {}, true},
         {"every_field_at_maximum", EveryFieldAtMaximum,
@@ -402,15 +412,18 @@ std::vector<HostileDisk> MakeDisks()
                      {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE},
                      {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE},
                      {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE}}},
-         {}},
+         {}, false, {FindingCode::Overlap, FindingCode::PastEnd, FindingCode::NotMibAligned}},
         {"extended_at_maximum", ExtendedAtMaximum, WalkResult{true, 3, {{1, 0x83, 0x1FFFFFFFE, 0x2FFFFFFFD}}},
          WalkResult{true, 3,
                     {{0, 0x0F, 0xFFFFFFFF, 0x1FFFFFFFE},
                      {1, 0x83, 0x1FFFFFFFE, 0x2FFFFFFFD},
-                     {1, 0x05, 0x1FFFFFFFE, 0x2FFFFFFFD}}}},
+                     {1, 0x05, 0x1FFFFFFFE, 0x2FFFFFFFD}}},
+         false, {FindingCode::PastEnd, FindingCode::LogicalOutsideExtended, FindingCode::EbrLinkOutside,
+                 FindingCode::NotMibAligned}},
         // Neither 0xEE nor 0x85 is followed: sector 0 is the only read.
         {"gpt_and_linux_extended", GptAndLinuxExtended,
-         WalkResult{true, 1, {{0, 0xEE, 1, 0x100000000}, {0, 0x85, 2048, 12048}}}, {}},
+         WalkResult{true, 1, {{0, 0xEE, 1, 0x100000000}, {0, 0x85, 2048, 12048}}}, {},
+         false, {FindingCode::HybridMbr}},
     };
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "disk/memory_disk.h"
+#include "partition/finding.h"
 
 // Where the layouts below put their extended partition, and the sector count
 // of the disk most of them sit on (1 GiB), so that rows can say where each
@@ -50,6 +51,9 @@ struct HostileDisk {
     // Pseudo-random bytes: no result is stated, only the bounds that hold
     // for any disk.
     bool boundsOnly = false;
+    // The codes of what the walk finds without the containers (where the
+    // chains stopped, then the checks), in the order a listing gives them.
+    std::vector<FindingCode> findings;
 };
 
 // Every kind, each under its own name, in a fixed order.

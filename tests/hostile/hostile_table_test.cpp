@@ -152,7 +152,7 @@ TEST(HostileDisks, FourEndlessChainsOfGarbageStopAtTheCap)
         // Each chain says that the cap cut it.
         ASSERT_EQ(run.findings.breaks.size(), static_cast<std::size_t>(kMbrSlots));
         for (int i = 0; i < kMbrSlots; ++i) {
-            EXPECT_EQ(run.findings.breaks[i].stop, ChainStop::Cut) << i;
+            EXPECT_EQ(run.findings.breaks[i].finding.code, FindingCode::EbrCap) << i;
             EXPECT_EQ(run.findings.breaks[i].slot, i);
         }
     }
@@ -167,23 +167,24 @@ const HostileDisk& Named(const char* name)
     return HostileDisks().front();
 }
 
-// Where a chain stops early the walk says why: the cap, or a link that
-// points past the end of the disk (the table's fault, not the disk's). A
-// chain that ends in its own way, at the cap exactly, says nothing.
+// Where a chain stops early the walk says why: the cap, a link that points
+// past the end of the disk (the table's fault, not the disk's), a link back
+// to an EBR already read or to a sector that is no table. A chain that ends
+// in its own way, at the cap exactly, says nothing.
 TEST(HostileDisks, ChainsThatStopEarlySayWhy)
 {
     struct Case {
         const char* disk;
         bool stops;
-        ChainStop stop;
+        FindingCode stop;
         std::uint64_t lba;
     } cases[] = {
-        {"chain_past_the_cap", true, ChainStop::Cut, kHostileBase + 2049ull * kMaxEbrsPerChain},
-        {"link_past_end", true, ChainStop::PastTheEnd, kHostileBase + 0x10000000},
-        {"extended_past_end", true, ChainStop::PastTheEnd, 0xFFFFFF00},
+        {"chain_past_the_cap", true, FindingCode::EbrCap, kHostileBase + 2049ull * kMaxEbrsPerChain},
+        {"link_past_end", true, FindingCode::PastEnd, kHostileBase + 0x10000000},
+        {"extended_past_end", true, FindingCode::PastEnd, 0xFFFFFF00},
         {"chain_at_the_cap", false, {}, 0},
-        {"missing_signature_mid_chain", false, {}, 0},
-        {"cycle_of_five", false, {}, 0},
+        {"missing_signature_mid_chain", true, FindingCode::EbrNoSignature, kHostileBase + 1000},
+        {"cycle_of_five", true, FindingCode::EbrLoop, kHostileBase},
     };
     for (const Case& c : cases) {
         for (bool showContainers : {false, true}) {
@@ -192,9 +193,36 @@ TEST(HostileDisks, ChainsThatStopEarlySayWhy)
             EXPECT_FALSE(run.findings.mbrReadFailed);
             if (!c.stops)
                 continue;
-            EXPECT_EQ(run.findings.breaks[0].stop, c.stop) << c.disk;
+            EXPECT_EQ(run.findings.breaks[0].finding.code, c.stop) << c.disk;
             EXPECT_EQ(run.findings.breaks[0].lba, c.lba) << c.disk;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each row's findings: the codes the chains' stops and the checks of the
+// tables give, each once, in a listing's order.
+TEST(HostileDisks, EachRowFindsWhatItStates)
+{
+    for (const HostileDisk& hostile : HostileDisks()) {
+        if (hostile.boundsOnly)
+            continue;
+        WalkRun run = WalkHostile(hostile, false);
+        std::vector<Finding> all = run.findings.findings;
+        for (const ChainBreak& b : run.findings.breaks)
+            all.push_back(b.finding);
+        SortFindings(&all);
+        std::vector<FindingCode> codes;
+        std::string texts;
+        for (const Finding& f : all) {
+            if (codes.empty() || codes.back() != f.code)
+                codes.push_back(f.code);
+            texts += std::string("\n  ") + FindingCodeName(f.code) + ": " + f.text;
+        }
+        EXPECT_EQ(codes, hostile.findings) << hostile.name << texts;
     }
 }
 

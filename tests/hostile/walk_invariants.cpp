@@ -71,9 +71,9 @@ const char* BrokenWalkRule(const WalkRun& run, bool showContainers)
     for (const ChainBreak& b : run.findings.breaks) {
         if (b.slot < 0 || b.slot >= kMbrSlots)
             return "a chain stop outside slots 0..3";
-        if (b.stop == ChainStop::PastTheEnd && run.diskSectors != 0 && b.lba < run.diskSectors)
+        if (b.finding.code == FindingCode::PastEnd && run.diskSectors != 0 && b.lba < run.diskSectors)
             return "a sector on the disk said to lie past its end";
-        if (b.stop == ChainStop::ReadFailed && run.readsFailOnlyPastEnd)
+        if (b.finding.code == FindingCode::EbrUnreadable && run.readsFailOnlyPastEnd)
             return "a read failure on a disk whose reads fail only past its end";
     }
     // No chain reads a sector twice: the MBR is read once more for each

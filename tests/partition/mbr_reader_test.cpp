@@ -99,19 +99,20 @@ TEST(ReadMbrTables, AnEbrThatCannotBeReadEndsItsChainAndSaysWhy)
     struct Case {
         const char* what;
         std::function<void(MemoryDisk&)> breakIt;
-        ChainStop stop;
+        FindingCode stop;
         std::uint64_t lba;
         int readError;
     } cases[] = {
-        {"a bad sector", [](MemoryDisk& d) { d.readErrors[kThirdEbr] = EIO; }, ChainStop::ReadFailed, kThirdEbr, EIO},
-        {"a disk that went away", [](MemoryDisk& d) { d.readErrors[kThirdEbr] = ENXIO; }, ChainStop::ReadFailed,
+        {"a bad sector", [](MemoryDisk& d) { d.readErrors[kThirdEbr] = EIO; }, FindingCode::EbrUnreadable,
+         kThirdEbr, EIO},
+        {"a disk that went away", [](MemoryDisk& d) { d.readErrors[kThirdEbr] = ENXIO; }, FindingCode::EbrUnreadable,
          kThirdEbr, ENXIO},
         {"a link past the end",
          [](MemoryDisk& d) {
              WriteEbr(d, 8192 + 4096, {.type = 0x82, .relativeSectors = 2048, .sectorCount = 2048},
                       {.type = 0x05, .relativeSectors = 1u << 30, .sectorCount = 4096});
          },
-         ChainStop::PastTheEnd, 8192 + (1ull << 30), 0},
+         FindingCode::PastEnd, 8192 + (1ull << 30), 0},
     };
     for (const Case& c : cases) {
         MemoryDisk disk;
@@ -128,7 +129,7 @@ TEST(ReadMbrTables, AnEbrThatCannotBeReadEndsItsChainAndSaysWhy)
         EXPECT_EQ(types, (std::vector<std::uint8_t>{0x07, 0x83, 0x82, 0x0C})) << c.what;
         EXPECT_FALSE(findings.mbrReadFailed);
         ASSERT_EQ(findings.breaks.size(), 1u) << c.what;
-        EXPECT_EQ(findings.breaks[0].stop, c.stop) << c.what;
+        EXPECT_EQ(findings.breaks[0].finding.code, c.stop) << c.what;
         EXPECT_EQ(findings.breaks[0].slot, 1) << c.what;
         EXPECT_EQ(findings.breaks[0].lba, c.lba) << c.what;
         EXPECT_EQ(findings.breaks[0].readError, c.readError) << c.what;

@@ -227,6 +227,32 @@ TEST(DiskSectorWinNT, APathLongerThanMaxPathOpens)
     EXPECT_EQ(Marker(buffer), 1u);
 }
 
+// A file claims the physical sector size it is opened with, never less
+// than its logical one, and has no system view of its partitions; a volume
+// under Wine answers no drive layout, and says so by failing.
+TEST(DiskSectorWinNT, PhysicalSectorSizeAndTheSystemsView)
+{
+    TempDir dir;
+    const std::string image = dir.File("marked.img");
+    ASSERT_TRUE(MakeMarkedImage(image));
+    struct Case {
+        std::uint32_t logical, given, physical;
+    } cases[] = {{512, 0, 512}, {512, 4096, 4096}, {2048, 512, 2048}, {512, 3000, 512}};
+    for (const Case& c : cases) {
+        DiskSectorWinNT disk;
+        ASSERT_TRUE(disk.OpenPath(image.c_str(), c.logical, c.given));
+        EXPECT_EQ(disk.GetPhysicalSectorSize(), c.physical) << c.logical << " " << c.given;
+        std::vector<KernelPartition> parts;
+        EXPECT_FALSE(disk.GetKernelPartitions(&parts));
+    }
+    DiskSectorWinNT volume;
+    ASSERT_TRUE(volume.OpenVolume("C:"));
+    std::vector<KernelPartition> parts = {{1, 2, 3}};
+    EXPECT_FALSE(volume.GetKernelPartitions(&parts));
+    EXPECT_TRUE(parts.empty());
+    EXPECT_FALSE(ReadDriveLayout(reinterpret_cast<void*>(-1), &parts));
+}
+
 // Under Wine a volume opens through "\\.\X:" from any spelling of its letter,
 // and, like PhysicalDrive0, reports no length.
 TEST(DiskSectorWinNT, VolumesOpenByTheirLetter)

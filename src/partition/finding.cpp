@@ -1,0 +1,101 @@
+#include "partition/finding.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct CodeRow {
+    FindingCode code;
+    const char* name;
+    FindingSeverity severity;
+};
+
+using enum FindingCode;
+constexpr FindingSeverity kError = FindingSeverity::Error;
+constexpr FindingSeverity kWarning = FindingSeverity::Warning;
+constexpr FindingSeverity kNote = FindingSeverity::Note;
+
+// One row per code, in the enum's order (checked below).
+constexpr std::array kCodes = {
+    CodeRow{Overlap, "overlap", kError},
+    CodeRow{PastEnd, "past-end", kError},
+    CodeRow{LogicalOutsideExtended, "logical-outside-extended", kError},
+    CodeRow{EbrLinkOutside, "ebr-link-outside", kWarning},
+    CodeRow{EbrLoop, "ebr-loop", kError},
+    CodeRow{EbrCap, "ebr-cap", kError},
+    CodeRow{EbrUnreadable, "ebr-unreadable", kError},
+    CodeRow{EbrNoSignature, "ebr-no-signature", kWarning},
+    CodeRow{ExtendedCount, "extended-count", kWarning},
+    CodeRow{ActiveCount, "active-count", kNote},
+    CodeRow{Misaligned, "misaligned", kWarning},
+    CodeRow{NotMibAligned, "not-mib-aligned", kNote},
+    CodeRow{HybridMbr, "hybrid-mbr", kWarning},
+    CodeRow{HybridMismatch, "hybrid-mismatch", kError},
+    CodeRow{PmbrNotLba1, "pmbr-not-lba1", kWarning},
+    CodeRow{PmbrSize, "pmbr-size", kNote},
+    CodeRow{GptPrimaryInvalid, "gpt-primary-invalid", kWarning},
+    CodeRow{GptBackupInvalid, "gpt-backup-invalid", kWarning},
+    CodeRow{GptBackupMisplaced, "gpt-backup-misplaced", kWarning},
+    CodeRow{GptHeadersDiffer, "gpt-headers-differ", kWarning},
+    CodeRow{GptInvalid, "gpt-invalid", kError},
+    CodeRow{GptUnreadable, "gpt-unreadable", kError},
+    CodeRow{GptEntrySize, "gpt-entry-size", kNote},
+    CodeRow{GptRevision, "gpt-revision", kNote},
+    CodeRow{GptReversed, "gpt-reversed", kError},
+    CodeRow{GptOutsideUsable, "gpt-outside-usable", kError},
+    CodeRow{SectorSizeMismatch, "sector-size-mismatch", kError},
+    CodeRow{KernelDiffers, "kernel-differs", kWarning},
+    CodeRow{KernelMissing, "kernel-missing", kWarning},
+    CodeRow{KernelExtra, "kernel-extra", kWarning},
+};
+
+constexpr bool RowsFollowTheEnum()
+{
+    for (std::size_t i = 0; i < kCodes.size(); ++i)
+        if (static_cast<std::size_t>(kCodes[i].code) != i)
+            return false;
+    return true;
+}
+static_assert(RowsFollowTheEnum(), "one row per code, in the enum's order");
+static_assert(static_cast<std::size_t>(KernelExtra) + 1 == kCodes.size(), "every code has its row");
+
+const CodeRow& RowOf(FindingCode code)
+{
+    return kCodes[static_cast<std::size_t>(code)];
+}
+
+}  // namespace
+
+const char* FindingCodeName(FindingCode code)
+{
+    return RowOf(code).name;
+}
+
+const char* FindingSeverityName(FindingSeverity severity)
+{
+    // In the enum's order.
+    static constexpr const char* kNames[] = {"error", "warning", "note"};
+    return kNames[static_cast<std::size_t>(severity)];
+}
+
+FindingSeverity SeverityOf(FindingCode code)
+{
+    return RowOf(code).severity;
+}
+
+Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text)
+{
+    return Finding{.code = code, .severity = SeverityOf(code), .partition = partition, .text = std::move(text)};
+}
+
+void SortFindings(std::vector<Finding>* findings)
+{
+    // A finding of the disk as a whole (no partition) comes before those of
+    // its partitions; std::optional orders an empty one first.
+    std::stable_sort(findings->begin(), findings->end(), [](const Finding& a, const Finding& b) {
+        if (a.code != b.code)
+            return a.code < b.code;
+        return a.partition < b.partition;
+    });
+}

@@ -1,0 +1,70 @@
+// What a check of a disk's tables found: a stable code, how grave it is,
+// the partition it concerns and a sentence for people that names the
+// numbers. The readers return findings as values; whoever shows them picks
+// by code, never by searching the texts.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// In the order a listing shows them. Each code's name and severity are in
+// finding.cpp, one row per code.
+enum class FindingCode {
+    Overlap,                 // two partitions share sectors
+    PastEnd,                 // a partition or container ends past the disk's last sector
+    LogicalOutsideExtended,  // a logical partition outside the extended partition of its chain
+    EbrLinkOutside,          // an EBR link points outside its extended partition
+    EbrLoop,                 // the chain comes back to an EBR already read
+    EbrCap,                  // the chain is longer than the cap and was cut
+    EbrUnreadable,           // an EBR could not be read
+    EbrNoSignature,          // a link leads to a sector without the 55 AA signature
+    ExtendedCount,           // one table holds more than one extended partition
+    ActiveCount,             // more than one active primary, or an active logical
+    Misaligned,              // a start off the physical sector grid
+    NotMibAligned,           // a start off the 1 MiB grid
+    HybridMbr,               // an MBR with an 0xEE entry holds other partitions too
+    HybridMismatch,          // a hybrid MBR entry that matches no GPT partition
+    PmbrNotLba1,             // the 0xEE entry does not start at LBA 1
+    PmbrSize,                // the 0xEE entry covers neither the disk nor 0xFFFFFFFF sectors
+    GptPrimaryInvalid,       // the primary GPT is not valid, the backup is used
+    GptBackupInvalid,        // the backup header is not valid where the primary says
+    GptBackupMisplaced,      // a valid backup that is not at the disk's last sector
+    GptHeadersDiffer,        // both headers valid, describing different tables
+    GptInvalid,              // no valid GPT behind an 0xEE entry
+    GptUnreadable,           // a header or array could not be read
+    GptEntrySize,            // an entry size other than 128
+    GptRevision,             // a revision other than 1.0
+    GptReversed,             // an entry ends before it starts
+    GptOutsideUsable,        // an entry outside the usable range
+    SectorSizeMismatch,      // the table was written for another sector size
+    KernelDiffers,           // the kernel's partition differs from the table's
+    KernelMissing,           // the table has a partition the kernel does not use
+    KernelExtra,             // the kernel uses a partition the table does not have
+};
+
+enum class FindingSeverity { Error, Warning, Note };
+
+struct Finding {
+    FindingCode code = FindingCode::Overlap;
+    FindingSeverity severity = FindingSeverity::Error;
+    // The index of the partition it concerns in the reader's records or
+    // entries, or none for the disk or the table as a whole.
+    std::optional<std::size_t> partition;
+    std::string text;
+};
+
+// "overlap", "past-end", ...: the code as scripts see it.
+const char* FindingCodeName(FindingCode code);
+// "error", "warning" or "note".
+const char* FindingSeverityName(FindingSeverity severity);
+// Every code has one severity.
+FindingSeverity SeverityOf(FindingCode code);
+
+// A finding with its code's severity.
+Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text);
+
+// In the order a listing shows them: by code as the enum orders them, then
+// by partition (the disk's own findings first), else as found.
+void SortFindings(std::vector<Finding>* findings);

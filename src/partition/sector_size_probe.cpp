@@ -1,0 +1,99 @@
+#include "partition/sector_size_probe.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <vector>
+
+#include "base/format_text.h"
+#include "partition/gpt_reader.h"
+#include "partition/mbr_layout.h"
+#include "partition/mbr_reader.h"
+
+bool ResizedSectorView::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
+{
+    const std::uint32_t baseUnit = base.GetSectorSize();
+    if (!IsSectorSizeInRange(baseUnit) || sector > UINT64_MAX / unit)
+        return false;
+    const std::uint64_t offset = sector * unit;
+    const std::uint64_t first = offset / baseUnit;
+    const std::uint64_t skip = offset % baseUnit;
+    const std::uint64_t span = (skip + bytes + baseUnit - 1) / baseUnit * baseUnit;
+    if (span > UINT32_MAX)
+        return false;
+    if (skip == 0 && span == bytes)
+        return base.ReadSector(first, buffer, bytes);
+    std::vector<std::uint8_t> whole(span);
+    if (!base.ReadSector(first, whole.data(), static_cast<std::uint32_t>(span)))
+        return false;
+    std::memcpy(buffer, whole.data() + skip, bytes);
+    return true;
+}
+
+namespace {
+
+// A GPT header, signature and CRC right, at LBA 1 of the device.
+bool HasGptHeaderAtLba1(DiskSectorRW& disk)
+{
+    std::vector<std::uint8_t> sector(disk.GetSectorSize());
+    return disk.ReadSector(1, sector.data(), static_cast<std::uint32_t>(sector.size())) &&
+           HasSealedGptHeader(sector.data(), static_cast<std::uint32_t>(sector.size()));
+}
+
+// Every entry within the disk, every EBR link on a sector with the table
+// signature, and the first EBR of every extended partition too.
+bool MbrIsConsistent(DiskSectorRW& disk)
+{
+    std::vector<PartitionInfo> records;
+    MbrWalkFindings walk;
+    if (!ReadMbrTables(disk, false, &records, &walk))
+        return false;
+    auto inconsistent = [](const Finding& f) {
+        return f.code == FindingCode::PastEnd || f.code == FindingCode::EbrNoSignature;
+    };
+    for (const ChainBreak& b : walk.breaks)
+        if (inconsistent(b.finding))
+            return false;
+    if (std::any_of(walk.findings.begin(), walk.findings.end(), inconsistent))
+        return false;
+    std::vector<std::uint8_t> sector(disk.GetSectorSize());
+    for (const MbrExtent& e : walk.extents) {
+        if (e.kind != MbrExtent::Kind::Container)
+            continue;
+        if (!disk.ReadSector(e.start, sector.data(), static_cast<std::uint32_t>(sector.size())) ||
+            !HasTableSignature(sector.data()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t FindTableSectorSize(DiskSectorRW& disk)
+{
+    const std::uint32_t own = disk.GetSectorSize();
+    if (!IsSectorSizeInRange(own))
+        return 0;
+    std::vector<std::uint8_t> mbr(own);
+    if (!disk.ReadSector(0, mbr.data(), own) || !HasTableSignature(mbr.data()))
+        return 0;
+    const bool gpt = HasProtectiveEntry(mbr.data());
+    if (gpt ? HasGptHeaderAtLba1(disk) : MbrIsConsistent(disk))
+        return 0;
+    for (std::uint32_t other : {512u, 4096u}) {
+        if (other == own)
+            continue;
+        ResizedSectorView view(disk, other);
+        if (gpt ? HasGptHeaderAtLba1(view) : MbrIsConsistent(view))
+            return other;
+    }
+    return 0;
+}
+
+Finding SectorSizeMismatch(std::uint32_t writtenFor)
+{
+    return MakeFinding(FindingCode::SectorSizeMismatch, std::nullopt,
+                       FormatText("the partition table was written for %" PRIu32
+                                  "-byte sectors; read the image with --sector-size %" PRIu32,
+                                  writtenFor, writtenFor));
+}

@@ -1,0 +1,176 @@
+// The checks of an MBR disk's tables, one crafted disk per finding: each
+// made as fdisk makes a sound disk (MiB-aligned, logical partitions one MiB
+// after their EBRs) and then broken in one way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "partition/mbr_reader.h"
+#include "partition/table_image.h"
+
+namespace {
+
+constexpr std::uint64_t kDiskSectors = 1 << 20;  // 512 MiB
+
+// Primary 1 from 2048 for 2048 sectors, an extended partition in slot 2
+// from 8192 for 65536 with two logical partitions of 4096 sectors.
+void SoundDisk(MemoryDisk& disk)
+{
+    disk.SetLength(kDiskSectors * 512);
+    WriteEntry(disk.At(0), 0, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+    const std::uint8_t types[] = {0x83, 0x82};
+    const std::uint32_t sizes[] = {4096, 4096};
+    WriteLogicalChain(disk, 1, kTypeExtendedLba, 8192, 65536, types, sizes, 2);
+}
+
+struct Walked {
+    std::vector<PartitionInfo> records;
+    MbrWalkFindings findings;
+};
+
+Walked Walk(MemoryDisk& disk, bool showContainers = false)
+{
+    Walked w;
+    EXPECT_TRUE(disk.OpenPhysicalDrive(0));
+    EXPECT_TRUE(ReadMbrTables(disk, showContainers, &w.records, &w.findings));
+    return w;
+}
+
+std::vector<FindingCode> Codes(const MbrWalkFindings& f)
+{
+    std::vector<FindingCode> codes;
+    for (const Finding& x : f.findings)
+        codes.push_back(x.code);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+void Primary(MemoryDisk& d, int slot, std::uint32_t start, std::uint32_t count, bool active = false,
+             std::uint8_t type = 0x07)
+{
+    WriteEntry(d.At(0), slot,
+               {.type = type, .relativeSectors = start, .sectorCount = count, .active = active, .absoluteStart = start});
+}
+
+TEST(MbrChecks, EachBrokenDiskFindsWhatBrokeIt)
+{
+    using enum FindingCode;
+    struct Case {
+        const char* what;
+        void (*breakIt)(MemoryDisk&);
+        std::vector<FindingCode> codes;
+    } cases[] = {
+        {"nothing: logical partitions inside their own container are no overlap", [](MemoryDisk&) {}, {}},
+        {"a primary inside the extended partition", [](MemoryDisk& d) { Primary(d, 2, 10000, 400); },
+         // It overlaps the container and the first logical partition, and
+         // does not start on a MiB.
+         {Overlap, Overlap, Overlap, NotMibAligned}},
+        {"a primary past the end", [](MemoryDisk& d) { Primary(d, 2, 1 << 19, 1 << 20); }, {PastEnd}},
+        {"a logical partition outside its container",
+         [](MemoryDisk& d) {
+             WriteEbr(d, 8192 + 6144, {.type = 0x82, .relativeSectors = 2048, .sectorCount = 65536});
+         },
+         {LogicalOutsideExtended}},
+        {"a second extended partition", [](MemoryDisk& d) { Primary(d, 3, 200000, 4096, false, kTypeExtended); },
+         {ExtendedCount}},
+        {"two active primaries",
+         [](MemoryDisk& d) {
+             MutableEntryAt(d.At(0), 0).bootIndicator = 0x80;
+             Primary(d, 2, 102400, 2048, true);
+         },
+         {ActiveCount}},
+        {"an active logical partition", [](MemoryDisk& d) { MutableEntryAt(d.At(8192), 0).bootIndicator = 0x80; },
+         {ActiveCount}},
+        {"a primary off the MiB grid", [](MemoryDisk& d) { Primary(d, 2, 100001, 2048); }, {NotMibAligned}},
+        {"a link outside the container",
+         [](MemoryDisk& d) {
+             WriteEbr(d, 8192, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096},
+                      {.type = kTypeExtended, .relativeSectors = 70000, .sectorCount = 2048});
+         },
+         {EbrLinkOutside}},
+        {"a protective entry beside the others", [](MemoryDisk& d) { Primary(d, 3, 1, 2047, false, 0xEE); },
+         {HybridMbr}},
+    };
+    for (const Case& c : cases) {
+        MemoryDisk disk;
+        SoundDisk(disk);
+        c.breakIt(disk);
+        Walked w = Walk(disk);
+        std::string texts;
+        for (const Finding& f : w.findings.findings)
+            texts += "\n  " + f.text;
+        EXPECT_EQ(Codes(w.findings), c.codes) << c.what << texts;
+    }
+}
+
+TEST(MbrChecks, TextsNameThePartitionsAndTheirSectors)
+{
+    MemoryDisk disk;
+    SoundDisk(disk);
+    Primary(disk, 2, 10000, 400);
+    Walked w = Walk(disk);
+    ASSERT_FALSE(w.findings.findings.empty());
+    EXPECT_EQ(w.findings.findings[0].text,
+              "partition 3 (LBA 10000..10399) overlaps extended partition 2 (LBA 8192..73727)");
+    EXPECT_EQ(w.findings.findings[2].text,
+              "partition 5 (LBA 10240..14335) overlaps partition 3 (LBA 10000..10399)");
+    // Records list the chain after its slot, so the primary of slot 3 is
+    // record 3 and the first logical partition record 1; the container is
+    // not listed.
+    std::vector<std::optional<std::size_t>> partitions;
+    for (const Finding& f : w.findings.findings)
+        if (f.code == FindingCode::Overlap)
+            partitions.push_back(f.partition);
+    EXPECT_EQ(partitions, (std::vector<std::optional<std::size_t>>{3, std::nullopt, 1}));
+    EXPECT_EQ(w.records[3].lbaStart, 10000u);
+    EXPECT_EQ(w.records[1].lbaStart, 10240u);
+
+    // Listed with the containers, the extended partition is record 1 and
+    // its finding points at it.
+    MemoryDisk listed;
+    SoundDisk(listed);
+    Primary(listed, 2, 10000, 400);
+    Walked all = Walk(listed, true);
+    ASSERT_GE(all.findings.findings.size(), 2u);
+    EXPECT_EQ(all.findings.findings[1].text,
+              "extended partition 2 (LBA 8192..73727) overlaps partition 3 (LBA 10000..10399)");
+    EXPECT_EQ(all.findings.findings[1].partition, std::optional<std::size_t>{1});
+    EXPECT_EQ(all.records[1].type, kTypeExtendedLba);
+}
+
+// Partitions on 512-byte sectors over 4096-byte physical ones, where the
+// logical partitions of an old tool start 63 sectors after their EBR.
+TEST(MbrChecks, AStartOffThePhysicalSectorIsMisaligned)
+{
+    for (std::uint32_t physical : {512u, 4096u}) {
+        MemoryDisk disk;
+        SoundDisk(disk);
+        WriteEbr(disk, 8192, {.type = 0x83, .relativeSectors = 63, .sectorCount = 4096});
+        disk.SetPhysicalSectorSize(physical);
+        Walked w = Walk(disk);
+        std::vector<FindingCode> expected = {FindingCode::NotMibAligned};
+        if (physical == 4096)
+            expected.insert(expected.begin(), FindingCode::Misaligned);
+        EXPECT_EQ(Codes(w.findings), expected) << physical;
+        if (physical == 4096) {
+            EXPECT_EQ(w.findings.findings[0].text,
+                      "partition 5 starts at LBA 8255, not on a boundary of the disk's 4096-byte physical sectors");
+            EXPECT_EQ(w.findings.findings[0].partition, std::optional<std::size_t>{1});
+        }
+    }
+}
+
+TEST(MbrChecks, ThePartitionsAreNumberedAsLinuxNumbersThem)
+{
+    MemoryDisk disk;
+    SoundDisk(disk);
+    Primary(disk, 3, 200000, 4096);
+    Walked w = Walk(disk);
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> numbers;
+    for (const MbrExtent& e : w.findings.extents)
+        numbers.emplace_back(e.number, e.start);
+    EXPECT_EQ(numbers, (std::vector<std::pair<std::uint32_t, std::uint64_t>>{
+                           {1, 2048}, {2, 8192}, {5, 10240}, {6, 16384}, {4, 200000}}));
+}
+
+}  // namespace
