@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 
 const char* const kWindowUsage =
-    "usage: slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string WindowHelpText()
 {
@@ -21,7 +21,11 @@ std::string WindowHelpText()
            "                        MBR show its GUID partition table (also in the\n"
            "                        window menu: Show GPT Partitions)\n"
            "  --sector-size N       read image files in sectors of N bytes (512, 1024,\n"
-           "                        2048 or 4096; block devices report their own)\n"
+           "                        2048 or 4096; block devices report their own); auto:\n"
+           "                        in the size the image's table was written for\n"
+           "  --physical-sector-size N  the physical sector size of image files\n"
+           "                        (a power of two from 512; the sector size unless\n"
+           "                        given)\n"
            "  --screenshot FILE.png start without showing the window, represent the\n"
            "                        first drive, write the window as a PNG and exit\n"
            "  --no-udisks           never ask udisks2 for a disk this user may not open\n"

@@ -5,7 +5,7 @@
 #include "app/command_line.h"
 
 const char* const kWindowUsage =
-    "usage: slicewatcher [--screenshot FILE.png] [--gpt] [--sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher [--screenshot FILE.png] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string WindowHelpText()
 {
@@ -24,7 +24,11 @@ std::string WindowHelpText()
            "                        MBR show its GUID partition table (also in the\n"
            "                        window menu: Show GPT Partitions)\n"
            "  --sector-size N       read image files in sectors of N bytes (512, 1024,\n"
-           "                        2048 or 4096; drives report their own)\n"
+           "                        2048 or 4096; drives report their own); auto:\n"
+           "                        in the size the image's table was written for\n"
+           "  --physical-sector-size N  the physical sector size of image files\n"
+           "                        (a power of two from 512; the sector size unless\n"
+           "                        given)\n"
            "  --screenshot FILE.png show the window for a moment, represent the first\n"
            "                        drive, write the window as a PNG and exit\n"
            "  --help                this text\n"

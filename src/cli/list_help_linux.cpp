@@ -4,7 +4,7 @@
 #include "cli/list_help.h"
 
 const char* const kListUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string ListHelpText()
 {
@@ -23,7 +23,10 @@ std::string ListHelpText()
            "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
            "                table instead\n"
            "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
-           "                2048 or 4096; block devices report their own)\n"
+           "                2048 or 4096; block devices report their own); auto: in the\n"
+           "                size the image's table was written for, else 512\n"
+           "  --physical-sector-size N  the physical sector size of image files (a\n"
+           "                power of two from 512; the sector size unless given)\n"
            "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
            "                disk, then the MBR one)\n"
            "  --help        this text\n"
