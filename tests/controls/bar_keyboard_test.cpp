@@ -28,6 +28,10 @@ struct BarKeys : ::testing::Test {
         window.drawConfig.hoverMsg = kHoverMsg;
         window.drawConfig.totalUnits = 300;
         window.Show({Segment(200, 300, 12, kBlue), Segment(0, 100, 10, kRed), Segment(100, 200, 11, kGreen)});
+        // A dialog without tab stops gives its first control the focus
+        // (Win32 does): the tests start with it elsewhere.
+        window.legend.SetFocus();
+        uitest::PumpEvents();
         window.notifications.clear();
     }
     void Press(UINT key)
@@ -97,9 +101,9 @@ TEST_F(BarKeys, HoverMovesTheSelectionTheKeysGoOnFrom)
     EXPECT_EQ(window.bar.Hovered(), -1);
 }
 
-// The mark is every other pixel of a dotted outline 2 pixels inside the
-// selected segment, inverted; without the focus the bar is drawn exactly as
-// it is without a keyboard.
+// The mark is every other pixel (x + y odd, as Windows' DrawFocusRect has
+// it) of a dotted outline 2 pixels inside the selected segment, inverted;
+// without the focus the bar is drawn exactly as it is without a keyboard.
 TEST_F(BarKeys, TheFocusMarkShowsOnlyWhileTheBarHasTheFocus)
 {
     const WindowImage plain = Image();
@@ -115,20 +119,20 @@ TEST_F(BarKeys, TheFocusMarkShowsOnlyWhileTheBarHasTheFocus)
         COLORREF color;
     };
     const Dot first[] = {
-        {2, 2, Inverted(kRed)},  {3, 2, kRed},  {4, 2, Inverted(kRed)},  // dotted along the top
-        {2, 3, kRed},            {2, 4, Inverted(kRed)},                 // and down the left
-        {97, 29, Inverted(kRed)}, {96, 29, kRed},                        // the far corner
-        {98, 2, kRed},  {1, 1, kRed},  {50, 16, kRed},                   // outside and inside it
-        {150, 2, kGreen}, {250, 2, kBlue},                               // other segments unmarked
+        {3, 2, Inverted(kRed)},  {2, 2, kRed},  {5, 2, Inverted(kRed)},  // dotted along the top
+        {2, 3, Inverted(kRed)},  {2, 4, kRed},                           // and down the left
+        {97, 28, Inverted(kRed)}, {97, 29, kRed}, {96, 29, Inverted(kRed)},  // the far corner
+        {99, 2, kRed},  {1, 2, kRed},  {50, 16, kRed},                   // outside and inside it
+        {150, 3, kGreen}, {250, 3, kBlue},                               // other segments unmarked
     };
     for (const Dot& d : first)
         EXPECT_EQ(marked.At(d.x, d.y), d.color) << d.x << "," << d.y;
 
     Press(VK_RIGHT);
     marked = Image();
-    EXPECT_EQ(marked.At(2, 2), kRed) << "the mark left the first segment";
-    EXPECT_EQ(marked.At(102, 2), Inverted(kGreen));
-    EXPECT_EQ(marked.At(103, 2), kGreen);
+    EXPECT_EQ(marked.At(3, 2), kRed) << "the mark left the first segment";
+    EXPECT_EQ(marked.At(103, 2), Inverted(kGreen));
+    EXPECT_EQ(marked.At(102, 2), kGreen);
 
     window.legend.SetFocus();
     uitest::PumpEvents();

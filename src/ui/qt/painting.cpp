@@ -257,11 +257,12 @@ void DrawFocusRect(HDC dc, const RECT& rect)
     QPainter* p = surface->Painter();
     if (p == nullptr)
         return;
-    // Windows inverts the outline through a brush of every other pixel,
-    // aligned with the client area: the pixels whose x + y is even.
+    // Windows inverts the outline through a pattern brush of every other
+    // pixel aligned with the client area (rows 0x55, 0xAA): the pixels
+    // whose x + y is odd.
     QList<QPoint> dots;
     auto dot = [&dots](int x, int y) {
-        if (((x + y) & 1) == 0)
+        if (((x + y) & 1) != 0)
             dots.append(QPoint(x, y));
     };
     const int right = rect.right - 1, bottom = rect.bottom - 1;
