@@ -20,10 +20,6 @@ struct BarsToAScreenReader : ::testing::Test {
         window.legend.Init();
         window.Show({Segment(100, 300, 11, 0x00FF00), Segment(0, 100, 10, 0x0000FF)});
         window.bar.SetAccessibleTexts("Partitions", {{10, "first", "one\ntwo"}, {11, "second", "three"}});
-        // Win32 gives the first control of a dialog without tab stops the
-        // focus: the tests start with it elsewhere.
-        window.legend.SetFocus();
-        uitest::PumpEvents();
     }
 };
 

@@ -28,10 +28,6 @@ struct BarKeys : ::testing::Test {
         window.drawConfig.hoverMsg = kHoverMsg;
         window.drawConfig.totalUnits = 300;
         window.Show({Segment(200, 300, 12, kBlue), Segment(0, 100, 10, kRed), Segment(100, 200, 11, kGreen)});
-        // A dialog without tab stops gives its first control the focus
-        // (Win32 does): the tests start with it elsewhere.
-        window.legend.SetFocus();
-        uitest::PumpEvents();
         window.notifications.clear();
     }
     void Press(UINT key)
