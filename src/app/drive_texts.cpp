@@ -161,6 +161,30 @@ std::string FormatGptDetails(const GptPartition& part, const GptTable& table, co
     return text;
 }
 
+std::string MbrSegmentName(const PartitionInfo& rec, std::size_t position, std::uint32_t sectorSize)
+{
+    const std::uint32_t count = rec.sectorCount;  // a copy: the record is packed
+    return FormatText("Partition %zu: %s, %" PRIu64 " MB, %s%s", position + 1, rec.typeName,
+                      WholeMegabytes(count, sectorSize), rec.parentSlot != 0 ? "logical" : "primary",
+                      rec.active ? ", active" : "");
+}
+
+std::string GptSegmentName(const GptPartition& part, std::uint32_t sectorSize)
+{
+    std::string text = FormatText("Partition %" PRIu32 ": %s, %" PRIu64 " MB, GPT", part.index,
+                                  GptTypeName(part.typeGuid), WholeMegabytes(GptSectorCount(part), sectorSize));
+    if (!part.name.empty())
+        text += ", named \"" + DisplayedName(part.name) + "\"";
+    if (part.attributes & 4)
+        text += ", active";
+    return text;
+}
+
+std::string FreeSpaceSegmentName(std::uint64_t sectors, std::uint32_t sectorSize)
+{
+    return FormatText("Free space, %" PRIu64 " MB", WholeMegabytes(sectors, sectorSize));
+}
+
 std::string GptErrorText(const std::string& reason)
 {
     return "No valid GUID partition table on this disk (" + reason + "); showing its MBR.";

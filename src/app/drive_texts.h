@@ -43,6 +43,19 @@ std::uint8_t GptMbrType(const GptPartition& part);
 std::string FormatGptDetails(const GptPartition& part, const GptTable& table,
                              const char* lineBreak = "\r\n");
 
+// What a screen reader says of a partition on the bar, before its details:
+//   MBR: "Partition N: TYPE NAME, SIZE MB, primary|logical[, active]", N the
+//        record's place in the table's list from 1 (the order of the
+//        details and of slicewatcher-list), logical for a partition found
+//        in an extended partition's chain;
+//   GPT: "Partition N: TYPE NAME, SIZE MB, GPT[, named "NAME"][, active]",
+//        N the entry number, active when legacy BIOS bootable;
+//   a drive with nothing listed: "Free space, SIZE MB" for the whole drive.
+// Sizes are whole MB of sectors of sectorSize bytes, as the details give them.
+std::string MbrSegmentName(const PartitionInfo& rec, std::size_t position, std::uint32_t sectorSize = 512);
+std::string GptSegmentName(const GptPartition& part, std::uint32_t sectorSize);
+std::string FreeSpaceSegmentName(std::uint64_t sectors, std::uint32_t sectorSize);
+
 // The window's message for a GPT that cannot be used.
 std::string GptErrorText(const std::string& reason);
 

@@ -15,14 +15,17 @@ constexpr std::uint32_t kBarStyle = SS_LEFTNOWORDWRAP | SS_NOTIFY | WS_BORDER | 
 constexpr std::uint32_t kBarExStyle = WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME;
 
 // Tab order is array order: Exit first, so that it takes the focus at start.
+// The partition bar is a tab stop after the drive list, so that the keys
+// reach the segments of the drive just chosen; nothing overlaps it, so its
+// place in the array changes nothing that is drawn.
 const ControlTemplate kMainControls[] = {
     {IDOK, ControlKind::DefPushButton, "E&xit", 81, 261, 50, 16, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
     {IDC_ABOUT, ControlKind::PushButton, "&About", 7, 261, 50, 16, BS_PUSHBUTTON | WS_TABSTOP, 0},
-    {IDC_DRAWBAR, ControlKind::Static, "Draw bar", 7, 7, 310, 57, kBarStyle, kBarExStyle},
     {IDC_HISTORYBAR, ControlKind::Static, "History bar", 7, 69, 310, 87, kBarStyle, kBarExStyle},
     {IDC_DRIVES, ControlKind::ComboBox, "", 81, 161, 112, 55,
      CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 0},
     {IDC_STATIC, ControlKind::Static, "Physical Drives List:", 7, 165, 64, 8, SS_LEFT | WS_GROUP, 0},
+    {IDC_DRAWBAR, ControlKind::Static, "Draw bar", 7, 7, 310, 57, kBarStyle | WS_TABSTOP, kBarExStyle},
     {IDC_REPRESENT, ControlKind::PushButton, "&Represent", 197, 159, 50, 14,
      BS_PUSHBUTTON | BS_FLAT | WS_TABSTOP, WS_EX_STATICEDGE},
     {IDC_PARTINFO, ControlKind::Edit, "", 81, 185, 236, 70,

@@ -167,6 +167,8 @@ void CSlicewatcherDlg::SetupBars()
     m_historyConfig.otherColor = 0xFFFFFF;
     m_historyBar.SetEntries(kLegendTable, kLegendRowCount);
     m_historyBar.Init();
+    m_historyBar.SetAccessibleName("Legend");
+    m_drawBar.SetAccessibleTexts("Partitions", {});
 }
 
 void CSlicewatcherDlg::ShowError(const char* text)
@@ -231,6 +233,7 @@ void CSlicewatcherDlg::OnRepresent()
 
     m_drawBar.SetItems(m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
     m_drawBar.Init();
+    m_drawBar.SetAccessibleTexts("Partitions", SegmentTexts());
     m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
     // The MBR view is shown by now, so the box says what the window shows.
@@ -244,6 +247,30 @@ void CSlicewatcherDlg::OnRepresent()
         unread += (unread.empty() ? "" : "\n") + text;
     if (!unread.empty())
         ShowError(unread.c_str());
+}
+
+std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
+{
+    // A screen reader's lines break with LF; the details are those the box
+    // shows when the segment is hovered.
+    std::vector<DrawBarSegmentText> texts;
+    for (const DrawBarItem& item : m_barItems) {
+        const std::size_t k = static_cast<std::size_t>(item.index);
+        DrawBarSegmentText text{item.index, "", ""};
+        if (k >= RecordCount()) {
+            text.name = FreeSpaceSegmentName(m_drawConfig.totalUnits, m_sectorSize);
+            text.description = "Free space";
+        } else if (m_tables.table == DriveTable::Gpt) {
+            const GptPartition& part = m_tables.gpt.partitions[k];
+            text.name = GptSegmentName(part, m_sectorSize);
+            text.description = FormatGptDetails(part, m_tables.gpt, "\n");
+        } else {
+            text.name = MbrSegmentName(m_reader.At(k), k, m_sectorSize);
+            text.description = FormatDetails(m_reader.At(k), "\n", m_sectorSize);
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)

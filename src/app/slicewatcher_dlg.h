@@ -57,6 +57,8 @@ private:
     void SetGptView(bool on);
     // The number of records the current view shows: MBR records or GPT entries.
     std::size_t RecordCount() const;
+    // What a screen reader says of each segment last handed to the bar.
+    std::vector<DrawBarSegmentText> SegmentTexts() const;
 
     HICON m_hIcon;
     // "PATH: REASON" for each drive of the drive map that did not open.

@@ -1,6 +1,7 @@
 // The partition bar's layout arithmetic.
 #include "controls/draw_bar_layout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -105,6 +106,44 @@ const DrawBarItem* HitTest(const std::vector<DrawBarItem>& segments, int x)
         if (TruncatePixel(s.s_start) <= x && x <= TruncatePixel(s.s_end))
             return &s;
     return nullptr;
+}
+
+int SelectionAfterKey(int current, std::size_t count, BarKey key)
+{
+    if (count == 0)
+        return -1;
+    const int last = static_cast<int>(std::min<std::size_t>(count, INT_MAX) - 1);
+    if (current < 0 || current > last)
+        current = -1;
+    switch (key) {
+    case BarKey::First:
+        return 0;
+    case BarKey::Last:
+        return last;
+    case BarKey::Previous:
+        return current < 0 ? 0 : std::max(0, current - 1);
+    case BarKey::Next:
+        return current < 0 ? 0 : std::min(last, current + 1);
+    }
+    return current;
+}
+
+PixelRect FocusMarkRect(const PixelRect& segment, int width, int height)
+{
+    PixelRect r{std::max(segment.left, 0), std::max(segment.top, 0), std::min(segment.right, width),
+                std::min(segment.bottom, height)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return PixelRect{0, 0, 0, 0};
+    constexpr int kInset = 2;
+    if (r.right - r.left > 2 * kInset) {
+        r.left += kInset;
+        r.right -= kInset;
+    }
+    if (r.bottom - r.top > 2 * kInset) {
+        r.top += kInset;
+        r.bottom -= kInset;
+    }
+    return r;
 }
 
 std::string DebugListing(const std::vector<DrawBarItem>& segments, int width, int height)

@@ -62,6 +62,21 @@ std::vector<PixelRect> SegmentRects(const std::vector<DrawBarItem>& segments, in
 // inclusive; only x is compared. nullptr when none does.
 const DrawBarItem* HitTest(const std::vector<DrawBarItem>& segments, int x);
 
+// The keys that move the bar's selection, in disk order.
+enum class BarKey { Previous, Next, First, Last };
+
+// The position the selection goes to from `current` (-1: none) among
+// `count` segments. Previous and Next stop at the ends; from no selection
+// either goes to the first segment. -1 when there are no segments.
+int SelectionAfterKey(int current, std::size_t count, BarKey key);
+
+// Where the focus mark of a segment painted in `segment` goes, in a bar of
+// width × height: the segment clipped to the bar, then 2 pixels in from
+// each side where it is wider (higher) than 4 pixels, so that the dots lie
+// on the segment's own colour; a narrower one is marked at its edges. An
+// empty rectangle when nothing of the segment is in the bar.
+PixelRect FocusMarkRect(const PixelRect& segment, int width, int height);
+
 // The diagnostic listing of the laid-out segments: one line
 // "%d)id=%d s_start=%d s_end=%d / a_start=%f a_end=%f / color: %06x\n" per
 // segment, then "rw=%d rh=%d\n".

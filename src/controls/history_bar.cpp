@@ -2,6 +2,10 @@
 // history_bar_layout.cpp; this applies the defaults and paints.
 #include "controls/history_bar.h"
 
+#include <algorithm>
+
+#include "controls/colour_names.h"
+#include "ui/accessible.h"
 #include "ui/gdi.h"
 
 IMPLEMENT_DYNAMIC(CMyHistoryBar, CStatic)
@@ -82,4 +86,39 @@ void CMyHistoryBar::OnPaint()
         dc.ExtTextOut(cell.labelX, cell.labelY, ETO_CLIPPED, &column, LegendLabel(entry));
     }
     dc.SelectObject(previousFont);
+}
+
+std::string LegendRowName(const HistoryBarItem& item)
+{
+    return LegendLabel(item) + ", colour " + ColourName(item.color);
+}
+
+bool CMyHistoryBar::DescribeAccessible(AccessibleDescription* out) const
+{
+    out->role = AccessibleRole::List;
+    if (!accessibleName.empty())
+        out->name = accessibleName;
+    else
+        GetWindowText(out->name);
+    // Where each row shows, once the legend knows its measures: its swatch
+    // and its label, from the label's top to the swatch's bottom.
+    std::vector<LegendCell> cells;
+    if (config != nullptr && config->initialized) {
+        LegendMetrics metrics{config->columns,    config->columnWidth, config->swatchHeight, config->swatchWidth,
+                              config->leftMargin, config->topMargin,   config->rowGap};
+        cells = LegendCells(metrics, entries.size());
+    }
+    std::size_t k = 0;
+    for (const HistoryBarItem& entry : entries) {
+        AccessibleItem item;
+        item.name = LegendRowName(entry);
+        if (k < cells.size()) {
+            const LegendCell& c = cells[k];
+            item.bounds = RECT{c.swatchLeft, std::min(c.labelY, c.swatchTop), std::max(c.swatchRight, c.labelRight),
+                               c.swatchBottom};
+        }
+        out->items.push_back(std::move(item));
+        ++k;
+    }
+    return true;
 }

@@ -1,8 +1,10 @@
 // CMyHistoryBar: the legend, a static control that paints a grid of colour
-// swatches, each followed by its "(%02X) %s" label.
+// swatches, each followed by its "(%02X) %s" label. A screen reader reads
+// it as a list of its rows, each named by its label and its colour.
 #pragma once
 
 #include <list>
+#include <string>
 
 #include "controls/history_bar_layout.h"
 #include "ui/controls.h"
@@ -42,6 +44,10 @@ public:
 
     const std::list<HistoryBarItem>& Entries() const { return entries; }
 
+    // The legend's name for a screen reader; its window text until set.
+    void SetAccessibleName(const std::string& name) { accessibleName = name; }
+    bool DescribeAccessible(AccessibleDescription* out) const override;
+
 protected:
     void OnPaint();
 
@@ -50,4 +56,9 @@ protected:
 private:
     HistoryBarConfig* config;
     std::list<HistoryBarItem> entries;
+    std::string accessibleName;
 };
+
+// A legend row as a screen reader names it: its label, then its colour in
+// words: "(07) Installable File System (NTFS, HPFS), colour red".
+std::string LegendRowName(const HistoryBarItem& item);

@@ -72,6 +72,12 @@ CFont* CDC::SelectObject(CFont* font)
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) { return native::DrawIcon(m_hDC, x, y, icon) ? TRUE : FALSE; }
+void CDC::DrawFocusRect(const RECT* rect)
+{
+    if (rect != nullptr)
+        native::DrawFocusRect(m_hDC, *rect);
+}
+
 SIZE CDC::GetTextExtent(const std::string& text) const { return native::GetTextExtent(m_hDC, text); }
 
 CPaintDC::CPaintDC(CWnd* window) : window_(window != nullptr ? window->m_hWnd : nullptr)

@@ -67,6 +67,10 @@ public:
     // Returns the font selected before (nullptr for the default font).
     CFont* SelectObject(CFont* font);
     BOOL DrawIcon(int x, int y, HICON icon);
+    // The dotted outline a focused control draws: inverts every other pixel
+    // of the rectangle's edge (right and bottom excluded), so drawing it
+    // twice takes it away.
+    void DrawFocusRect(const RECT* rect);
     // The size of a text in the selected font.
     SIZE GetTextExtent(const std::string& text) const;
 

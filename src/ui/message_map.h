@@ -59,8 +59,13 @@ protected:
     virtual const MessageMap* GetMessageMap() const;
 };
 
+class CWnd;
+
 // Handler thunks, one per handler signature.
 namespace message_map_detail {
+// The window a focus message names (WPARAM), wrapped; nullptr for none.
+CWnd* CWndFromFocusParam(WPARAM wParam);
+
 template <class T, auto Fn>
 LRESULT CallVoid(CCmdTarget& t, WPARAM, LPARAM)
 {
@@ -83,6 +88,24 @@ LRESULT CallSysCommand(CCmdTarget& t, WPARAM w, LPARAM l)
 {
     (static_cast<T&>(t).*Fn)(static_cast<UINT>(w), l);
     return 0;
+}
+template <class T, auto Fn>
+LRESULT CallKey(CCmdTarget& t, WPARAM w, LPARAM l)
+{
+    // LPARAM: the repeat count in the low word, the scan code and flags above.
+    (static_cast<T&>(t).*Fn)(static_cast<UINT>(w), LOWORD(static_cast<DWORD>(l)), HIWORD(static_cast<DWORD>(l)));
+    return 0;
+}
+template <class T, auto Fn>
+LRESULT CallFocus(CCmdTarget& t, WPARAM w, LPARAM)
+{
+    (static_cast<T&>(t).*Fn)(CWndFromFocusParam(w));
+    return 0;
+}
+template <class T, auto Fn>
+LRESULT CallUint(CCmdTarget& t, WPARAM, LPARAM)
+{
+    return static_cast<LRESULT>((static_cast<T&>(t).*Fn)());
 }
 template <class T, auto Fn>
 LRESULT CallHandleResult(CCmdTarget& t, WPARAM, LPARAM)
@@ -134,6 +157,13 @@ protected:                                             \
 // void OnSysCommand(UINT id, LPARAM lParam).
 #define ON_WM_SYSCOMMAND() \
     {WM_SYSCOMMAND, 0, 0, &message_map_detail::CallSysCommand<ThisClass, &ThisClass::OnSysCommand>},
+// void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags).
+#define ON_WM_KEYDOWN() {WM_KEYDOWN, 0, 0, &message_map_detail::CallKey<ThisClass, &ThisClass::OnKeyDown>},
+// void OnSetFocus(CWnd* oldWindow), void OnKillFocus(CWnd* newWindow).
+#define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, &message_map_detail::CallFocus<ThisClass, &ThisClass::OnSetFocus>},
+#define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, &message_map_detail::CallFocus<ThisClass, &ThisClass::OnKillFocus>},
+// UINT OnGetDlgCode(): the DLGC_ keys the control takes from the dialog.
+#define ON_WM_GETDLGCODE() {WM_GETDLGCODE, 0, 0, &message_map_detail::CallUint<ThisClass, &ThisClass::OnGetDlgCode>},
 // HCURSOR OnQueryDragIcon().
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, &message_map_detail::CallHandleResult<ThisClass, &ThisClass::OnQueryDragIcon>},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/accessible.h"
 #include "ui/dialog_template.h"
 #include "ui/dialog_units.h"
 #include "ui/icon.h"
@@ -94,6 +95,10 @@ bool ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char
 HFONT SelectFont(HDC dc, HFONT font);
 bool DrawIcon(HDC dc, int x, int y, HICON icon);
 SIZE GetTextExtent(HDC dc, const std::string& text);
+// The focus mark of a control: every other pixel of the rectangle's
+// one-pixel outline (right and bottom edges excluded) inverted, so that a
+// second call takes it away again.
+void DrawFocusRect(HDC dc, const RECT& rect);
 
 // A font whose character height (em size) is pixelHeight.
 HFONT CreateFont(int pixelHeight, const char* face);
@@ -122,6 +127,14 @@ HICON IconHandle(const IconImage* image);
 HICON LoadModuleIcon(int id);
 bool LoadModuleString(int id, std::string* out);
 
+// ---- Accessibility ----------------------------------------------------------------
+// Item `item` of the window (-1: the window itself) has the focus now: a
+// screen reader reads it. The backend asks layer::DescribeAccessible for
+// what to say.
+void NotifyAccessibleFocus(HWND window, int item);
+// The window's items changed (another drive is shown).
+void NotifyAccessibleItemsChanged(HWND window);
+
 // ---- Message boxes, images --------------------------------------------------------
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 WindowImage GrabWindow(HWND window);
@@ -148,4 +161,8 @@ std::vector<MenuItem> SystemMenuItems(HWND window);
 // names one), or nullptr; and the image behind an icon handle, or nullptr.
 HICON LoadIcon(int id);
 const IconImage* IconImageOf(HICON icon);
+// What the window's attached object says about itself to a screen reader;
+// false when it says nothing (the backend then describes the window as the
+// platform would).
+bool DescribeAccessible(HWND window, AccessibleDescription* out);
 }  // namespace layer

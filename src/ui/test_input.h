@@ -50,4 +50,18 @@ std::string ShownText(HWND window);
 // The window that has the keyboard focus, or nullptr.
 HWND FocusedWindow();
 
+// What the window system's accessibility layer tells a screen reader of a
+// window (Qt: its QAccessibleInterface; Win32: the IAccessible it answers
+// WM_GETOBJECT with), and of each of its children.
+struct AccessibleNode {
+    std::string role;  // "list", "list item", "static text", or "other"
+    std::string name;
+    std::string description;
+    bool focused = false;
+    RECT bounds{0, 0, 0, 0};  // in the window's client coordinates
+    std::vector<AccessibleNode> children;
+    int focusedChild = -1;  // the child it names as having the focus
+};
+bool PlatformAccessible(HWND window, AccessibleNode* out);
+
 }  // namespace uitest

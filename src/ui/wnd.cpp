@@ -86,6 +86,12 @@ int ui::GetSystemMetrics(int index)
     }
 }
 
+CWnd* message_map_detail::CWndFromFocusParam(WPARAM wParam)
+{
+    HWND window = reinterpret_cast<HWND>(wParam);
+    return window != nullptr ? CWnd::FromHandle(window) : nullptr;
+}
+
 // ---- CWnd ---------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -201,6 +207,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CWnd::OnPaint() { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 

@@ -12,6 +12,7 @@
 
 class CMenu;
 class CFont;
+struct AccessibleDescription;
 
 // The layer's own window functions. They keep the Windows names, in a
 // namespace, so that they stay apart from the functions of <windows.h>
@@ -111,6 +112,11 @@ public:
     // The message loop's entry point into the object.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // What the window says to a screen reader beyond what the platform
+    // knows of its kind: a control that paints its own items lists them.
+    // False (the default) to say nothing of its own.
+    virtual bool DescribeAccessible(AccessibleDescription*) const { return false; }
+
 protected:
     // Runs the map (with command reflection and routing); false when
     // nothing took the message.
@@ -124,6 +130,10 @@ protected:
     // Default handlers: each passes its message to Default().
     void OnPaint();
     void OnMouseMove(UINT flags, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnSetFocus(CWnd* oldWindow);
+    void OnKillFocus(CWnd* newWindow);
+    UINT OnGetDlgCode();
     void OnSysCommand(UINT id, LPARAM lParam);
     HCURSOR OnQueryDragIcon();
 

@@ -8,6 +8,7 @@
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "partition/gpt_guid.h"
+#include "partition/partition_types.h"
 #include "partition/table_image.h"
 
 namespace {
@@ -261,6 +262,32 @@ TEST(DriveTexts, MbrSizesCountTheDrivesSectorSize)
               std::string::npos);
     EXPECT_EQ(FormatDetails(rec, "\n", 512), FormatDetails(rec, "\n"));
     EXPECT_NE(FormatDetails(rec, "\n").find("Size: 1464843 MB\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What a screen reader says of each segment of the bar before its details.
+TEST(DriveTexts, SegmentNamesForAScreenReader)
+{
+    EXPECT_EQ(MbrSegmentName(Record(0x07, 2048, 33554432, 0, true), 0),
+              "Partition 1: Installable File System (NTFS, HPFS), 16384 MB, primary, active");
+    EXPECT_EQ(MbrSegmentName(Record(0x82, 2048, 4194304, 3, false), 4),
+              "Partition 5: Linux swap / Solaris, 2048 MB, logical");
+    // The size counts sectors of the drive's own size.
+    EXPECT_EQ(MbrSegmentName(Record(0x83, 256, 2048, 0, false), 1, 4096), "Partition 2: " +
+              std::string(GetPartitionTypeName(0x83)) + ", 8 MB, primary");
+
+    GptPartition part = LinuxRoot();
+    EXPECT_EQ(GptSegmentName(part, 512), "Partition 2: Linux filesystem, 20 MB, GPT, named \"root\"");
+    part.name = "a\nb";
+    part.attributes = 4;
+    EXPECT_EQ(GptSegmentName(part, 4096), "Partition 2: Linux filesystem, 160 MB, GPT, named \"a\xEF\xBF\xBD" "b\", active");
+    part.name.clear();
+    EXPECT_EQ(GptSegmentName(part, 512), "Partition 2: Linux filesystem, 20 MB, GPT, active");
+
+    EXPECT_EQ(FreeSpaceSegmentName(2097152, 512), "Free space, 1024 MB");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "controls/colour_names.h"
 #include "controls/draw_bar_layout.h"
 #include "segment.h"
 
@@ -174,6 +175,70 @@ TEST(BarLayout, DebugListingFormat)
               "1)id=7 s_start=150 s_end=300 / a_start=100.000000 a_end=200.000000 / color: 1400c8\n"
               "rw=300 rh=32\n");
     EXPECT_EQ(DebugListing({}, 0, 0), "rw=0 rh=0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BarKeysLayout, SelectionAfterKey)
+{
+    struct Case {
+        int current;
+        std::size_t count;
+        BarKey key;
+        int expected;
+    };
+    const Case cases[] = {
+        {-1, 3, BarKey::Next, 0},     {-1, 3, BarKey::Previous, 0}, {-1, 3, BarKey::Last, 2},
+        {0, 3, BarKey::Next, 1},      {2, 3, BarKey::Next, 2},      {0, 3, BarKey::Previous, 0},
+        {2, 3, BarKey::Previous, 1},  {1, 3, BarKey::First, 0},     {1, 3, BarKey::Last, 2},
+        {-1, 0, BarKey::Next, -1},    {0, 0, BarKey::First, -1},    {7, 3, BarKey::Next, 0},  // stale: as none
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectionAfterKey(c.current, c.count, c.key), c.expected)
+            << c.current << " of " << c.count << " key " << static_cast<int>(c.key);
+}
+
+TEST(BarKeysLayout, FocusMarkRect)
+{
+    struct Case {
+        PixelRect segment;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 32}, {2, 2, 98, 30}},       // inside by 2
+        {{10, 0, 14, 32}, {10, 2, 14, 30}},      // 4 wide: marked at its edges across
+        {{10, 0, 15, 32}, {12, 2, 13, 30}},      // 5 wide: one column of dots left
+        {{-50, 0, 40, 32}, {2, 2, 38, 30}},      // clipped to the bar first
+        {{250, 0, 900, 32}, {252, 2, 298, 30}},  // past the right edge
+        {{400, 0, 500, 32}, {0, 0, 0, 0}},       // wholly outside: nothing
+        {{0, 0, 100, 3}, {2, 0, 98, 3}},         // a thin band keeps its height
+    };
+    for (const Case& c : cases) {
+        const PixelRect r = FocusMarkRect(c.segment, 300, 32);
+        EXPECT_EQ(r.left, c.expected.left) << c.segment.left << ".." << c.segment.right;
+        EXPECT_EQ(r.top, c.expected.top) << c.segment.left << ".." << c.segment.right;
+        EXPECT_EQ(r.right, c.expected.right) << c.segment.left << ".." << c.segment.right;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.segment.left << ".." << c.segment.right;
+    }
+}
+
+// Every colour of the legend gets the name a sighted user would give it.
+TEST(ColourNames, TheLegendsColours)
+{
+    struct Case {
+        std::uint32_t colorref;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0xFFFFFF, "white"},  {0x000A64, "dark red"},   {0x8000FF, "pink"},  {0x6E6E00, "teal"},
+        {0x1400C8, "red"},    {0x00640A, "dark green"}, {0x00C814, "green"}, {0x64000A, "dark blue"},
+        {0x820C65, "purple"}, {0x1E7F5A, "olive"},      {0xFF0000, "blue"},  {0x000000, "black"},
+        {0x01FFFFFF, "white"},  // the top byte never reaches the screen
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(ColourName(c.colorref), c.name) << std::hex << c.colorref;
 }
 
 }  // namespace

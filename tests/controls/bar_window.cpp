@@ -35,6 +35,11 @@ bool BarWindow::Open(int barWidth, int barHeight, int legendWidth, int legendHei
     MoveWindow(0, 0, std::max(barWidth, legendWidth) + 20, barHeight + legendHeight + 30);
     bar.MoveWindow(10, 10, barWidth, barHeight);
     legend.MoveWindow(10, barHeight + 20, legendWidth, legendHeight);
+    // A dialog without tab stops gives its first control, the bar, the
+    // focus on Win32, and a focused bar draws its focus mark: the tests see
+    // the bar as the main window shows it, without the focus, unless they
+    // give it the focus themselves.
+    legend.SetFocus();
     uitest::PumpEvents();
     return bar.Init();
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "ui/native.h"
+#include "ui/qt/accessibility.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/window_record.h"
 
@@ -128,6 +129,7 @@ bool Initialize(int argc, char** argv)
     PreviousHandler() = qInstallMessageHandler(FilterPlatformNotes);
     a.app = new QApplication(a.argc, a.argv);
     SetUpLook(*a.app);
+    qtbackend::InstallAccessibility();
     return true;
 }
 

@@ -249,6 +249,42 @@ HFONT SelectFont(HDC dc, HFONT font)
     return nullptr;
 }
 
+void DrawFocusRect(HDC dc, const RECT& rect)
+{
+    PaintSurface* surface = SurfaceOf(dc);
+    if (surface == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    QPainter* p = surface->Painter();
+    if (p == nullptr)
+        return;
+    // Windows inverts the outline through a pattern brush of every other
+    // pixel aligned with the client area (rows 0x55, 0xAA): the pixels
+    // whose x + y is odd.
+    QList<QPoint> dots;
+    auto dot = [&dots](int x, int y) {
+        if (((x + y) & 1) != 0)
+            dots.append(QPoint(x, y));
+    };
+    const int right = rect.right - 1, bottom = rect.bottom - 1;
+    for (int x = rect.left; x <= right; ++x) {
+        dot(x, rect.top);
+        if (bottom != rect.top)
+            dot(x, bottom);
+    }
+    for (int y = rect.top + 1; y < bottom; ++y) {
+        dot(rect.left, y);
+        if (right != rect.left)
+            dot(right, y);
+    }
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    // One logical pixel each, so that a scaled window gets whole dots.
+    for (const QPoint& d : dots)
+        p->fillRect(QRect(d, QSize(1, 1)), Qt::white);
+    p->restore();
+}
+
 bool DrawIcon(HDC dc, int x, int y, HICON icon)
 {
     PaintSurface* surface = SurfaceOf(dc);

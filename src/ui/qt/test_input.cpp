@@ -3,6 +3,7 @@
 // mnemonics work as they do for a real pointer and keyboard.
 #include "ui/test_input.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
@@ -50,6 +51,8 @@ Qt::Key QtKey(UINT virtualKey)
     case VK_RIGHT: return Qt::Key_Right;
     case VK_DOWN: return Qt::Key_Down;
     case VK_F4: return Qt::Key_F4;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
     default:
         break;
     }
@@ -59,9 +62,53 @@ Qt::Key QtKey(UINT virtualKey)
     return Qt::Key_unknown;
 }
 
+std::string RoleName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::List: return "list";
+    case QAccessible::ListItem: return "list item";
+    case QAccessible::StaticText: return "static text";
+    default: return "other";
+    }
+}
+
+uitest::AccessibleNode NodeOf(QAccessibleInterface* iface, const QWidget* client)
+{
+    uitest::AccessibleNode node;
+    node.role = RoleName(iface->role());
+    node.name = iface->text(QAccessible::Name).toStdString();
+    node.description = iface->text(QAccessible::Description).toStdString();
+    node.focused = iface->state().focused;
+    const QRect r = iface->rect();
+    const QPoint topLeft = client->mapFromGlobal(r.topLeft());
+    node.bounds = RECT{topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height()};
+    return node;
+}
+
 }  // namespace
 
 namespace uitest {
+
+bool PlatformAccessible(HWND window, AccessibleNode* out)
+{
+    WindowRecord* r = Find(window);
+    if (r == nullptr || r->client == nullptr || out == nullptr)
+        return false;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(r->client.data());
+    if (iface == nullptr)
+        return false;
+    *out = NodeOf(iface, r->client);
+    QAccessibleInterface* focused = iface->focusChild();
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (QAccessibleInterface* child = iface->child(i)) {
+            if (child == focused)
+                out->focusedChild = i;
+            out->children.push_back(NodeOf(child, r->client));
+        }
+    }
+    return true;
+}
+
 
 void EnsureWindowSystem() { native::EnsureInitialized(); }
 

@@ -112,6 +112,42 @@ StaticClient::StaticClient(HWND window, QWidget* parent) : QWidget(parent), hand
 
 void StaticClient::paintEvent(QPaintEvent* event) { PaintThroughMessages(handle_, event); }
 
+void StaticClient::keyPressEvent(QKeyEvent* event)
+{
+    UINT key = 0;
+    bool arrow = false;
+    switch (event->key()) {
+    case Qt::Key_Left: key = VK_LEFT; arrow = true; break;
+    case Qt::Key_Right: key = VK_RIGHT; arrow = true; break;
+    case Qt::Key_Up: key = VK_UP; arrow = true; break;
+    case Qt::Key_Down: key = VK_DOWN; arrow = true; break;
+    case Qt::Key_Home: key = VK_HOME; break;
+    case Qt::Key_End: key = VK_END; break;
+    default: break;
+    }
+    // Every other key (Enter, Esc) goes on to the dialog, as a Windows
+    // dialog keeps the keys a control does not ask for.
+    const bool wanted = key != 0 && event->modifiers() == Qt::NoModifier &&
+                        (!arrow || (layer::Deliver(handle_, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS) != 0);
+    if (!wanted) {
+        event->ignore();
+        return;
+    }
+    layer::Deliver(handle_, WM_KEYDOWN, key, event->isAutoRepeat() ? (1 | (1u << 30)) : 1);
+}
+
+void StaticClient::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    layer::Deliver(handle_, WM_SETFOCUS, 0, 0);
+}
+
+void StaticClient::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    layer::Deliver(handle_, WM_KILLFOCUS, 0, 0);
+}
+
 void StaticClient::mouseMoveEvent(QMouseEvent* event)
 {
     layer::Deliver(handle_, WM_MOUSEMOVE, MouseKeys(event), PointParam(event));

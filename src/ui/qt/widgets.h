@@ -27,12 +27,19 @@ private:
 
 // A static's client: painted through WM_PAINT (so subclasses paint it),
 // pointer moves and buttons reported as mouse messages.
+// Keys: a static that takes the focus gets the navigation keys (the arrows
+// when it asks for them with DLGC_WANTARROWS, Home and End) as WM_KEYDOWN,
+// and WM_SETFOCUS and WM_KILLFOCUS as the focus comes and goes.
 class StaticClient : public QWidget {
 public:
     StaticClient(HWND window, QWidget* parent);
+    HWND Handle() const { return handle_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

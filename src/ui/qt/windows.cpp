@@ -174,7 +174,10 @@ void CreateControl(WindowRecord& dialog, const ControlTemplate& control)
     r.client = client;
 
     bool focusable = r.kind == WindowKind::Button || r.kind == WindowKind::ComboBox || r.kind == WindowKind::Edit;
-    client->setFocusPolicy((r.style & WS_TABSTOP) ? Qt::StrongFocus : focusable ? Qt::ClickFocus : Qt::NoFocus);
+    // A static that is a tab stop takes the focus from the keyboard only: a
+    // click on a Windows static leaves the focus where it is.
+    const Qt::FocusPolicy tabStop = r.kind == WindowKind::Static ? Qt::TabFocus : Qt::StrongFocus;
+    client->setFocusPolicy((r.style & WS_TABSTOP) ? tabStop : focusable ? Qt::ClickFocus : Qt::NoFocus);
     host->setFocusPolicy(Qt::NoFocus);
     host->setFocusProxy(client);
     if (r.style & WS_DISABLED)

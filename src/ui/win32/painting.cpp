@@ -137,6 +137,8 @@ HFONT SelectFont(HDC dc, HFONT font)
     return static_cast<HFONT>(::SelectObject(dc, chosen));
 }
 
+void DrawFocusRect(HDC dc, const RECT& rect) { ::DrawFocusRect(dc, &rect); }
+
 bool DrawIcon(HDC dc, int x, int y, HICON icon)
 {
     return icon != nullptr && ::DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL) != 0;

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <string>
 
+#include <oleacc.h>
+
+#include "accessibility.h"
 #include "ui/native.h"
 #include "wide_text.h"
 
@@ -111,9 +114,97 @@ void CALLBACK PollForMenu(HWND, UINT, UINT_PTR timer, DWORD)
         then();
 }
 
+std::string RoleName(const VARIANT& role)
+{
+    if (role.vt != VT_I4)
+        return "other";
+    switch (role.lVal) {
+    case ROLE_SYSTEM_LIST: return "list";
+    case ROLE_SYSTEM_LISTITEM: return "list item";
+    case ROLE_SYSTEM_STATICTEXT: return "static text";
+    default: return "other";
+    }
+}
+
+std::string TakeText(HRESULT hr, BSTR text)
+{
+    std::string out;
+    if (SUCCEEDED(hr) && text != nullptr)
+        out = win32backend::Utf8(std::wstring_view(text, ::SysStringLen(text)));
+    ::SysFreeString(text);
+    return out;
+}
+
+// One object or child of an IAccessible, bounds in the window's client
+// coordinates.
+uitest::AccessibleNode NodeOf(IAccessible* object, long id, HWND window)
+{
+    VARIANT child;
+    ::VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = id;
+    uitest::AccessibleNode node;
+    VARIANT role, state;
+    ::VariantInit(&role);
+    ::VariantInit(&state);
+    if (SUCCEEDED(object->get_accRole(child, &role)))
+        node.role = RoleName(role);
+    BSTR text = nullptr;
+    HRESULT hr = object->get_accName(child, &text);
+    node.name = TakeText(hr, text);
+    text = nullptr;
+    hr = object->get_accDescription(child, &text);
+    node.description = TakeText(hr, text);
+    if (SUCCEEDED(object->get_accState(child, &state)) && state.vt == VT_I4)
+        node.focused = (state.lVal & STATE_SYSTEM_FOCUSED) != 0;
+    long x = 0, y = 0, width = 0, height = 0;
+    if (SUCCEEDED(object->accLocation(&x, &y, &width, &height, child))) {
+        POINT topLeft{x, y};
+        ::ScreenToClient(window, &topLeft);
+        node.bounds = RECT{topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height};
+    }
+    return node;
+}
+
 }  // namespace
 
 namespace uitest {
+
+bool PlatformAccessible(HWND window, AccessibleNode* out)
+{
+    if (!::IsWindow(window) || out == nullptr)
+        return false;
+    // As a screen reader asks: WM_GETOBJECT through the accessibility
+    // library, which falls back on the system's own object.
+    ::CoInitialize(nullptr);
+    IAccessible* object = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible,
+                                            reinterpret_cast<void**>(&object))) ||
+        object == nullptr) {
+        // Wine 8.0 finds no proxy for IAccessible (CoGetPSClsid answers
+        // REGDB_E_IIDNOTREG), so LresultFromObject cannot marshal the
+        // window's answer to WM_GETOBJECT and AccessibleObjectFromWindow
+        // gets nothing. Where that is the reason, the object the window
+        // answers with is asked directly; any other failure is a failure.
+        CLSID proxy{};
+        if (::CoGetPSClsid(IID_IAccessible, &proxy) != REGDB_E_IIDNOTREG)
+            return false;
+        object = win32backend::NewControlAccessible(window);
+        if (object == nullptr)
+            return false;
+    }
+    *out = NodeOf(object, CHILDID_SELF, window);
+    long count = 0;
+    object->get_accChildCount(&count);
+    VARIANT focus;
+    ::VariantInit(&focus);
+    if (object->get_accFocus(&focus) == S_OK && focus.vt == VT_I4 && focus.lVal > 0)
+        out->focusedChild = focus.lVal - 1;
+    for (long id = 1; id <= count; ++id)
+        out->children.push_back(NodeOf(object, id, window));
+    object->Release();
+    return true;
+}
 
 void WhenMenuOpens(std::function<void()> then)
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "accessibility.h"
 #include "dialog_template_ex.h"
 #include "painting.h"
 #include "ui/native.h"
@@ -152,6 +153,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     // A disabled button is not clicked, by the user or by BM_CLICK.
     if (message == BM_CLICK && !::IsWindowEnabled(window))
         return 0;
+    // A control that describes itself answers a screen reader itself.
+    if (message == WM_GETOBJECT) {
+        LRESULT answer = 0;
+        if (win32backend::AnswerGetObject(window, wParam, lParam, &answer))
+            return answer;
+    }
     return CallWithUtf8Text(r->classProc, window, message, wParam, lParam);
 }
 

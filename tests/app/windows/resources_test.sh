@@ -15,7 +15,9 @@ for exe in "$window" "$list"; do
   echo "$exe imports:" $imports
   for dll in $imports; do
     case "$dll" in
-    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | OLE32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
+    # OLEACC and OLEAUT32: the window's answer to screen readers (MSAA).
+    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | OLE32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL | \
+      OLEACC.DLL | OLEAUT32.DLL) ;;
     *) fail "$exe imports $dll" ;;
     esac
   done

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""A screen reader's view of the window, for real: the window runs on a
+virtual X display (Xvfb) with a session bus of its own and the accessibility
+bus of at-spi2-core; this script reads the window's tree over that bus with
+pyatspi, as Orca would, presses real keys with xdotool and follows the focus
+events the keys cause.
+
+  screen_reader_test.py WINDOW_BIN
+
+Needs Xvfb, xdotool, dbus-daemon, at-spi2-core and python3-pyatspi (run it
+with the Debian python3 that has pyatspi); skips (77) without them, and fails
+in CI."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import unittest_main  # noqa: E402
+
+# The bindings' own notes on their deprecated calls say nothing of the window.
+warnings.simplefilter("ignore", DeprecationWarning)
+warnings.simplefilter("ignore", ImportWarning)
+
+WINDOW = sys.argv[1] if len(sys.argv) > 1 else "build/src/app/slicewatcher"
+TOOLS = ["Xvfb", "xdotool", "dbus-daemon"]
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+# The sample disk's partitions as a reader names them, in disk order.
+FIRST = "Partition 1: Installable File System (NTFS, HPFS), 16384 MB, primary, active"
+SECOND = "Partition 2: Win95 FAT32 (LBA), 6144 MB, primary"
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+class ScreenReader(unittest.TestCase):
+    # One display, bus and window for the whole class: the accessibility
+    # library keeps its first connection to the bus for the process's life.
+    @classmethod
+    def setUpClass(cls):
+        cls.start(cls)
+
+    def start(self):
+        missing = [t for t in TOOLS if shutil.which(t) is None]
+        if not os.path.exists(BUS_LAUNCHER):
+            missing.append("at-spi2-core")
+        try:
+            import gi  # noqa: F401
+            gi.require_version("Atspi", "2.0")
+        except (ImportError, ValueError):
+            missing.append("python3-pyatspi (for " + sys.executable + ")")
+        if missing:
+            raise unittest.SkipTest("missing: " + ", ".join(missing))
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addClassCleanup(self.tmp.cleanup)
+
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.addClassCleanup(stop, xvfb)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        assert number, "Xvfb did not start"
+
+        # A session bus of our own: the accessibility bus is started on it
+        # when first asked for, and ends with it.
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addClassCleanup(stop, bus)
+        self.addClassCleanup(bus.stdout.close)
+        address = bus.stdout.readline().strip()
+        assert address, "dbus-daemon did not start"
+        self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        self.env.update(DISPLAY=":" + number, XDG_RUNTIME_DIR=self.tmp.name, DBUS_SESSION_BUS_ADDRESS=address,
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        os.environ.update(DISPLAY=self.env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address,
+                          XDG_RUNTIME_DIR=self.tmp.name)
+        import pyatspi
+        from gi.repository import GLib
+        self.pyatspi, self.context = pyatspi, GLib.MainContext.default()
+        # Asking for the desktop starts the accessibility bus, which the
+        # window must find running when it starts.
+        pyatspi.Registry.getDesktop(0).childCount
+
+        self.focused = []
+        focused = self.focused
+
+        def on_focus(event):
+            if event.detail1 == 1:
+                focused.append(event.source.name)
+
+        self.listener = on_focus
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        self.addClassCleanup(pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
+
+        self.app = subprocess.Popen([WINDOW, "--demo"], env=self.env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        self.addClassCleanup(stop, self.app)
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "Slicewatch 1.0.0"], env=self.env,
+                               capture_output=True, timeout=30)
+        self.window_id = found.stdout.decode().split()[0]
+
+    def pump(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while self.context.iteration(False):
+                pass
+            time.sleep(0.02)
+
+    def application(self):
+        for _ in range(100):
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for app in desktop:
+                if app is not None and app.name == "slicewatcher":
+                    return app
+            self.pump(0.1)
+        self.fail("the window did not show on the accessibility bus")
+
+    def find(self, root, role, name=None):
+        for node in self.pyatspi.utils.findAllDescendants(root, lambda n: n.getRole() == role):
+            if name is None or node.name == name:
+                return node
+        self.fail("no %s named %r" % (role, name))
+
+    def wait_for_focus(self, name):
+        # The last object said to have the focus is what the reader reads.
+        for _ in range(100):
+            self.pump(0.05)
+            if self.focused and self.focused[-1] == name:
+                return
+        self.fail("the focus went to %r, not %r" % (self.focused[-1:] or None, name))
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=self.env, check=True, timeout=10)
+
+    def test_the_tree_names_every_segment_and_legend_row(self):
+        app = self.application()
+        bar = self.find(app, self.pyatspi.ROLE_LIST, "Partitions")
+        names = [bar.getChildAtIndex(i).name for i in range(bar.childCount)]
+        self.assertEqual(names[:2], [FIRST, SECOND])
+        self.assertTrue(all(n.startswith(("Partition ", "Free space")) for n in names), names)
+        first = bar.getChildAtIndex(0)
+        self.assertEqual(first.getRole(), self.pyatspi.ROLE_LIST_ITEM)
+        self.assertTrue(first.description.startswith("CHS_START(0, 32, 33) / CHS_END(1023, 254, 63)\n"))
+        self.assertTrue(first.description.endswith("Partition is: Primary / Is Active: Yes"))
+        legend = self.find(app, self.pyatspi.ROLE_LIST, "Legend")
+        self.assertEqual(legend.childCount, 12)
+        self.assertEqual(legend.getChildAtIndex(4).name, "(07) Installable File System (NTFS, HPFS), colour red")
+
+    def test_the_focus_follows_the_keys_and_the_details_box_shows_the_segment(self):
+        app = self.application()
+        bar = self.find(app, self.pyatspi.ROLE_LIST, "Partitions")
+        count = bar.childCount
+        last = bar.getChildAtIndex(count - 1).name
+        details = self.find(app, self.pyatspi.ROLE_TEXT)
+
+        def shown():
+            text = details.queryText()
+            return text.getText(0, text.characterCount)
+
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id], env=self.env, check=True, timeout=10)
+        self.wait_for_focus("Exit")
+        # Exit, About, the drive list, then the bar, where the first segment
+        # is selected.
+        for _ in range(3):
+            self.key("Tab")
+        self.wait_for_focus(FIRST)
+        self.assertEqual(shown(), bar.getChildAtIndex(0).description)
+        steps = [("Right", SECOND, 1), ("End", last, count - 1), ("Home", FIRST, 0)]
+        for key, name, index in steps:
+            self.key(key)
+            self.wait_for_focus(name)
+            self.assertEqual(shown(), bar.getChildAtIndex(index).description, key)
+            self.assertTrue(bar.getChildAtIndex(index).getState().contains(self.pyatspi.STATE_FOCUSED), key)
+
+
+if __name__ == "__main__":
+    unittest_main.main()
