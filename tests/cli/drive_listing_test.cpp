@@ -6,6 +6,7 @@
 #include "cli/drive_listing.h"
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
+#include "partition/gpt_image.h"
 #include "partition/table_image.h"
 
 namespace {
@@ -176,6 +177,51 @@ TEST(DriveListing, ACheckListsEachDrivesFindings)
         EXPECT_EQ(json.rfind(R"({"schemaVersion":1,"drives":[)", 0), 0u) << json;
         EXPECT_NE(json.find(R"("code":"gpt-invalid")"), std::string::npos) << json;
     }
+    DriveMap::Get().SetEntries({});
+}
+
+// --check with --sector-size: a GPT written in 4096-byte sectors is a
+// sector-size-mismatch error read in 512-byte ones, and sound read in its
+// own size, given or found by auto.
+TEST(DriveListing, ACheckReadsInTheSectorSizeItIsGiven)
+{
+    GptImageLayout layout;
+    layout.sectorSize = 4096;
+    layout.diskSectors = 4096;  // 16 MiB
+    layout.entries.push_back({.slot = 0, .typeGuid = {1}, .partGuid = {2}, .firstLba = 256, .lastLba = 1279});
+    MemoryDisk disk;
+    WriteGptImage(MakeGptImage(layout), disk);
+    DriveEntry entry;
+    ASSERT_TRUE(PublishMemoryDisk(disk, "written for 4096", &entry));
+    entry.imageSectorSize = 0;  // read as an image file is: in the map's size
+    const struct {
+        std::uint32_t sectorSize;
+        bool autoSize;
+        int bits;
+        const char* text;
+    } kCases[] = {
+        // At 512 the 0xEE entry leads to no GPT (gpt-invalid), and says why.
+        {512, false, kCheckErrorBit,
+         "\n  error sector-size-mismatch: the partition table was written for 4096-byte sectors; read the image "
+         "with --sector-size 4096\n"},
+        {4096, false, 0, "written for 4096: no problems found\n"},
+        {512, true, 0, "written for 4096: no problems found\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.sectorSize + (c.autoSize ? 1 : 0));
+        DriveMap::Get().SetEntries({entry});
+        DriveMap::Get().SetImageSectorSize(c.sectorSize);
+        DriveMap::Get().SetImageSectorSizeAuto(c.autoSize);
+        for (bool gpt : {false, true}) {
+            std::string text;
+            int bits = 0;
+            EXPECT_TRUE(ListDrives({.gpt = gpt, .check = true}, &text, &bits));
+            EXPECT_EQ(bits, c.bits) << text;
+            EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        }
+    }
+    DriveMap::Get().SetImageSectorSize(512);
+    DriveMap::Get().SetImageSectorSizeAuto(false);
     DriveMap::Get().SetEntries({});
 }
 
