@@ -117,6 +117,35 @@ bool MayBeWrittenForAnotherSize(const DriveTables& tables)
     return false;
 }
 
+// Of the GPT's findings, those that the MBR view's own checks cannot make:
+// the headers' and the array's, and a hybrid entry that matches no GPT
+// partition. The 0xEE entry's own findings come from the MBR checks.
+bool FromGptAlone(const Finding& f)
+{
+    if (f.partition)
+        return false;
+    return f.code == FindingCode::HybridMismatch ||
+           (f.code >= FindingCode::GptPrimaryInvalid && f.code <= FindingCode::GptRevision);
+}
+
+// In the MBR view of a check: the GPT behind an 0xEE entry, read for its
+// findings alone.
+void CheckGptBehindMbr(PartitionTableReader& reader, DriveTables* tables)
+{
+    const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
+                                        [](const MbrExtent& e) { return e.type == kTypeEfiGpt; });
+    std::uint64_t bytes = 0;
+    std::vector<std::uint8_t> sector0(reader.GetSectorSize());
+    if (!protective || !reader.GetLength(&bytes) || sector0.size() < kSectorSize ||
+        !reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())))
+        return;
+    GptTable gpt;
+    ReadGptTable(reader.Device(), sector0.data(), bytes, &gpt);
+    for (const Finding& f : gpt.findings)
+        if (FromGptAlone(f))
+            tables->gptBehindMbr.push_back(f);
+}
+
 }  // namespace
 
 std::uint32_t TableSectorSizeOf(int driveNumber)
@@ -147,6 +176,8 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
         tables->walk = reader.findings;
         if (ok)
             CompareKernelView(reader, tables);
+        if (ok && options.checkGpt)
+            CheckGptBehindMbr(reader, tables);
     } else if (!reader.GetLength(&bytes) || sector0.size() < kSectorSize) {
         // Nothing read: no reason to give beyond the message.
     } else if (!reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size()))) {
@@ -194,6 +225,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
         for (const Finding& f : tables.gpt.findings)
             if (f.code == FindingCode::GptInvalid || f.code == FindingCode::GptUnreadable)
                 found.push_back(f);
+        found.insert(found.end(), tables.gptBehindMbr.begin(), tables.gptBehindMbr.end());
     }
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
     if (tables.writtenFor != 0)

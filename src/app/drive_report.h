@@ -52,6 +52,10 @@ DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError = nul
 struct DriveReadOptions {
     bool showContainers = false;  // list extended containers and EBR links too
     bool gpt = false;             // the GPT view: read the GPT behind a protective MBR
+    // A check of the disk: in the MBR view of a disk with an 0xEE entry the
+    // GPT is read too, for what it says of itself (gpt-invalid, a misplaced
+    // backup, a hybrid entry that matches no GPT partition...).
+    bool checkGpt = false;
 };
 
 // Which table a drive's partitions came from.
@@ -70,6 +74,9 @@ struct DriveTables {
     // How the partitions the kernel uses differ from the table it reads
     // (none where the system has no view of the disk).
     std::vector<Finding> kernel;
+    // With checkGpt in the MBR view: the findings of the GPT behind the
+    // 0xEE entry about the table as a whole (its entries are not the rows shown).
+    std::vector<Finding> gptBehindMbr;
     // The sector size the tables were written for where it is not the
     // disk's own (sector_size_probe.h), else 0.
     std::uint32_t writtenFor = 0;

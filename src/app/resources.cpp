@@ -71,5 +71,7 @@ void RegisterAppResources()
     RegisterDialogTemplate(&kMainDialogTemplate);
     RegisterString(IDS_ABOUTBOX, "&About Slicewatcher...");
     RegisterString(IDS_GPTVIEW, "Show &GPT Partitions");
+    // K: C is the system menu's Close.
+    RegisterString(IDS_CHECKDISK, "Chec&k Disk...");
     RegisterMainIcon();
 }

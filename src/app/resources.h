@@ -9,6 +9,7 @@ inline constexpr int IDD_MAIN = 102;
 // Strings.
 inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDS_GPTVIEW = 103;
+inline constexpr int IDS_CHECKDISK = 104;
 
 // The application icon, also the About dialog's picture.
 inline constexpr int IDI_MAIN = 129;
@@ -27,6 +28,8 @@ inline constexpr int IDC_VERSION = 1006;
 // multiples of 16.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned IDM_GPTVIEW = 0x0020;
+// The Check Disk item beside them: a box with the shown drive's findings.
+inline constexpr unsigned IDM_CHECKDISK = 0x0030;
 
 struct DialogTemplate;
 

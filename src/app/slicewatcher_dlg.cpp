@@ -5,6 +5,7 @@
 
 #include "app/about_dlg.h"
 #include "app/bar_items.h"
+#include "app/check_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "partition/gpt_types.h"
@@ -89,6 +90,9 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
             systemMenu->AppendMenu(MF_STRING | (m_gptView ? MF_CHECKED : MF_UNCHECKED), IDM_GPTVIEW,
                                    gptText.c_str());
+        std::string checkText;
+        if (LoadStringResource(IDS_CHECKDISK, &checkText) && !checkText.empty())
+            systemMenu->AppendMenu(MF_STRING, IDM_CHECKDISK, checkText.c_str());
     }
 
     SetIcon(m_hIcon, TRUE);
@@ -313,9 +317,34 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         about.DoModal();
     } else if ((id & 0xFFF0) == IDM_GPTVIEW) {
         SetGptView(!m_gptView);
+    } else if ((id & 0xFFF0) == IDM_CHECKDISK) {
+        OnCheckDisk();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
+}
+
+void CSlicewatcherDlg::OnCheckDisk()
+{
+    const int sel = m_drives.GetCurSel();
+    if (sel == CB_ERR)
+        return;
+    // Read afresh, as slicewatcher-list --check reads it, in the view shown.
+    DriveReadOptions options;
+    options.gpt = m_gptView;
+    options.checkGpt = true;
+    const DriveReport report = RepresentDrive(static_cast<int>(m_drives.GetItemData(sel)), options);
+    if (report.error != DriveError::None) {
+        ShowError(DriveErrorMessage(report.error));
+        return;
+    }
+    std::string entryText;
+    m_drives.GetLBText(sel, entryText);
+    const int bits = CheckStatusBits(report.findings);
+    const UINT icon = (bits & kCheckErrorBit) != 0     ? MB_ICONERROR
+                      : (bits & kCheckWarningBit) != 0 ? MB_ICONWARNING
+                                                        : MB_ICONINFORMATION;
+    MessageBox(CheckBoxText(report.findings).c_str(), ("Checks of " + entryText).c_str(), MB_OK | icon);
 }
 
 void CSlicewatcherDlg::OnAbout()

@@ -55,6 +55,8 @@ private:
     // Turns the GPT view on or off, checks the menu item to match and
     // represents the current drive again.
     void SetGptView(bool on);
+    // The Check Disk item: a box with the findings of the drive selected.
+    void OnCheckDisk();
     // The number of records the current view shows: MBR records or GPT entries.
     std::size_t RecordCount() const;
     // What a screen reader says of each segment last handed to the bar.

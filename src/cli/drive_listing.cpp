@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/check_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "base/format_text.h"
@@ -15,6 +16,9 @@
 #include "partition/gpt_types.h"
 
 namespace {
+
+// Raised whenever a key changes its meaning or goes away; added keys keep it.
+constexpr int kListingSchemaVersion = 1;
 
 // The whole reason a drive was not read: the window's message and, for a
 // failed open, why it failed (what udisks2 answered included). Called right
@@ -90,6 +94,20 @@ void WriteText(const DriveEntry& drive, const DriveReport& report, std::string& 
         out += FormatDetails(rec, "\n", report.sectorSize);
         out += '\n';
     }
+}
+
+// A check: the drive's path with the counts of its findings, then each
+// finding on a line of its own, in the order they are held.
+void WriteCheckText(const DriveEntry& drive, const DriveReport& report, std::string& out)
+{
+    out += drive.path;
+    if (report.error != DriveError::None || !report.haveBytes) {
+        out += ": could not be read\n";
+        return;
+    }
+    out += ": " + FindingCountsText(report.findings) + "\n";
+    for (const Finding& f : report.findings)
+        out += FindingLine(f) + "\n";
 }
 
 void WriteChs(JsonWriter& w, const char* key, ChsAddress chs)
@@ -283,12 +301,15 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::st
 
 }  // namespace
 
-bool ListDrives(const ListingOptions& opt, std::string* out)
+bool ListDrives(const ListingOptions& opt, std::string* out, int* findingBits)
 {
     bool allRead = true;
     std::string text;
     JsonWriter json;
     json.BeginObject();
+    // The version of docs/slicewatcher-list.schema.json this output follows.
+    json.Key("schemaVersion");
+    json.Int(kListingSchemaVersion);
     json.Key("drives");
     json.BeginArray();
     // Each drive under its own number, which on Windows is its
@@ -297,6 +318,7 @@ bool ListDrives(const ListingOptions& opt, std::string* out)
         DriveReadOptions options;
         options.showContainers = opt.containers;
         options.gpt = opt.gpt;
+        options.checkGpt = opt.check;
         DriveReport report = RepresentDrive(drive.number, options);
         std::string errorText;
         if (report.error != DriveError::None) {
@@ -304,13 +326,19 @@ bool ListDrives(const ListingOptions& opt, std::string* out)
             errorText = ErrorText(report);
             ReportError(drive, errorText);
         } else {
-            if (report.tables.protectiveMbr && !ShowsGpt(report))
+            // A check tells the findings on stdout instead.
+            if (!opt.check && report.tables.protectiveMbr && !ShowsGpt(report))
                 ReportGptError(drive, report);
-            ReportFindings(drive, report);
+            if (!opt.check)
+                ReportFindings(drive, report);
             allRead = allRead && TablesReadWhole(report.tables);
         }
+        if (findingBits != nullptr)
+            *findingBits |= CheckStatusBits(report.findings);
         if (opt.json) {
             WriteJson(drive, report, errorText, opt.gpt, json);
+        } else if (opt.check) {
+            WriteCheckText(drive, report, text);
         } else {
             // A blank line between the drives.
             if (!text.empty())

@@ -8,8 +8,14 @@ struct ListingOptions {
     bool json = false;
     bool containers = false;  // also extended containers and EBR links
     bool gpt = false;         // the GPT view of disks with a protective MBR
+    // Instead of the text listing, each drive's findings: "PATH: no problems
+    // found", or the counts and a line per finding. A drive that could not
+    // be read says "PATH: could not be read" (why goes to stderr). With
+    // json, the JSON listing.
+    bool check = false;
 };
 
 // Reads every drive of DriveMap::Get() in the map's order and puts the
-// listing into *out. True when every drive was read.
-bool ListDrives(const ListingOptions& options, std::string* out);
+// listing into *out. True when every drive was read. *findingBits, where
+// given, gathers CheckStatusBits (check_texts.h) of every drive's findings.
+bool ListDrives(const ListingOptions& options, std::string* out, int* findingBits = nullptr);

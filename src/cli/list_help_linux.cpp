@@ -4,7 +4,7 @@
 #include "cli/list_help.h"
 
 const char* const kListUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string ListHelpText()
 {
@@ -19,6 +19,10 @@ std::string ListHelpText()
            "Nothing is ever written.\n\n"
            "  --json        one JSON document instead of text\n"
            "  --containers  also list extended partitions and the links between EBRs\n"
+           "  --check       check each disk's tables instead: \"PATH: no problems\n"
+           "                found\", or the counts of errors, warnings and notes and a\n"
+           "                line per finding; the exit status adds 4 for an error, 8\n"
+           "                for a warning, 1 for a disk that could not be read whole\n"
            "  --no-udisks   never ask udisks2 for a disk this user may not open\n"
            "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
            "                table instead\n"

@@ -1,16 +1,19 @@
 // slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
 //
-//   slicewatcher-list [--json] [--containers] [--no-udisks] [--gpt] [--sector-size N]
-//                     [--demo | PATH...]
+//   slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt]
+//                     [--sector-size N] [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read whole, 1 when any was not (or
-// there was no drive at all), 2 for a usage error.
+// there was no drive at all), 2 for a usage error. With --check it is a bit
+// mask, as fsck's: 1 a drive was not read whole, 2 usage, 4 some drive has
+// an error finding, 8 some drive has a warning finding.
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/check_texts.h"
 #include "app/drive_args.h"
 #include "app/version.h"
 #include "cli/console_text.h"
@@ -32,6 +35,7 @@ namespace {
 struct Options : DriveArgs {
     bool json = false;
     bool containers = false;
+    bool check = false;
 };
 
 // False, with a message on stderr, for a usage error.
@@ -40,6 +44,7 @@ bool ParseOptions(int argc, char** argv, Options* opt)
     auto listOptions = [opt](int, const char* const* args, int i, std::string*) {
         bool* flag = std::strcmp(args[i], "--json") == 0         ? &opt->json
                      : std::strcmp(args[i], "--containers") == 0 ? &opt->containers
+                     : std::strcmp(args[i], "--check") == 0      ? &opt->check
                                                                  : nullptr;
         if (flag == nullptr)
             return 0;
@@ -89,14 +94,18 @@ int ListMain(int argc, char** argv)
     listing.json = opt.json;
     listing.containers = opt.containers;
     listing.gpt = opt.gpt;
+    listing.check = opt.check;
     std::string out;
-    if (!ListDrives(listing, &out))
+    int findingBits = 0;
+    if (!ListDrives(listing, &out, &findingBits))
         allRead = false;
     WriteText(stdout, out);
     if (std::fflush(stdout) != 0) {
         std::perror("slicewatcher-list: writing the output");
         return 1;
     }
+    if (opt.check)
+        return (allRead ? 0 : kCheckUnreadBit) | findingBits;
     return allRead ? 0 : 1;
 }
 

@@ -2,9 +2,11 @@
 // the N of "\\.\PhysicalDriveN", which has gaps where a disk is missing.
 #include <gtest/gtest.h>
 
+#include "app/check_texts.h"
 #include "cli/drive_listing.h"
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
+#include "partition/gpt_image.h"
 #include "partition/table_image.h"
 
 namespace {
@@ -137,6 +139,89 @@ TEST(DriveListing, AnImageClaimsThePhysicalSectorSizeItIsGiven)
         EXPECT_EQ(json.find(R"("code":"misaligned")") != std::string::npos, c.misaligned) << json;
     }
     DriveMap::Get().SetImagePhysicalSectorSize(0);
+    DriveMap::Get().SetEntries({});
+}
+
+// --check prints each drive's counts and findings after its path, says of
+// a drive that could not be read only that, and in the MBR view reads the
+// GPT behind an 0xEE entry for its own findings.
+TEST(DriveListing, ACheckListsEachDrivesFindings)
+{
+    MemoryDisk clean(4u << 20);
+    WriteSignature(clean.At(0));
+    WriteEntry(clean.At(0), 0, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+    MemoryDisk lostGpt(4u << 20);  // an 0xEE entry, and no GPT behind it
+    WriteSignature(lostGpt.At(0));
+    WriteEntry(lostGpt.At(0), 0, {.type = 0xEE, .relativeSectors = 1, .sectorCount = 8191, .absoluteStart = 1});
+    DriveEntry cleanEntry, lostEntry, missing;
+    ASSERT_TRUE(PublishMemoryDisk(clean, "clean", &cleanEntry));
+    ASSERT_TRUE(PublishMemoryDisk(lostGpt, "lost", &lostEntry));
+    missing.path = missing.openPath = "/nonexistent/slicewatcher-disk.img";
+    cleanEntry.number = 0;
+    lostEntry.number = 1;
+    missing.number = 2;
+    for (bool gpt : {false, true}) {
+        SCOPED_TRACE(gpt);
+        ASSERT_TRUE(DriveMap::Get().SetNumberedEntries({cleanEntry, lostEntry, missing}));
+        std::string text;
+        int bits = 0;
+        EXPECT_FALSE(ListDrives({.gpt = gpt, .check = true}, &text, &bits));
+        EXPECT_EQ(bits, kCheckErrorBit) << text;
+        EXPECT_EQ(text.rfind("clean: no problems found\nlost: 1 error, 0 warnings, 0 notes\n"
+                             "  error gpt-invalid: ", 0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("\n/nonexistent/slicewatcher-disk.img: could not be read\n"), std::string::npos) << text;
+        std::string json;
+        EXPECT_FALSE(ListDrives({.json = true, .gpt = gpt, .check = true}, &json));
+        EXPECT_EQ(json.rfind(R"({"schemaVersion":1,"drives":[)", 0), 0u) << json;
+        EXPECT_NE(json.find(R"("code":"gpt-invalid")"), std::string::npos) << json;
+    }
+    DriveMap::Get().SetEntries({});
+}
+
+// --check with --sector-size: a GPT written in 4096-byte sectors is a
+// sector-size-mismatch error read in 512-byte ones, and sound read in its
+// own size, given or found by auto.
+TEST(DriveListing, ACheckReadsInTheSectorSizeItIsGiven)
+{
+    GptImageLayout layout;
+    layout.sectorSize = 4096;
+    layout.diskSectors = 4096;  // 16 MiB
+    layout.entries.push_back({.slot = 0, .typeGuid = {1}, .partGuid = {2}, .firstLba = 256, .lastLba = 1279});
+    MemoryDisk disk;
+    WriteGptImage(MakeGptImage(layout), disk);
+    DriveEntry entry;
+    ASSERT_TRUE(PublishMemoryDisk(disk, "written for 4096", &entry));
+    entry.imageSectorSize = 0;  // read as an image file is: in the map's size
+    const struct {
+        std::uint32_t sectorSize;
+        bool autoSize;
+        int bits;
+        const char* text;
+    } kCases[] = {
+        // At 512 the 0xEE entry leads to no GPT (gpt-invalid), and says why.
+        {512, false, kCheckErrorBit,
+         "\n  error sector-size-mismatch: the partition table was written for 4096-byte sectors; read the image "
+         "with --sector-size 4096\n"},
+        {4096, false, 0, "written for 4096: no problems found\n"},
+        {512, true, 0, "written for 4096: no problems found\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.sectorSize + (c.autoSize ? 1 : 0));
+        DriveMap::Get().SetEntries({entry});
+        DriveMap::Get().SetImageSectorSize(c.sectorSize);
+        DriveMap::Get().SetImageSectorSizeAuto(c.autoSize);
+        for (bool gpt : {false, true}) {
+            std::string text;
+            int bits = 0;
+            EXPECT_TRUE(ListDrives({.gpt = gpt, .check = true}, &text, &bits));
+            EXPECT_EQ(bits, c.bits) << text;
+            EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        }
+    }
+    DriveMap::Get().SetImageSectorSize(512);
+    DriveMap::Get().SetImageSectorSizeAuto(false);
     DriveMap::Get().SetEntries({});
 }
 

@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sfdisk_agreement_test import loop_device, make_image, run  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
 import unittest_main  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
@@ -45,7 +46,7 @@ def attribute_words(hex_digits):
 def listing(path, *flags):
     """slicewatcher-list's JSON for one path, with its stderr and exit status."""
     out = run(LIST, "--json", *flags, path, check=False)
-    return json.loads(out.stdout)["drives"][0], out.stderr.decode(), out.returncode
+    return load_listing(out.stdout)["drives"][0], out.stderr.decode(), out.returncode
 
 
 def gpt_image(directory, name, size, script):

@@ -24,6 +24,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
+
 LIST = None
 TOOLS = ("losetup", "sfdisk", "partx", "addpart", "delpart", "resizepart")
 ADVICE = "the kernel still uses the old table: run partprobe, or reboot"
@@ -55,7 +58,7 @@ class LoopDevice:
 def kernel_findings(device):
     listed = subprocess.run([LIST, "--json", device], capture_output=True, text=True, timeout=60)
     assert listed.returncode == 0, listed.stderr
-    drive = json.loads(listed.stdout)["drives"][0]
+    drive = load_listing(listed.stdout)["drives"][0]
     return drive, [(f["code"], f["text"]) for f in drive["findings"] if f["code"].startswith("kernel-")]
 
 
@@ -112,7 +115,7 @@ class KernelView(unittest.TestCase):
         for extra in ([], ["--gpt"]):
             listed = subprocess.run([LIST, "--json", *extra, self.dev], capture_output=True, text=True,
                                     timeout=60)
-            codes = [f["code"] for f in json.loads(listed.stdout)["drives"][0]["findings"]
+            codes = [f["code"] for f in load_listing(listed.stdout)["drives"][0]["findings"]
                      if f["code"].startswith("kernel-")]
             self.assertEqual(codes, ["kernel-missing"], extra)
 
@@ -138,12 +141,12 @@ class WrittenForAnotherSectorSize(unittest.TestCase):
         expected = [(p["start"], p["size"]) for p in json.loads(run("sfdisk", "--json", loop.device))
                     ["partitiontable"]["partitions"]]
         view = ["--gpt"] if gpt_view else []
-        plain = json.loads(run(LIST, "--json", "--containers", *view, loop.image))["drives"][0]
+        plain = load_listing(run(LIST, "--json", "--containers", *view, loop.image))["drives"][0]
         self.assertEqual(plain["sectorSize"], 512)
         self.assertIn({"code": "sector-size-mismatch", "severity": "error", "partition": None,
                        "text": "the partition table was written for 4096-byte sectors; read the image with "
                                "--sector-size 4096"}, plain["findings"])
-        auto = json.loads(run(LIST, "--json", "--containers", "--sector-size", "auto", *view,
+        auto = load_listing(run(LIST, "--json", "--containers", "--sector-size", "auto", *view,
                               loop.image))["drives"][0]
         self.assertEqual(auto["sectorSize"], 4096)
         self.assertNotIn("sector-size-mismatch", [f["code"] for f in auto["findings"]])

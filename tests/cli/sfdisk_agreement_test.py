@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
 import unittest_main  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
@@ -66,7 +67,7 @@ def sfdisk_partitions(path):
 
 def slicewatcher(path, *flags):
     out = run(LIST, "--json", *flags, path)
-    return json.loads(out.stdout)["drives"][0]
+    return load_listing(out.stdout)["drives"][0]
 
 
 class AgainstSfdisk(unittest.TestCase):
@@ -202,7 +203,7 @@ class OnALoopDevice(unittest.TestCase):
                 self.assertEqual(sorted(p["lbaStart"] for p in ours["partitions"]),
                                  sorted(p["start"] for p in theirs if p["type"] != 5))
                 # Without paths the drive map finds the attached loop device.
-                listing = json.loads(run(LIST, "--json", check=False).stdout)
+                listing = load_listing(run(LIST, "--json", check=False).stdout)
                 self.assertIn(device, [d["path"] for d in listing["drives"]])
 
 

@@ -21,6 +21,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
+
 ARGS = None
 PAGE = 4096
 THIRD_EBR = (8192 + 2 * 4096) * 512  # seven.img: the EBRs lie 4096 sectors apart from 8192
@@ -104,7 +107,7 @@ class OnAFailingLoopDevice(unittest.TestCase):
     def listing(self, device, *flags):
         text = run(ARGS.list, *flags, device)
         as_json = run(ARGS.list, "--json", *flags, device)
-        return text, as_json, json.loads(as_json.stdout)["drives"][0]
+        return text, as_json, load_listing(as_json.stdout)["drives"][0]
 
     def test_an_unreadable_mbr(self):
         with faulty_disk(self, self.seven, *eio(0, PAGE)) as (device, _):

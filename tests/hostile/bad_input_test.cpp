@@ -297,16 +297,18 @@ TEST(NonUtf8Paths, StayExactAndTheJsonValid)
     ChildOptions python;
     python.argv = {"python3", "-c",
                    "import json, os, sys\n"
-                   "doc = json.load(open(sys.argv[1], encoding='utf-8', errors='strict'))\n"
+                   "sys.path.insert(0, sys.argv[2])\n"
+                   "from listing_schema import validate_listing\n"
+                   "doc = validate_listing(json.load(open(sys.argv[1], encoding='utf-8', errors='strict')))\n"
                    "for d in doc['drives']:\n"
                    "    print(os.fsencode(d['path']).hex(), d['error'] is None)\n",
-                   json};
+                   json, SLICEWATCHER_TESTS_DIR "/../support"};
     python.env = {"PYTHONUTF8=1"};
     ChildResult parsed;
     ASSERT_TRUE(RunChild(python, &parsed));
     if (parsed.exitStatus == 127)
         SKIP_OR_FAIL_IN_CI() << "python3 is not installed";
-    ASSERT_EQ(parsed.exitStatus, 0) << "not valid JSON: " << parsed.err;
+    ASSERT_EQ(parsed.exitStatus, 0) << "not valid JSON, or not as its schema says: " << parsed.err;
     auto hex = [](const std::string& bytes) {
         std::string out;
         char buf[3];

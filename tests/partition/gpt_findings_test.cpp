@@ -133,6 +133,12 @@ TEST(GptFindings, TheProtectiveEntryAndAHybridMbrAgainstTheGpt)
         {"0xFFFFFFFF sectors", [](Sector& m) { WriteLe32(MutableEntryAt(m, 0).sectorCount, 0xFFFFFFFF); }, {}},
         {"half the disk", [](Sector& m) { WriteLe32(MutableEntryAt(m, 0).sectorCount, 8000); },
          {FindingCode::PmbrSize}},
+        {"from LBA 2 to the end",
+         [](Sector& m) {
+             WriteLe32(MutableEntryAt(m, 0).relativeSectors, 2);
+             WriteLe32(MutableEntryAt(m, 0).sectorCount, 16382);
+         },
+         {FindingCode::PmbrNotLba1}},
         {"a hybrid entry of partition 2",
          [](Sector& m) {
              WriteEntry(m, 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 4096, .absoluteStart = 4096});

@@ -14,7 +14,6 @@ a udisks2 without OpenDevice, and descriptors that must be refused.
 Needs root (it makes a user, a group and loop devices); skips (77) only
 where the machine cannot do that, and never in CI."""
 
-import json
 import os
 import re
 import signal
@@ -28,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import udisks_daemons  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
 import unittest_main  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
@@ -147,7 +147,7 @@ class LentByUdisks(unittest.TestCase):
     def test_1_refused_json_carries_the_whole_reason(self):
         result = self.fixture.as_user([self.list, "--json", self.device])
         self.assertEqual(result.returncode, 1)
-        drive = json.loads(result.stdout)["drives"][0]
+        drive = load_listing(result.stdout)["drives"][0]
         self.assertEqual((drive["caption"], drive["error"]), (None, "%s %s" % (OPEN_FAILED, NOT_AUTHORISED)))
 
     def test_2_granted_both_programs_show_what_root_sees(self):
@@ -162,8 +162,8 @@ class LentByUdisks(unittest.TestCase):
             self.assertEqual(mine.stdout, roots.stdout)
         self.assertIn(b'"bytes":33554432', self.fixture.as_user([self.list, "--json", self.device]).stdout)
         # Found by the drive map rather than named: the same through udisks2.
-        mapped = json.loads(self.fixture.as_user([self.list, "--json"]).stdout)["drives"]
-        named = json.loads(self.fixture.as_root([self.list, "--json", self.device]).stdout)["drives"][0]
+        mapped = load_listing(self.fixture.as_user([self.list, "--json"]).stdout)["drives"]
+        named = load_listing(self.fixture.as_root([self.list, "--json", self.device]).stdout)["drives"][0]
         mine = next(d for d in mapped if d["path"] == self.device)
         self.assertEqual((mine["error"], mine["bytes"], mine["partitions"]),
                          (None, named["bytes"], named["partitions"]))

@@ -12,6 +12,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
+
 WINE, LIST_EXE, HOST_LIST = sys.argv[1:4]
 MiB = 1 << 20
 
@@ -117,14 +120,23 @@ class Agreement(unittest.TestCase):
         self.assertEqual(win[0], host[0], f"exit status; stderr: {win[2]!r}")
         self.assertEqual(err, host[2])
         self.assertEqual(out, host[1])
+        if "--json" in options:
+            load_listing(win[1])
         return host
 
     def test_json(self):
         host = self.compare(["--json"])
         self.assertEqual(host[0], 1)  # the missing file and the short ones
-        drives = json.loads(host[1])["drives"]
+        drives = load_listing(host[1])["drives"]
         self.assertEqual(len(drives), len(self.images))
         self.assertGreater(len(drives[0]["partitions"]), 4, "the logical partitions were read")
+
+    def test_check(self):
+        # The same lines and the same bit mask of an exit status.
+        host = self.compare(["--check"])
+        self.assertTrue(host[0] & 1, "the missing file")
+        self.compare(["--check", "--gpt"])
+        self.compare(["--check", "--json"])
 
     def test_json_with_containers(self):
         self.compare(["--json", "--containers"])

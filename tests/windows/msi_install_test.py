@@ -11,7 +11,6 @@ Usage: msi_install_test.py TEST WINE MSI VERSION PRODUCT_CODE LIST_EXE WINDOW_EX
                            CMAKE -DNAME=VALUE... MAKE_MSI_SCRIPT
 TEST names the test method to run."""
 
-import json
 import os
 import shutil
 import subprocess
@@ -19,6 +18,9 @@ import sys
 import tempfile
 import unittest
 import uuid
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
 
 TEST, WINE, MSI, VERSION, PRODUCT_CODE, LIST_EXE, WINDOW_EXE, README, LICENSE = sys.argv[1:10]
 MAKE_MSI, MAKE_MSI_SCRIPT = sys.argv[10:-1], sys.argv[-1]
@@ -250,7 +252,7 @@ class MsiPackage(unittest.TestCase):
         image = windows_path(self.disk_image())
         installed = wine(installed_list, "--json", image)
         self.assertEqual(installed[0], 0, installed[2])
-        partitions = json.loads(installed[1])["drives"][0]["partitions"]
+        partitions = load_listing(installed[1])["drives"][0]["partitions"]
         self.assertEqual(len(partitions), 2, installed[1])
         self.assertEqual(installed, wine(LIST_EXE, "--json", image), "the installed tool and the built one differ")
 

@@ -34,6 +34,8 @@ function(slicewatcher_windows_resources target)
     sw_read_source_value(${SW_APP_DIR}/resources.cpp "RegisterString\\(IDS_ABOUTBOX, \"([^\"]*)\"\\)" SW_ABOUTBOX_TEXT)
     sw_read_source_value(${SW_APP_DIR}/resources.h "IDS_GPTVIEW = ([0-9]+);" SW_IDS_GPTVIEW)
     sw_read_source_value(${SW_APP_DIR}/resources.cpp "RegisterString\\(IDS_GPTVIEW, \"([^\"]*)\"\\)" SW_GPTVIEW_TEXT)
+    sw_read_source_value(${SW_APP_DIR}/resources.h "IDS_CHECKDISK = ([0-9]+);" SW_IDS_CHECKDISK)
+    sw_read_source_value(${SW_APP_DIR}/resources.cpp "RegisterString\\(IDS_CHECKDISK, \"([^\"]*)\"\\)" SW_CHECKDISK_TEXT)
     find_package(Python3 COMPONENTS Interpreter REQUIRED)
     set(SW_ICON "${out}/slicewatcher.ico")
     add_custom_command(OUTPUT ${SW_ICON}

@@ -1,4 +1,4 @@
-// The window's system menu on Windows is the real one: the program's two
+// The window's system menu on Windows is the real one: the program's
 // items follow the system's own, a choice arrives as WM_SYSCOMMAND, and the
 // GPT view's check mark shows in the real menu.
 #include <windows.h>
@@ -42,17 +42,19 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
 {
     ASSERT_TRUE(UseDrives({DiskWith(1ull << 30, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096}})}));
     std::string aboutCaption;
-    RunMainDialog([&](HWND dlg) {
+    DialogRun run = RunMainDialog([&](HWND dlg) {
         HMENU menu = ::GetSystemMenu(dlg, FALSE);
         ASSERT_NE(menu, nullptr);
         const int count = ::GetMenuItemCount(menu);
         // The system's own items come first (Close among them), then ours.
         EXPECT_NE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
-        EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_GPTVIEW);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_ABOUTBOX);
-        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 3), MF_BYPOSITION) & MF_SEPARATOR);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_CHECKDISK);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_GPTVIEW);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_ABOUTBOX);
+        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 4), MF_BYPOSITION) & MF_SEPARATOR);
         EXPECT_EQ(Find(dlg, IDM_ABOUTBOX).text, "&About Slicewatcher...");
         EXPECT_EQ(Find(dlg, IDM_GPTVIEW).text, "Show &GPT Partitions");
+        EXPECT_EQ(Find(dlg, IDM_CHECKDISK).text, "Chec&k Disk...");
         EXPECT_FALSE(Find(dlg, IDM_GPTVIEW).state & MF_CHECKED);
 
         ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_GPTVIEW));
@@ -66,8 +68,12 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
         });
         // As the menu sends it: the command with the system's low bits.
         ::SendMessageA(dlg, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        ::SendMessageA(dlg, WM_SYSCOMMAND, IDM_CHECKDISK, 0);
     });
     EXPECT_EQ(aboutCaption, "About Slicewatcher");
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, "Checks of Physical Disk 0");
+    EXPECT_EQ(run.boxes[0].text, "No problems found.");
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""slicewatcher-list --check against sfdisk --verify and sgdisk -v, on layouts
+that the tools make themselves (and then grow, shrink or damage as a disk
+would be): wherever a tool finds a problem, --check reports an error or a
+warning, and on a layout that both call clean it reports none. The catalogue
+calls two things problems that the tools do not: a hybrid MBR, and an
+extended container that ends past the disk while its logical partitions fit.
+Usage: check_oracle_test.py LIST_BIN"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sfdisk_agreement_test import make_image, run  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from listing_schema import load_listing  # noqa: E402
+import unittest_main  # noqa: E402
+
+LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
+MiB = 1 << 20
+
+# What the tools say of a problem. sfdisk --verify exits with 0 whatever it
+# finds; it counts some problems ("1 error detected") and only prints others.
+# Its "PMBR size mismatch" is the catalogue's pmbr-size, a note.
+SFDISK_PROBLEM = re.compile(r"\b[1-9][0-9]* errors? detected|corrupt|not on the end|greater than the maximum")
+# Its "Warning: There is a gap" after the array is about sfdisk's 1 MiB
+# alignment, not a fault.
+SGDISK_PROBLEM = re.compile(r"Identified [0-9]+ problems|Warning!|Invalid CRC|Caution|ERROR")
+
+
+def sfdisk_problem(path):
+    out = run("sfdisk", "--verify", path, check=False)
+    text = (out.stdout + out.stderr).decode()
+    return bool(SFDISK_PROBLEM.search(text)), text
+
+
+def sgdisk_problem(path):
+    # sgdisk -v reads only; its "kernel is still using the old table" is
+    # about writing and never printed here.
+    out = run("sgdisk", "-v", path, check=False)
+    text = (out.stdout + out.stderr).decode()
+    return bool(SGDISK_PROBLEM.search(text)) or out.returncode != 0, text
+
+
+def check(path, *flags):
+    """--check's text, its exit status, and the findings of --check --json."""
+    text = run(LIST, "--check", *flags, path, check=False)
+    as_json = run(LIST, "--check", "--json", *flags, path, check=False)
+    findings = load_listing(as_json.stdout)["drives"][0]["findings"]
+    return text.stdout.decode(), text.returncode, findings
+
+
+def damage(path, offset, data=b"\0\0\0\0"):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        f.write(data)
+
+
+def resize(path, size):
+    with open(path, "r+b") as f:
+        f.truncate(size)
+
+
+class CheckAgreesWithTheTools(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="slicewatcher-check-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    def setUp(self):
+        for tool in ("sfdisk", "sgdisk"):
+            if shutil.which(tool) is None:
+                self.skipTest(tool + " is not installed")
+
+    def image(self, name, size, script):
+        return make_image(self.dir, name, size, script)
+
+    def gpt(self, name, size=64 * MiB):
+        return self.image(name, size, "label: gpt\n,8M\n,8M\n,16M\n")
+
+    def layouts(self):
+        """(name, path, views, difference, tools_find): difference names
+        the finding that the catalogue reports where the tools see nothing,
+        else None; tools_find says whether the tools find a problem, so that
+        a change in what they print cannot empty the test."""
+        mbr = "label: dos\n,8M\n,8M\n,8M\n,,E\n,4M\n,4M\n"
+        out = [("mbr", self.image("mbr.img", 64 * MiB, mbr), [()], None, False),
+               ("mbr, old DOS starts", self.image("dos.img", 64 * MiB, "label: dos\nstart=63,size=16002\n"
+                                                   "start=16065,size=16065,bootable\n"), [()], None, False),
+               ("gpt", self.gpt("gpt.img"), [(), ("--gpt",)], None, False)]
+        # Cut short after partitioning: primaries and the container past the end.
+        cut = self.image("cut.img", 64 * MiB, mbr)
+        resize(cut, 16 * MiB)
+        out.append(("mbr cut to 16 MiB", cut, [()], None, True))
+        # Cut so that only the container's unused tail is past the end.
+        tail = self.image("tail.img", 64 * MiB, mbr)
+        resize(tail, 40 * MiB)
+        out.append(("extended container past the end", tail, [()], "past-end", False))
+        grown = self.gpt("grown.img")
+        resize(grown, 164 * MiB)  # truncate -s +100M
+        out.append(("gpt grown by 100 MiB", grown, [(), ("--gpt",)], None, True))
+        shrunk = self.gpt("shrunk.img")
+        resize(shrunk, 60 * MiB)
+        out.append(("gpt shrunk", shrunk, [(), ("--gpt",)], None, True))
+        primary = self.gpt("primary-crc.img")
+        damage(primary, 512 + 16)  # the primary header's own CRC
+        out.append(("gpt primary header damaged", primary, [(), ("--gpt",)], None, True))
+        array = self.gpt("array.img")
+        damage(array, 2 * 512 + 56, b"X")  # a name in the primary array
+        out.append(("gpt primary array damaged", array, [(), ("--gpt",)], None, True))
+        backup = self.gpt("backup-crc.img")
+        damage(backup, 64 * MiB - 512 + 16)  # the backup header's own CRC
+        out.append(("gpt backup header damaged", backup, [(), ("--gpt",)], None, True))
+        hybrid = self.gpt("hybrid.img")
+        subprocess.run(["sgdisk", "-h", "1:2", hybrid], capture_output=True, timeout=60, check=True)
+        out.append(("hybrid mbr", hybrid, [(), ("--gpt",)], "hybrid-mbr", False))
+        return out
+
+    def test_a_problem_the_tools_find_is_an_error_or_warning(self):
+        for name, path, views, difference, tools_find in self.layouts():
+            is_gpt = "gpt" in name or "hybrid" in name
+            found, said = sfdisk_problem(path)
+            if is_gpt:
+                sg_found, sg_said = sgdisk_problem(path)
+                found, said = found or sg_found, said + sg_said
+            self.assertEqual(found, tools_find, "%s: the tools said:\n%s" % (name, said))
+            for view in views:
+                with self.subTest(layout=name, view=view):
+                    text, status, findings = check(path, *view)
+                    serious = [f["code"] for f in findings if f["severity"] != "note"]
+                    self.assertFalse(status & 1, text)
+                    # The exit status says what the findings say.
+                    self.assertEqual(bool(status & 4), any(f["severity"] == "error" for f in findings), text)
+                    self.assertEqual(bool(status & 8), any(f["severity"] == "warning" for f in findings), text)
+                    if found:
+                        self.assertTrue(serious, "the tools found a problem:\n%s\n--check:\n%s" % (said, text))
+                    elif difference is not None:
+                        self.assertEqual(set(serious), {difference}, text)
+                    else:
+                        self.assertEqual(serious, [], "the tools call it clean:\n%s\n--check:\n%s" % (said, text))
+                        self.assertTrue(text.endswith(": no problems found\n") or "0 errors, 0 warnings" in text,
+                                        text)
+
+    def test_a_grown_gpt_is_a_misplaced_backup_not_an_invalid_one(self):
+        grown = self.gpt("grown-only.img")
+        resize(grown, 164 * MiB)
+        for view in ((), ("--gpt",)):
+            with self.subTest(view=view):
+                text, status, findings = check(grown, *view)
+                codes = [f["code"] for f in findings]
+                self.assertIn("gpt-backup-misplaced", codes, text)
+                self.assertNotIn("gpt-backup-invalid", codes, text)
+                self.assertEqual(status, 8, text)
+                self.assertIn("\n  warning gpt-backup-misplaced: ", text)
+
+
+if __name__ == "__main__":
+    unittest_main.main()

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""docs/slicewatcher-list.schema.json is a valid JSON Schema 2020-12 that
+every form of slicewatcher-list's JSON follows (the sample disks in both
+views, with containers, a check, a drive that cannot be read), and that
+rejects documents that break it.
+Usage: listing_schema_test.py LIST_BIN"""
+
+import copy
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import jsonschema  # noqa: E402
+from listing_schema import load_listing, validate_listing  # noqa: E402
+import unittest_main  # noqa: E402
+
+LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
+
+
+def listed(*args):
+    return subprocess.run([LIST, "--json", *args], capture_output=True, timeout=60).stdout
+
+
+class ListingSchema(unittest.TestCase):
+    def test_every_form_of_the_output_follows_it(self):
+        for args in ([], ["--gpt"], ["--containers"], ["--gpt", "--containers"], ["--check"],
+                     ["--check", "--gpt"]):
+            with self.subTest(args=args):
+                doc = load_listing(listed("--demo", *args))
+                self.assertEqual(doc["schemaVersion"], 1)
+        doc = load_listing(listed("/nonexistent/slicewatcher-disk.img"))
+        self.assertIsNone(doc["drives"][0]["bytes"])
+
+    def test_it_rejects_what_breaks_it(self):
+        mbr = load_listing(listed("--demo"))
+        gpt = load_listing(listed("--demo", "--gpt"))
+        mbr_drive = next(d for d in mbr["drives"] if d["table"] == "mbr")
+
+        def without_version(doc):
+            del doc["schemaVersion"]
+
+        def unknown_code(doc):
+            doc["drives"][0]["findings"].append(
+                {"code": "no-such-code", "severity": "error", "partition": None, "text": "x"})
+
+        def gpt_entry_in_an_mbr_drive(doc):
+            drive = next(d for d in doc["drives"] if d["table"] == "mbr")
+            drive["partitions"].append(copy.deepcopy(gpt["drives"][0]["partitions"][0]))
+
+        def key_missing(doc):
+            del doc["drives"][0]["findings"]
+
+        def key_added(doc):
+            doc["drives"][0]["partitions"][0]["extra"] = 1
+
+        self.assertTrue(mbr_drive["partitions"])
+        for change in (without_version, unknown_code, gpt_entry_in_an_mbr_drive, key_missing, key_added):
+            with self.subTest(change=change.__name__):
+                doc = copy.deepcopy(mbr)
+                change(doc)
+                with self.assertRaises(jsonschema.ValidationError):
+                    validate_listing(doc)
+
+
+if __name__ == "__main__":
+    unittest_main.main()
