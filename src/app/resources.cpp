@@ -68,5 +68,6 @@ void RegisterAppResources()
     RegisterDialogTemplate(&kMainDialogTemplate);
     RegisterString(IDS_ABOUTBOX, "&About Slicewatcher...");
     RegisterString(IDS_GPTVIEW, "Show &GPT Partitions");
+    RegisterString(IDS_OPENIMAGE, "&Open Image...");
     RegisterMainIcon();
 }

@@ -19,6 +19,7 @@
 #include "ui/gdi.h"
 #include "ui/icon.h"
 #include "ui/menu.h"
+#include "ui/shell_services.h"
 #include "ui/string_table.h"
 
 BEGIN_MESSAGE_MAP(CSlicewatcherDlg, CDialog)
@@ -31,6 +32,9 @@ BEGIN_MESSAGE_MAP(CSlicewatcherDlg, CDialog)
     ON_MESSAGE(WM_USER_HOVER, &CSlicewatcherDlg::OnHoverPartition)
     ON_BN_CLICKED(IDC_REPRESENT, &CSlicewatcherDlg::OnRepresent)
     ON_CBN_SELCHANGE(IDC_DRIVES, &CSlicewatcherDlg::OnRepresent)
+    ON_MESSAGE(WM_DROPFILES, &CSlicewatcherDlg::OnDropFiles)
+    ON_MESSAGE(WM_USER_DISKEVENTS, &CSlicewatcherDlg::OnDiskEvents)
+    ON_MESSAGE(WM_DEVICECHANGE, &CSlicewatcherDlg::OnDeviceChange)
 END_MESSAGE_MAP()
 
 namespace {
@@ -84,6 +88,9 @@ BOOL CSlicewatcherDlg::OnInitDialog()
             systemMenu->AppendMenu(MF_SEPARATOR);
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutText.c_str());
         }
+        std::string openText;
+        if (LoadStringResource(IDS_OPENIMAGE, &openText) && !openText.empty())
+            systemMenu->AppendMenu(MF_STRING, IDM_OPENIMAGE, openText.c_str());
         // The GPT view's switch sits beside the About item.
         std::string gptText;
         if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
@@ -96,6 +103,16 @@ BOOL CSlicewatcherDlg::OnInitDialog()
 
     EnumeratePhysicalDrives();
     SetupBars();
+
+    // Image files dropped on the window become drives; disks that come and
+    // go change the list when it is the machine's own.
+    ui::DragAcceptFiles(m_hWnd, true);
+    if (DriveMap::Get().ListsSystemDrives()) {
+        m_diskEvents = OpenDiskEventSource();
+        if (m_diskEvents == nullptr || !ui::WatchDescriptor(m_hWnd, m_diskEvents->Descriptor(), WM_USER_DISKEVENTS))
+            m_diskEvents.reset();
+        ui::RegisterDiskNotifications(m_hWnd);
+    }
 
     if (!IsNtFamily(platform::GetVersion())) {
         ShowError("This program can only run on Windows NT");
@@ -286,9 +303,113 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         about.DoModal();
     } else if ((id & 0xFFF0) == IDM_GPTVIEW) {
         SetGptView(!m_gptView);
+    } else if ((id & 0xFFF0) == IDM_OPENIMAGE) {
+        OnOpenImage();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
+}
+
+void CSlicewatcherDlg::OnOpenImage()
+{
+    std::string path;
+    if (ui::ChooseOpenFile(m_hWnd, "Open Image", &path))
+        OpenImages({path});
+}
+
+LRESULT CSlicewatcherDlg::OnDropFiles(WPARAM paths, LPARAM)
+{
+    if (paths != 0)
+        OpenImages(*reinterpret_cast<const std::vector<std::string>*>(paths));
+    return 0;
+}
+
+void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
+{
+    DriveMap& map = DriveMap::Get();
+    int shown = -1;
+    for (const std::string& path : paths) {
+        int drive = -1;
+        if (!map.AddPath(path, &drive)) {
+            ShowError(FormatText("%s: not opened, at most %d drives are shown", path.c_str(), kMaxDrives).c_str());
+            break;  // the next ones would not fit either
+        }
+        if (!DriveOpens(drive)) {
+            // Read at once, while errno still belongs to this file.
+            const std::string cause = OpenFailureCause(errno);
+            map.Remove(drive);
+            ShowError(FormatText("%s: %s", path.c_str(), cause.c_str()).c_str());
+            continue;
+        }
+        shown = drive;
+    }
+    if (shown < 0)
+        return;
+    EnumeratePhysicalDrives();
+    if (SelectDrive(shown))
+        OnRepresent();
+}
+
+bool CSlicewatcherDlg::SelectDrive(int drive)
+{
+    for (int pos = 0; pos < m_drives.GetCount(); ++pos) {
+        if (static_cast<int>(m_drives.GetItemData(pos)) == drive) {
+            m_drives.SetCurSel(pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT CSlicewatcherDlg::OnDiskEvents(WPARAM, LPARAM)
+{
+    if (m_diskEvents != nullptr && m_diskEvents->TakeWholeDiskEvents())
+        RereadDriveList();
+    return 0;
+}
+
+LRESULT CSlicewatcherDlg::OnDeviceChange(WPARAM event, LPARAM)
+{
+    // Other events (a configuration change, a query) change no disk; the
+    // event's record is not read, so a notice sent by anyone is only a
+    // reason to look again.
+    if (event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE)
+        RereadDriveList();
+    return TRUE;
+}
+
+void CSlicewatcherDlg::RereadDriveList()
+{
+    // The drive shown is known by its path: its number may change.
+    std::string shownPath;
+    const int sel = m_drives.GetCurSel();
+    if (sel != CB_ERR) {
+        if (const DriveEntry* drive = DriveMap::Get().Find(static_cast<int>(m_drives.GetItemData(sel))))
+            shownPath = drive->path;
+    }
+    DriveMap& map = DriveMap::Get();
+    if (!map.RescanSystemDrives())
+        return;
+    EnumeratePhysicalDrives();
+    for (const DriveEntry& drive : map.Entries()) {
+        if (!shownPath.empty() && drive.path == shownPath && SelectDrive(drive.number))
+            return;  // still there: the bar shows it as it is
+    }
+    if (m_drives.GetCount() > 0) {
+        m_drives.SetCurSel(0);
+        OnRepresent();
+        return;
+    }
+    // The last disk went: nothing left to show.
+    m_reader.partitions.clear();
+    m_tables = DriveTables{};
+    m_barItems.clear();
+    m_drawBar.SetItems(nullptr, 0);
+    m_drawBar.Init();
+    m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    SetWindowText("Slicewatcher");
+    if (CWnd* details = GetDlgItem(IDC_PARTINFO))
+        details->SetWindowText("");
 }
 
 void CSlicewatcherDlg::OnAbout()

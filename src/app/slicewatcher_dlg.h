@@ -5,12 +5,14 @@
 // check item of the window menu), those of a disk's GUID partition table.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/draw_bar.h"
 #include "app/drive_report.h"
 #include "controls/history_bar.h"
+#include "disk/disk_events.h"
 #include "partition/partition_table_reader.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
@@ -20,6 +22,8 @@
 // into the caption for any sender (the bar's click message is left off).
 inline constexpr UINT WM_USER_SELECT = WM_USER + 1;
 inline constexpr UINT WM_USER_HOVER = WM_USER + 2;
+// The disk layer's notices of disks that come and go are waiting (Linux).
+inline constexpr UINT WM_USER_DISKEVENTS = WM_USER + 3;
 
 class CSlicewatcherDlg : public CDialog {
 public:
@@ -42,6 +46,15 @@ protected:
     void OnRepresent();
     LRESULT OnHoverPartition(WPARAM index, LPARAM);
     LRESULT OnSelectPartition(WPARAM index, LPARAM);
+    // The Open Image item: the platform's file dialog, and the file chosen
+    // becomes the next drive, shown at once.
+    void OnOpenImage();
+    // Files dropped on the window: each becomes a drive, the last one shown.
+    LRESULT OnDropFiles(WPARAM paths, LPARAM);
+    // A disk came or went: udev's notices (Linux), the window system's
+    // WM_DEVICECHANGE (Windows).
+    LRESULT OnDiskEvents(WPARAM, LPARAM);
+    LRESULT OnDeviceChange(WPARAM event, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
@@ -52,6 +65,14 @@ private:
     bool OfferSampleDisk();
     void SetupBars();
     void ShowError(const char* text);
+    // Adds these image files as drives and shows the last one that opened;
+    // says why of each that could not be added.
+    void OpenImages(const std::vector<std::string>& paths);
+    // Reads the machine's disks again: the drive shown stays shown if it is
+    // still there, else the first drive is shown.
+    void RereadDriveList();
+    // Selects the list entry of this drive; false when it is not listed.
+    bool SelectDrive(int drive);
     // Turns the GPT view on or off, checks the menu item to match and
     // represents the current drive again.
     void SetGptView(bool on);
@@ -71,4 +92,5 @@ private:
     bool m_gptView = false;
     std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
     DriveTables m_tables;  // the GPT view's table, when the last drive read had one
+    std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
 };

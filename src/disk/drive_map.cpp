@@ -78,8 +78,9 @@ int DriveMap::FreeNumber() const
 
 bool DriveMap::AddPath(const std::string& path, int* number)
 {
-    for (const DriveEntry& entry : entries) {
+    for (DriveEntry& entry : entries) {
         if (entry.path == path && entry.openPath == path) {
+            entry.kept = true;  // the user asked for it now
             *number = entry.number;
             return true;
         }
@@ -92,6 +93,17 @@ bool DriveMap::AddPath(const std::string& path, int* number)
               [](const DriveEntry& a, const DriveEntry& b) { return a.number < b.number; });
     *number = free;
     return true;
+}
+
+bool DriveMap::Remove(int driveNumber)
+{
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->number == driveNumber) {
+            entries.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DriveMap::RescanSystemDrives()

@@ -57,6 +57,9 @@ public:
     // *number gets the drive's number. False (map unchanged) when the map
     // holds kMaxDrives drives already.
     bool AddPath(const std::string& path, int* number);
+    // Takes the drive with this number out of the map (an image that did
+    // not open); false when there is none.
+    bool Remove(int driveNumber);
     // Replaces the map with these entries (at most kMaxDrives are kept),
     // numbered 0, 1, ... in the order given.
     void SetEntries(std::vector<DriveEntry> entries);

@@ -211,12 +211,15 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
         ui::EndDialog(about, IDOK);
     };
     RunMainDialog([&](HWND dlg) {
-        // A separator, the About item, then the GPT view's switch beside it.
+        // A separator, the About item, the Open Image item and the GPT
+        // view's switch beside them.
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 3u);
-        EXPECT_EQ(menu[menu.size() - 3].flags & MF_SEPARATOR, MF_SEPARATOR);
-        EXPECT_EQ(menu[menu.size() - 2].id, IDM_ABOUTBOX);
-        EXPECT_EQ(menu[menu.size() - 2].text, "&About Slicewatcher...");
+        ASSERT_GE(menu.size(), 4u);
+        EXPECT_EQ(menu[menu.size() - 4].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu[menu.size() - 3].id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[menu.size() - 3].text, "&About Slicewatcher...");
+        EXPECT_EQ(menu[menu.size() - 2].id, IDM_OPENIMAGE);
+        EXPECT_EQ(menu[menu.size() - 2].text, "&Open Image...");
         EXPECT_EQ(menu.back().id, IDM_GPTVIEW);
 
         PostWhenShown(checkAbout);
@@ -250,7 +253,8 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
             EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
         });
-        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "Show &GPT Partitions"}));
+        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "&Open Image...",
+                                                   "Show &GPT Partitions"}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
         EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
     }

@@ -113,7 +113,12 @@ TEST(DriveNumbers, AnAddedImageTakesTheLowestFreeNumber)
             ASSERT_NE(map.Find(number), nullptr);
             EXPECT_EQ(map.Find(number)->path, c.path);
             EXPECT_EQ(map.Find(number)->openPath, c.path);
+            EXPECT_TRUE(map.Find(number)->kept);
+            EXPECT_TRUE(map.Remove(number));
+            EXPECT_EQ(map.Find(number), nullptr);
+            EXPECT_EQ(map.Count(), c.count - 1);
         }
+        EXPECT_FALSE(map.Remove(kMaxDrives)) << "no such drive";
     }
 }
 

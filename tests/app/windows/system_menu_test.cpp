@@ -49,9 +49,11 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
         // The system's own items come first (Close among them), then ours.
         EXPECT_NE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
         EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_GPTVIEW);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_ABOUTBOX);
-        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 3), MF_BYPOSITION) & MF_SEPARATOR);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_OPENIMAGE);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_ABOUTBOX);
+        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 4), MF_BYPOSITION) & MF_SEPARATOR);
         EXPECT_EQ(Find(dlg, IDM_ABOUTBOX).text, "&About Slicewatcher...");
+        EXPECT_EQ(Find(dlg, IDM_OPENIMAGE).text, "&Open Image...");
         EXPECT_EQ(Find(dlg, IDM_GPTVIEW).text, "Show &GPT Partitions");
         EXPECT_FALSE(Find(dlg, IDM_GPTVIEW).state & MF_CHECKED);
 
