@@ -55,7 +55,8 @@ std::string ShownPath(HWND dlg)
 TEST(OpenImage, TheChosenFileBecomesTheNextDriveShownAtOnce)
 {
     TempDir dir;
-    const std::string image = Image(dir, "chosen.img", 5);
+    // The file dialog answers with the platform's own separators.
+    const std::string image = std::filesystem::path(Image(dir, "chosen.img", 5)).make_preferred().string();
     ASSERT_TRUE(UseDrives({LinuxDisk(3 * kMiB)}));
     DialogRun run = RunMainDialog([&](HWND dlg) {
         ASSERT_EQ(Caption(dlg), CaptionOf("Physical Disk 0", 3));

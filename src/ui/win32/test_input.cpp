@@ -159,15 +159,22 @@ bool AnswerFileDialog(const std::string& path)
         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return true;
     }
-    // The file name box: a combo box (cmb13) in the Explorer-style dialog,
-    // an edit (edt1) in the older one. Typed there, then Open.
-    HWND name = ::GetDlgItem(dialog, 0x47C);
-    if (name == nullptr)
-        name = ::GetDlgItem(dialog, 0x480);
-    if (name == nullptr)
+    // The file name box: a combo box (cmb13) or an edit (edt1), whichever
+    // the dialog shows (Windows' Explorer-style dialog, Wine's, the older
+    // one). Typed there, then Open.
+    // Typed as a Windows user types a path: with backslashes.
+    std::wstring text = win32backend::Wide(path);
+    std::replace(text.begin(), text.end(), L'/', L'\\');
+    bool typed = false;
+    for (int id : {0x47C, 0x480}) {
+        HWND name = ::GetDlgItem(dialog, id);
+        if (name != nullptr && ::IsWindowVisible(name)) {
+            ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            typed = true;
+        }
+    }
+    if (!typed)
         return false;
-    const std::wstring text = win32backend::Wide(path);
-    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return true;
 }

@@ -15,7 +15,7 @@ for exe in "$window" "$list"; do
   echo "$exe imports:" $imports
   for dll in $imports; do
     case "$dll" in
-    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | OLE32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
+    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | COMDLG32.DLL | OLE32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
     *) fail "$exe imports $dll" ;;
     esac
   done
