@@ -125,19 +125,25 @@ BOOL CSlicewatcherDlg::OnInitDialog()
     return TRUE;
 }
 
-void CSlicewatcherDlg::EnumeratePhysicalDrives()
+void CSlicewatcherDlg::EnumeratePhysicalDrives(bool knownOnly)
 {
     m_drives.ResetContent();
     m_unopened.clear();
+    std::map<std::string, bool> opens;
     // The probe opens each drive read-only and closes it at once. It goes
     // straight to the Linux backend, as the Windows probe went straight to
     // the device, so the list shows what the drive map holds whatever
     // backend the holder would pick.
     for (int n = 0; n < kMaxDrives; ++n) {
-        if (!DriveOpens(n)) {
+        const DriveEntry* drive = DriveMap::Get().Find(n);
+        const auto known = knownOnly && drive != nullptr ? m_opens.find(drive->path) : m_opens.end();
+        const bool opened = known != m_opens.end() ? known->second : DriveOpens(n);
+        if (drive != nullptr)
+            opens[drive->path] = opened;
+        if (!opened) {
             // The reason is read at once, while errno and the answer of
             // udisks2 still belong to this drive.
-            if (const DriveEntry* drive = DriveMap::Get().Find(n))
+            if (drive != nullptr && known == m_opens.end())
                 m_unopened.push_back(drive->path + ": " + OpenFailureCause(errno));
             continue;
         }
@@ -145,6 +151,7 @@ void CSlicewatcherDlg::EnumeratePhysicalDrives()
         if (pos != CB_ERR)
             m_drives.SetItemData(pos, static_cast<UINT_PTR>(n));
     }
+    m_opens = std::move(opens);
     if (m_drives.GetCount() > 0)
         m_drives.SetCurSel(0);
 }
@@ -390,7 +397,7 @@ void CSlicewatcherDlg::RereadDriveList()
     DriveMap& map = DriveMap::Get();
     if (!map.RescanSystemDrives())
         return;
-    EnumeratePhysicalDrives();
+    EnumeratePhysicalDrives(true);
     for (const DriveEntry& drive : map.Entries()) {
         if (!shownPath.empty() && drive.path == shownPath && SelectDrive(drive.number))
             return;  // still there: the bar shows it as it is

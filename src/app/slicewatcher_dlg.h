@@ -5,6 +5,7 @@
 // check item of the window menu), those of a disk's GUID partition table.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void EnumeratePhysicalDrives();
+    // Fills the drive list with the drives of the map that open. With
+    // knownOnly, a path the list was made from before keeps the answer it
+    // had then, and only new ones are opened: a disk that did not open may
+    // have been asked of udisks2, whose question to the user must not come
+    // back with every disk that comes and goes.
+    void EnumeratePhysicalDrives(bool knownOnly = false);
     // When no drive opened: says why and what would open one, and shows the
     // sample disk instead if the user wants it. True when it does.
     bool OfferSampleDisk();
@@ -82,6 +88,8 @@ private:
     HICON m_hIcon;
     // "PATH: REASON" for each drive of the drive map that did not open.
     std::vector<std::string> m_unopened;
+    // Whether each path of the drive map opened, when the list was last made.
+    std::map<std::string, bool> m_opens;
     CComboBox m_drives;
     CMyDrawBar m_drawBar;
     CMyHistoryBar m_historyBar;

@@ -123,6 +123,19 @@ TEST(DisksThatComeAndGo, TheListFollowsTheMachinesDisks)
             paths.push_back(drive.path);
         EXPECT_EQ(paths, (std::vector<std::string>{machine.dev.File("sda"), machine.dev.File("sdb"), image}));
 
+        // A disk listed before is not opened again when another comes: it
+        // may have been asked of udisks2, which asks the user. Its device
+        // taken away (the disk still in /sys/block), it keeps its place.
+        std::filesystem::remove(machine.dev.File("sdb"));
+        machine.Attach("sde", 5);
+        notice('d');
+        uitest::PumpEvents();
+        EXPECT_EQ(list.GetCount(), 4) << "sdb was opened again";
+        machine.Detach("sde");
+        notice('d');
+        uitest::PumpEvents();
+        ASSERT_EQ(list.GetCount(), 3);
+
         // The window system's notice (WM_DEVICECHANGE) makes it look too.
         machine.Attach("sdc", 3);
         CWnd::FromHandle(dlg)->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
