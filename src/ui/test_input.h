@@ -41,8 +41,9 @@ void WhenFileDialogOpens(std::function<void()> then);
 // the dialog when path is empty. False when no file dialog is open.
 bool AnswerFileDialog(const std::string& path);
 // Files dragged from a file manager and dropped at (x, y) of the window's
-// client area: the drag enters and the files drop where a widget that
-// accepts drops takes them. False when nothing took the drop.
+// client area: the drag enters and the files drop on the window under the
+// point or the nearest of its parents that accepts drops. False when
+// nothing took the drop.
 bool DropFiles(HWND window, int x, int y, const std::vector<std::string>& paths);
 // The open list of a drop-down list box: its outer height in pixels, the
 // height of one entry, and whether a scroll bar shows. False while it is

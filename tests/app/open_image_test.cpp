@@ -100,8 +100,9 @@ TEST(OpenImage, DroppedFilesBecomeDrivesUpToThirtyTwo)
         EXPECT_EQ(BoxesSoFar()[0].text.rfind(missing + ": ", 0), 0u) << BoxesSoFar()[0].text;
         EXPECT_EQ(DriveMap::Get().Count(), 3) << "the file that did not open takes no place";
 
-        // Dropped again, a file keeps its one drive and is shown.
-        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {first}));
+        // Dropped again, on the details box this time, a file keeps its
+        // one drive and is shown.
+        ASSERT_TRUE(uitest::DropFiles(Item(dlg, IDC_PARTINFO)->m_hWnd, 5, 5, {first}));
         uitest::PumpEvents();
         EXPECT_EQ(DriveList(dlg).GetCount(), 3);
         EXPECT_EQ(ShownPath(dlg), first);

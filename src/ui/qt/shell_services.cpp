@@ -26,6 +26,9 @@ bool ChooseOpenFile(HWND owner, const char* caption, std::string* path)
 
 void DragAcceptFiles(HWND window, bool accept)
 {
+    // A drag that a control refuses (the read-only details box) goes on to
+    // its parents in Qt, as WM_DROPFILES goes to the window that accepts
+    // files on Windows.
     if (WindowRecord* record = Find(window); record != nullptr && record->host != nullptr)
         record->host->setAcceptDrops(accept);
 }

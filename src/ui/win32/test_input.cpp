@@ -183,8 +183,11 @@ bool DropFiles(HWND window, int x, int y, const std::vector<std::string>& paths)
 {
     // As Explorer drops: a DROPFILES record with the wide names after it,
     // each ended by a NUL and the list by one more, posted to the window
-    // that accepts files (WS_EX_ACCEPTFILES, set by DragAcceptFiles).
-    if (!::IsWindow(window) || !(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+    // under the point or the nearest of its parents that accepts files
+    // (WS_EX_ACCEPTFILES, set by DragAcceptFiles).
+    while (window != nullptr && !(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        window = (::GetWindowLongW(window, GWL_STYLE) & WS_CHILD) ? ::GetParent(window) : nullptr;
+    if (window == nullptr)
         return false;
     std::wstring names;
     for (const std::string& path : paths)
