@@ -337,6 +337,7 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
     int shown = -1;
     for (const std::string& path : paths) {
         int drive = -1;
+        const int before = map.Count();
         if (!map.AddPath(path, &drive)) {
             ShowError(FormatText("%s: not opened, at most %d drives are shown", path.c_str(), kMaxDrives).c_str());
             break;  // the next ones would not fit either
@@ -344,7 +345,8 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
         if (!DriveOpens(drive)) {
             // Read at once, while errno still belongs to this file.
             const std::string cause = OpenFailureCause(errno);
-            map.Remove(drive);
+            if (map.Count() > before)
+                map.Remove(drive);  // added just now: it takes no place
             ShowError(FormatText("%s: %s", path.c_str(), cause.c_str()).c_str());
             continue;
         }
@@ -352,7 +354,8 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
     }
     if (shown < 0)
         return;
-    EnumeratePhysicalDrives();
+    // Only the new drives are opened: the others keep the answer they had.
+    EnumeratePhysicalDrives(true);
     if (SelectDrive(shown))
         OnRepresent();
 }

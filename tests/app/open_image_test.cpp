@@ -124,6 +124,27 @@ TEST(OpenImage, DroppedFilesBecomeDrivesUpToThirtyTwo)
     EXPECT_EQ(run.boxes[0].text, second + ": not opened, at most 32 drives are shown");
 }
 
+// A drive of the map that did not open, dropped as a file, says why and
+// keeps its entry: it was not the drop's to add, so not its to take away.
+TEST(OpenImage, ADroppedDriveOfTheMapThatDoesNotOpenKeepsItsEntry)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(3 * kMiB)}));
+    TempDir dir;
+    const std::string gone = dir.File("gone.img");
+    std::vector<DriveEntry> entries = {*DriveMap::Get().Find(0), {gone, gone}};
+    DriveMap::Get().SetEntries(entries);
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {gone}));
+        uitest::PumpEvents();
+        EXPECT_EQ(DriveList(dlg).GetCount(), 1);
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 0", 3)) << "the drive shown stays";
+    });
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text.rfind(gone + ": ", 0), 0u) << run.boxes[0].text;
+    ASSERT_EQ(DriveMap::Get().Count(), 2);
+    EXPECT_EQ(DriveMap::Get().Find(1)->path, gone);
+}
+
 // Drives named on the command line are what the user asked for: notices
 // change nothing then.
 TEST(DisksThatComeAndGo, DrivesNamedByTheUserStay)
