@@ -73,5 +73,6 @@ void RegisterAppResources()
     RegisterString(IDS_GPTVIEW, "Show &GPT Partitions");
     // K: C is the system menu's Close.
     RegisterString(IDS_CHECKDISK, "Chec&k Disk...");
+    RegisterString(IDS_OPENIMAGE, "&Open Image...");
     RegisterMainIcon();
 }

@@ -10,6 +10,7 @@ inline constexpr int IDD_MAIN = 102;
 inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDS_GPTVIEW = 103;
 inline constexpr int IDS_CHECKDISK = 104;
+inline constexpr int IDS_OPENIMAGE = 105;
 
 // The application icon, also the About dialog's picture.
 inline constexpr int IDI_MAIN = 129;
@@ -23,13 +24,14 @@ inline constexpr int IDC_PARTINFO = 1004;
 inline constexpr int IDC_ABOUT = 1005;
 inline constexpr int IDC_VERSION = 1006;
 
-// The About item and the GPT view's check item of the window menu. Menu
-// commands of the system menu keep their low four bits free, so they are
-// multiples of 16.
+// The items of the window menu. Menu commands of the system menu keep their
+// low four bits free, so they are multiples of 16.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned IDM_GPTVIEW = 0x0020;
 // The Check Disk item beside them: a box with the shown drive's findings.
 inline constexpr unsigned IDM_CHECKDISK = 0x0030;
+// The Open Image item: an image file becomes the next drive.
+inline constexpr unsigned IDM_OPENIMAGE = 0x0040;
 
 struct DialogTemplate;
 

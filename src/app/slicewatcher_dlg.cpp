@@ -20,6 +20,7 @@
 #include "ui/gdi.h"
 #include "ui/icon.h"
 #include "ui/menu.h"
+#include "ui/shell_services.h"
 #include "ui/string_table.h"
 
 BEGIN_MESSAGE_MAP(CSlicewatcherDlg, CDialog)
@@ -32,6 +33,9 @@ BEGIN_MESSAGE_MAP(CSlicewatcherDlg, CDialog)
     ON_MESSAGE(WM_USER_HOVER, &CSlicewatcherDlg::OnHoverPartition)
     ON_BN_CLICKED(IDC_REPRESENT, &CSlicewatcherDlg::OnRepresent)
     ON_CBN_SELCHANGE(IDC_DRIVES, &CSlicewatcherDlg::OnRepresent)
+    ON_MESSAGE(WM_DROPFILES, &CSlicewatcherDlg::OnDropFiles)
+    ON_MESSAGE(WM_USER_DISKEVENTS, &CSlicewatcherDlg::OnDiskEvents)
+    ON_MESSAGE(WM_DEVICECHANGE, &CSlicewatcherDlg::OnDeviceChange)
 END_MESSAGE_MAP()
 
 namespace {
@@ -85,6 +89,9 @@ BOOL CSlicewatcherDlg::OnInitDialog()
             systemMenu->AppendMenu(MF_SEPARATOR);
             systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutText.c_str());
         }
+        std::string openText;
+        if (LoadStringResource(IDS_OPENIMAGE, &openText) && !openText.empty())
+            systemMenu->AppendMenu(MF_STRING, IDM_OPENIMAGE, openText.c_str());
         // The GPT view's switch sits beside the About item.
         std::string gptText;
         if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
@@ -101,6 +108,16 @@ BOOL CSlicewatcherDlg::OnInitDialog()
     EnumeratePhysicalDrives();
     SetupBars();
 
+    // Image files dropped on the window become drives; disks that come and
+    // go change the list when it is the machine's own.
+    ui::DragAcceptFiles(m_hWnd, true);
+    if (DriveMap::Get().ListsSystemDrives()) {
+        m_diskEvents = OpenDiskEventSource();
+        if (m_diskEvents == nullptr || !ui::WatchDescriptor(m_hWnd, m_diskEvents->Descriptor(), WM_USER_DISKEVENTS))
+            m_diskEvents.reset();
+        ui::RegisterDiskNotifications(m_hWnd);
+    }
+
     if (!IsNtFamily(platform::GetVersion())) {
         ShowError("This program can only run on Windows NT");
         m_drives.EnableWindow(FALSE);
@@ -112,19 +129,25 @@ BOOL CSlicewatcherDlg::OnInitDialog()
     return TRUE;
 }
 
-void CSlicewatcherDlg::EnumeratePhysicalDrives()
+void CSlicewatcherDlg::EnumeratePhysicalDrives(bool knownOnly)
 {
     m_drives.ResetContent();
     m_unopened.clear();
+    std::map<std::string, bool> opens;
     // The probe opens each drive read-only and closes it at once. It goes
     // straight to the Linux backend, as the Windows probe went straight to
     // the device, so the list shows what the drive map holds whatever
     // backend the holder would pick.
     for (int n = 0; n < kMaxDrives; ++n) {
-        if (!DriveOpens(n)) {
+        const DriveEntry* drive = DriveMap::Get().Find(n);
+        const auto known = knownOnly && drive != nullptr ? m_opens.find(drive->path) : m_opens.end();
+        const bool opened = known != m_opens.end() ? known->second : DriveOpens(n);
+        if (drive != nullptr)
+            opens[drive->path] = opened;
+        if (!opened) {
             // The reason is read at once, while errno and the answer of
             // udisks2 still belong to this drive.
-            if (const DriveEntry* drive = DriveMap::Get().Find(n))
+            if (drive != nullptr && known == m_opens.end())
                 m_unopened.push_back(drive->path + ": " + OpenFailureCause(errno));
             continue;
         }
@@ -132,6 +155,7 @@ void CSlicewatcherDlg::EnumeratePhysicalDrives()
         if (pos != CB_ERR)
             m_drives.SetItemData(pos, static_cast<UINT_PTR>(n));
     }
+    m_opens = std::move(opens);
     if (m_drives.GetCount() > 0)
         m_drives.SetCurSel(0);
 }
@@ -319,6 +343,8 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         SetGptView(!m_gptView);
     } else if ((id & 0xFFF0) == IDM_CHECKDISK) {
         OnCheckDisk();
+    } else if ((id & 0xFFF0) == IDM_OPENIMAGE) {
+        OnOpenImage();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -345,6 +371,111 @@ void CSlicewatcherDlg::OnCheckDisk()
                       : (bits & kCheckWarningBit) != 0 ? MB_ICONWARNING
                                                         : MB_ICONINFORMATION;
     MessageBox(CheckBoxText(report.findings).c_str(), ("Checks of " + entryText).c_str(), MB_OK | icon);
+}
+
+void CSlicewatcherDlg::OnOpenImage()
+{
+    std::string path;
+    if (ui::ChooseOpenFile(m_hWnd, "Open Image", &path))
+        OpenImages({path});
+}
+
+LRESULT CSlicewatcherDlg::OnDropFiles(WPARAM paths, LPARAM)
+{
+    if (paths != 0)
+        OpenImages(*reinterpret_cast<const std::vector<std::string>*>(paths));
+    return 0;
+}
+
+void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
+{
+    DriveMap& map = DriveMap::Get();
+    int shown = -1;
+    for (const std::string& path : paths) {
+        int drive = -1;
+        const int before = map.Count();
+        if (!map.AddPath(path, &drive)) {
+            ShowError(FormatText("%s: not opened, at most %d drives are shown", path.c_str(), kMaxDrives).c_str());
+            break;  // the next ones would not fit either
+        }
+        if (!DriveOpens(drive)) {
+            // Read at once, while errno still belongs to this file.
+            const std::string cause = OpenFailureCause(errno);
+            if (map.Count() > before)
+                map.Remove(drive);  // added just now: it takes no place
+            ShowError(FormatText("%s: %s", path.c_str(), cause.c_str()).c_str());
+            continue;
+        }
+        shown = drive;
+    }
+    if (shown < 0)
+        return;
+    // Only the new drives are opened: the others keep the answer they had.
+    EnumeratePhysicalDrives(true);
+    if (SelectDrive(shown))
+        OnRepresent();
+}
+
+bool CSlicewatcherDlg::SelectDrive(int drive)
+{
+    for (int pos = 0; pos < m_drives.GetCount(); ++pos) {
+        if (static_cast<int>(m_drives.GetItemData(pos)) == drive) {
+            m_drives.SetCurSel(pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT CSlicewatcherDlg::OnDiskEvents(WPARAM, LPARAM)
+{
+    if (m_diskEvents != nullptr && m_diskEvents->TakeWholeDiskEvents())
+        RereadDriveList();
+    return 0;
+}
+
+LRESULT CSlicewatcherDlg::OnDeviceChange(WPARAM event, LPARAM)
+{
+    // Other events (a configuration change, a query) change no disk; the
+    // event's record is not read, so a notice sent by anyone is only a
+    // reason to look again.
+    if (event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE)
+        RereadDriveList();
+    return TRUE;
+}
+
+void CSlicewatcherDlg::RereadDriveList()
+{
+    // The drive shown is known by its path: its number may change.
+    std::string shownPath;
+    const int sel = m_drives.GetCurSel();
+    if (sel != CB_ERR) {
+        if (const DriveEntry* drive = DriveMap::Get().Find(static_cast<int>(m_drives.GetItemData(sel))))
+            shownPath = drive->path;
+    }
+    DriveMap& map = DriveMap::Get();
+    if (!map.RescanSystemDrives())
+        return;
+    EnumeratePhysicalDrives(true);
+    for (const DriveEntry& drive : map.Entries()) {
+        if (!shownPath.empty() && drive.path == shownPath && SelectDrive(drive.number))
+            return;  // still there: the bar shows it as it is
+    }
+    if (m_drives.GetCount() > 0) {
+        m_drives.SetCurSel(0);
+        OnRepresent();
+        return;
+    }
+    // The last disk went: nothing left to show.
+    m_reader.partitions.clear();
+    m_tables = DriveTables{};
+    m_barItems.clear();
+    m_drawBar.SetItems(nullptr, 0);
+    m_drawBar.Init();
+    m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    SetWindowText("Slicewatcher");
+    if (CWnd* details = GetDlgItem(IDC_PARTINFO))
+        details->SetWindowText("");
 }
 
 void CSlicewatcherDlg::OnAbout()

@@ -5,12 +5,15 @@
 // check item of the window menu), those of a disk's GUID partition table.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/draw_bar.h"
 #include "app/drive_report.h"
 #include "controls/history_bar.h"
+#include "disk/disk_events.h"
 #include "partition/partition_table_reader.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
@@ -20,6 +23,8 @@
 // into the caption for any sender (the bar's click message is left off).
 inline constexpr UINT WM_USER_SELECT = WM_USER + 1;
 inline constexpr UINT WM_USER_HOVER = WM_USER + 2;
+// The disk layer's notices of disks that come and go are waiting (Linux).
+inline constexpr UINT WM_USER_DISKEVENTS = WM_USER + 3;
 
 class CSlicewatcherDlg : public CDialog {
 public:
@@ -42,16 +47,38 @@ protected:
     void OnRepresent();
     LRESULT OnHoverPartition(WPARAM index, LPARAM);
     LRESULT OnSelectPartition(WPARAM index, LPARAM);
+    // The Open Image item: the platform's file dialog, and the file chosen
+    // becomes the next drive, shown at once.
+    void OnOpenImage();
+    // Files dropped on the window: each becomes a drive, the last one shown.
+    LRESULT OnDropFiles(WPARAM paths, LPARAM);
+    // A disk came or went: udev's notices (Linux), the window system's
+    // WM_DEVICECHANGE (Windows).
+    LRESULT OnDiskEvents(WPARAM, LPARAM);
+    LRESULT OnDeviceChange(WPARAM event, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    void EnumeratePhysicalDrives();
+    // Fills the drive list with the drives of the map that open. With
+    // knownOnly, a path the list was made from before keeps the answer it
+    // had then, and only new ones are opened: a disk that did not open may
+    // have been asked of udisks2, whose question to the user must not come
+    // back with every disk that comes and goes.
+    void EnumeratePhysicalDrives(bool knownOnly = false);
     // When no drive opened: says why and what would open one, and shows the
     // sample disk instead if the user wants it. True when it does.
     bool OfferSampleDisk();
     void SetupBars();
     void ShowError(const char* text);
+    // Adds these image files as drives and shows the last one that opened;
+    // says why of each that could not be added.
+    void OpenImages(const std::vector<std::string>& paths);
+    // Reads the machine's disks again: the drive shown stays shown if it is
+    // still there, else the first drive is shown.
+    void RereadDriveList();
+    // Selects the list entry of this drive; false when it is not listed.
+    bool SelectDrive(int drive);
     // Turns the GPT view on or off, checks the menu item to match and
     // represents the current drive again.
     void SetGptView(bool on);
@@ -65,6 +92,8 @@ private:
     HICON m_hIcon;
     // "PATH: REASON" for each drive of the drive map that did not open.
     std::vector<std::string> m_unopened;
+    // Whether each path of the drive map opened, when the list was last made.
+    std::map<std::string, bool> m_opens;
     CComboBox m_drives;
     CMyDrawBar m_drawBar;
     CMyHistoryBar m_historyBar;
@@ -75,4 +104,5 @@ private:
     bool m_gptView = false;
     std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
     DriveTables m_tables;  // the GPT view's table, when the last drive read had one
+    std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
 };

@@ -63,13 +63,79 @@ bool DriveMap::SetPaths(const std::vector<std::string>& paths)
         return false;
     std::vector<DriveEntry> named;
     for (const std::string& p : paths)
-        named.push_back({p, p});
+        named.push_back({.path = p, .openPath = p, .kept = true});
     SetEntries(std::move(named));
+    return true;
+}
+
+int DriveMap::FreeNumber() const
+{
+    for (int n = 0; n < kMaxDrives; ++n) {
+        if (Find(n) == nullptr)
+            return n;
+    }
+    return -1;
+}
+
+bool DriveMap::AddPath(const std::string& path, int* number)
+{
+    for (DriveEntry& entry : entries) {
+        if (entry.path == path && entry.openPath == path) {
+            entry.kept = true;  // the user asked for it now
+            *number = entry.number;
+            return true;
+        }
+    }
+    const int free = FreeNumber();
+    if (free < 0)
+        return false;
+    entries.push_back({.path = path, .openPath = path, .number = free, .kept = true});
+    std::sort(entries.begin(), entries.end(),
+              [](const DriveEntry& a, const DriveEntry& b) { return a.number < b.number; });
+    *number = free;
+    return true;
+}
+
+bool DriveMap::Remove(int driveNumber)
+{
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->number == driveNumber) {
+            entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DriveMap::RescanSystemDrives()
+{
+    if (!listsSystemDrives)
+        return false;
+    std::vector<DriveEntry> kept;
+    for (const DriveEntry& entry : entries) {
+        if (entry.kept)
+            kept.push_back(entry);
+    }
+    ScanSystemDrives(scannedSysBlockDir, scannedDevDir);
+    // The disks found make room for what the user named: those the user
+    // opened stay whatever comes.
+    const std::size_t room = kMaxDrives - std::min<std::size_t>(kept.size(), kMaxDrives);
+    if (entries.size() > room)
+        entries.resize(room);
+    for (DriveEntry& entry : kept) {
+        entry.number = FreeNumber();
+        if (entry.number < 0)
+            break;
+        entries.push_back(entry);
+        std::sort(entries.begin(), entries.end(),
+                  [](const DriveEntry& a, const DriveEntry& b) { return a.number < b.number; });
+    }
     return true;
 }
 
 void DriveMap::SetEntries(std::vector<DriveEntry> newEntries)
 {
+    listsSystemDrives = false;
     entries = std::move(newEntries);
     if (entries.size() > kMaxDrives)
         entries.resize(kMaxDrives);
@@ -87,6 +153,7 @@ bool DriveMap::SetNumberedEntries(std::vector<DriveEntry> newEntries)
     }
     std::sort(newEntries.begin(), newEntries.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.number < b.number; });
+    listsSystemDrives = false;
     entries = std::move(newEntries);
     return true;
 }

@@ -21,6 +21,9 @@ struct DriveEntry {
     // The drive number: the N of "\\.\PhysicalDriveN" for a disk Windows
     // numbered, otherwise the entry's position in the map. The map sets it.
     int number = 0;
+    // Named by the user (on the command line, or opened or dropped on the
+    // window as an image): a new reading of the machine's disks keeps it.
+    bool kept = false;
 };
 
 // The sector sizes an image file may be read with: 512, 1024, 2048, 4096.
@@ -37,9 +40,26 @@ public:
     // drives are the "\\.\PhysicalDriveN" of 0..31 that exist.
     int ScanSystemDrives(const std::string& sysBlockDir = "/sys/block",
                          const std::string& devDir = "/dev");
-    // Replaces the map with the given paths, in order. False (map unchanged)
-    // when there are more than kMaxDrives of them.
+    // Reads the machine's disks again from where the last ScanSystemDrives
+    // read them, when the map lists them: a disk came or went. The entries
+    // the user named (kept) follow the disks found, under drive numbers the
+    // disks leave free; the disks give up places past kMaxDrives to them.
+    // False, the map unchanged, when the map does not list the machine's
+    // disks (the command line named the drives, or the sample disk shows).
+    bool RescanSystemDrives();
+    // True after ScanSystemDrives, until the map is replaced otherwise.
+    bool ListsSystemDrives() const { return listsSystemDrives; }
+    // Replaces the map with the given paths, in order, each kept. False
+    // (map unchanged) when there are more than kMaxDrives of them.
     bool SetPaths(const std::vector<std::string>& paths);
+    // Adds a drive for an image the user opened, kept, under the lowest
+    // drive number not in use; a path the map holds already keeps its entry.
+    // *number gets the drive's number. False (map unchanged) when the map
+    // holds kMaxDrives drives already.
+    bool AddPath(const std::string& path, int* number);
+    // Takes the drive with this number out of the map (an image that did
+    // not open); false when there is none.
+    bool Remove(int driveNumber);
     // Replaces the map with these entries (at most kMaxDrives are kept),
     // numbered 0, 1, ... in the order given.
     void SetEntries(std::vector<DriveEntry> entries);
@@ -77,10 +97,17 @@ public:
     std::uint32_t ImagePhysicalSectorSize() const { return imagePhysicalSectorSize; }
 
 private:
+    // The lowest drive number no entry has, or -1 when all kMaxDrives are used.
+    int FreeNumber() const;
+
     std::vector<DriveEntry> entries;
     std::uint32_t imageSectorSize = 512;
     bool imageSectorSizeAuto = false;
     std::uint32_t imagePhysicalSectorSize = 0;
+    bool listsSystemDrives = false;
+    // Where the last ScanSystemDrives looked.
+    std::string scannedSysBlockDir = "/sys/block";
+    std::string scannedDevDir = "/dev";
 };
 
 // True when a comes before b in natural order: runs of digits compare as

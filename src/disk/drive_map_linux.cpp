@@ -28,5 +28,8 @@ int DriveMap::ScanSystemDrives(const std::string& sysBlockDir, const std::string
         found.push_back({device, device});
     }
     SetEntries(std::move(found));
+    listsSystemDrives = true;
+    scannedSysBlockDir = sysBlockDir;
+    scannedDevDir = devDir;
     return Count();
 }

@@ -22,5 +22,6 @@ int DriveMap::ScanSystemDrives(const std::string&, const std::string&)
         found.push_back({.path = path, .openPath = path, .number = n});
     }
     SetNumberedEntries(std::move(found));  // 0..31, each once: always taken
+    listsSystemDrives = true;
     return Count();
 }

@@ -135,6 +135,20 @@ void NotifyAccessibleFocus(HWND window, int item);
 // The window's items changed (another drive is shown).
 void NotifyAccessibleItemsChanged(HWND window);
 
+// ---- Files and devices ------------------------------------------------------------
+// The platform's file dialog (QFileDialog, GetOpenFileNameW); false when
+// the user cancels.
+bool ChooseOpenFile(HWND owner, const char* caption, std::string* path);
+// Drops of files on the window become WM_DROPFILES with the paths (see
+// ui/shell_services.h).
+void DragAcceptFiles(HWND window, bool accept);
+// A readable descriptor delivers `message` to the window (Qt: a
+// QSocketNotifier owned by the window's widget); false on Win32.
+bool WatchDescriptor(HWND window, int descriptor, UINT message);
+// WM_DEVICECHANGE for disk interfaces (RegisterDeviceNotificationW); false
+// on Qt.
+bool RegisterDiskNotifications(HWND window);
+
 // ---- Message boxes, images --------------------------------------------------------
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 WindowImage GrabWindow(HWND window);

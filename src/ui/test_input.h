@@ -34,6 +34,17 @@ void WhenMenuOpens(std::function<void()> then);
 std::vector<std::string> OpenMenuItems();
 // A key (VK_*) pressed and released in the open popup menu.
 bool MenuKey(UINT virtualKey);
+// The file dialog runs a loop of its own too: `then` runs once it shows,
+// or after two seconds without one.
+void WhenFileDialogOpens(std::function<void()> then);
+// Chooses this file in the open file dialog and accepts it, or cancels
+// the dialog when path is empty. False when no file dialog is open.
+bool AnswerFileDialog(const std::string& path);
+// Files dragged from a file manager and dropped at (x, y) of the window's
+// client area: the drag enters and the files drop on the window under the
+// point or the nearest of its parents that accepts drops. False when
+// nothing took the drop.
+bool DropFiles(HWND window, int x, int y, const std::vector<std::string>& paths);
 // The open list of a drop-down list box: its outer height in pixels, the
 // height of one entry, and whether a scroll bar shows. False while it is
 // closed.

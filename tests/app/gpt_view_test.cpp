@@ -120,7 +120,8 @@ TEST(GptView, TheKeysChooseTheItemInTheWindowMenu)
             EXPECT_EQ(Caption(dlg), kCaption + (gptAtStart ? " - GPT" : ""));
             uitest::WhenMenuOpens([&] {
                 opened = true;
-                for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN})  // Close, (separator), About, GPT
+                // Close, (separator), About, Open Image, GPT
+                for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN})
                     uitest::MenuKey(key);
             });
             uitest::Key(Item(dlg, IDOK)->m_hWnd, VK_SPACE, true);

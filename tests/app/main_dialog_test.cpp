@@ -211,13 +211,15 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
         ui::EndDialog(about, IDOK);
     };
     RunMainDialog([&](HWND dlg) {
-        // A separator, the About item, then the GPT view's switch and the
-        // Check Disk item beside it.
+        // A separator, the About item, the Open Image item, the GPT view's
+        // switch and the Check Disk item.
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 4u);
-        EXPECT_EQ(menu[menu.size() - 4].flags & MF_SEPARATOR, MF_SEPARATOR);
-        EXPECT_EQ(menu[menu.size() - 3].id, IDM_ABOUTBOX);
-        EXPECT_EQ(menu[menu.size() - 3].text, "&About Slicewatcher...");
+        ASSERT_GE(menu.size(), 5u);
+        EXPECT_EQ(menu[menu.size() - 5].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu[menu.size() - 4].id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[menu.size() - 4].text, "&About Slicewatcher...");
+        EXPECT_EQ(menu[menu.size() - 3].id, IDM_OPENIMAGE);
+        EXPECT_EQ(menu[menu.size() - 3].text, "&Open Image...");
         EXPECT_EQ(menu[menu.size() - 2].id, IDM_GPTVIEW);
         EXPECT_EQ(menu.back().id, IDM_CHECKDISK);
 
@@ -252,8 +254,8 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
             EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
         });
-        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "Show &GPT Partitions",
-                                                     "Chec&k Disk..."}));
+        EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "&Open Image...",
+                                                   "Show &GPT Partitions", "Chec&k Disk..."}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
         EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
     }

@@ -88,4 +88,44 @@ TEST(DriveMap, ImageSectorSizeIsOneOfTheFourSizesOfDisks)
     }
 }
 
+// A disk that comes or goes changes the map when it is read again; the
+// image the user opened stays, behind the disks, and the disks make room
+// for it when there are 32 of them.
+TEST(DriveMap, ReadingTheDisksAgainKeepsTheOpenedImages)
+{
+    namespace fs = std::filesystem;
+    TempDir sys;
+    auto disk = [&](const std::string& name) { fs::create_directories(sys.File(name + "/device")); };
+    auto paths = [](const DriveMap& map) {
+        std::vector<std::string> all;
+        for (const DriveEntry& entry : map.Entries())
+            all.push_back(std::to_string(entry.number) + " " + entry.path);
+        return all;
+    };
+    disk("sdb");
+    DriveMap map;
+    ASSERT_EQ(map.ScanSystemDrives(sys.path, "/dev"), 1);
+    EXPECT_TRUE(map.ListsSystemDrives());
+    int number = -1;
+    ASSERT_TRUE(map.AddPath("/tmp/a.img", &number));
+    EXPECT_EQ(number, 1);
+
+    disk("sda");  // comes
+    ASSERT_TRUE(map.RescanSystemDrives());
+    EXPECT_EQ(paths(map), (std::vector<std::string>{"0 /dev/sda", "1 /dev/sdb", "2 /tmp/a.img"}));
+    EXPECT_TRUE(map.ListsSystemDrives()) << "still the machine's disks";
+
+    fs::remove_all(sys.File("sdb"));  // goes
+    ASSERT_TRUE(map.RescanSystemDrives());
+    EXPECT_EQ(paths(map), (std::vector<std::string>{"0 /dev/sda", "1 /tmp/a.img"}));
+
+    for (int n = 0; n < 40; ++n)
+        disk("sdz" + std::to_string(n));
+    ASSERT_TRUE(map.RescanSystemDrives());
+    ASSERT_EQ(map.Count(), kMaxDrives);
+    EXPECT_EQ(map.Entries().back().path, "/tmp/a.img");
+    EXPECT_EQ(map.Entries().back().number, kMaxDrives - 1);
+    EXPECT_FALSE(map.AddPath("/tmp/b.img", &number)) << "full";
+}
+
 }  // namespace

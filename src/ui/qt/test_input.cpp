@@ -6,6 +6,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -183,6 +189,86 @@ bool MenuKey(UINT virtualKey)
         return false;
     QTest::keyClick(menu, key);
     return true;
+}
+
+// The file dialog shown, if any: the modal stack's top, or any visible one
+// (a window system may not make it the active modal widget).
+static QFileDialog* OpenFileDialog()
+{
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+        return dialog;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+void WhenFileDialogOpens(std::function<void()> then)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, then] {
+        bool open = OpenFileDialog() != nullptr;
+        if (!open && ++*waited < 200)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then();
+    });
+    timer->start(10);
+}
+
+bool AnswerFileDialog(const std::string& path)
+{
+    QFileDialog* dialog = OpenFileDialog();
+    if (dialog == nullptr)
+        return false;
+    if (path.empty()) {
+        dialog->reject();
+        return true;
+    }
+    // Typed into the file name box, as a user does (selectFile would wait
+    // for the dialog's model to have read the directory).
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name == nullptr)
+        return false;
+    name->setText(QString::fromStdString(path));
+    // As the Open button does (QFileDialog's accept is not public).
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    return true;
+}
+
+bool DropFiles(HWND window, int x, int y, const std::vector<std::string>& paths)
+{
+    QWindow* top = nullptr;
+    QPoint point;
+    if (!Locate(window, x, y, &top, &point))
+        return false;
+    WindowRecord* r = Find(window);
+    QWidget* topWidget = r->client->window();
+    // As Qt's own drag handling does: the deepest widget under the point,
+    // or the nearest of its parents that accepts drops, takes them.
+    QWidget* target = topWidget->childAt(point);
+    if (target == nullptr)
+        target = topWidget;
+    while (target != nullptr && !target->acceptDrops())
+        target = target->isWindow() ? nullptr : target->parentWidget();
+    if (target == nullptr)
+        return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    const QPoint at = target->mapFrom(topWidget, point);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 bool DroppedList(HWND comboBox, DroppedListShape* shape)

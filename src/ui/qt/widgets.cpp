@@ -1,16 +1,20 @@
 // Qt events in, window messages out: painting, the pointer, the dialog
-// keyboard interface, the system menu and the close box.
+// keyboard interface, the system menu, the close box and dropped files.
 #include "ui/native.h"
 #include "ui/qt/widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QUrl>
 #include <algorithm>
 
 #include "ui/qt/window_record.h"
@@ -322,6 +326,45 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
 }
 
 void DialogWidget::contextMenuEvent(QContextMenuEvent* event) { ShowSystemMenu(event->globalPos()); }
+
+namespace {
+
+// The local files among what is dragged; a drag of anything else is no drop
+// for this window.
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (data == nullptr)
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
+
+}  // namespace
+
+void DialogWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void DialogWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void DialogWidget::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> paths = DroppedFiles(event->mimeData());
+    if (paths.empty())
+        return;
+    event->acceptProposedAction();
+    layer::Deliver(handle_, WM_DROPFILES, reinterpret_cast<WPARAM>(&paths), 0);
+}
 
 void DialogWidget::closeEvent(QCloseEvent* event)
 {

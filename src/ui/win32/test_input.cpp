@@ -15,6 +15,8 @@
 #include "ui/native.h"
 #include "wide_text.h"
 
+#include <shlobj.h>  // DROPFILES
+
 namespace {
 
 // The screen point of (x, y) in the window's client area.
@@ -166,6 +168,33 @@ uitest::AccessibleNode NodeOf(IAccessible* object, long id, HWND window)
     return node;
 }
 
+// The common Open dialog that is shown, found by the caption the program
+// gives it, or nullptr.
+HWND OpenFileDialogWindow()
+{
+    HWND dialog = ::FindWindowW(L"#32770", L"Open Image");
+    return dialog != nullptr && ::IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+std::function<void()>& FileDialogWaiter()
+{
+    static std::function<void()> then;
+    return then;
+}
+
+void CALLBACK PollForFileDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    static int waited = 0;
+    if (OpenFileDialogWindow() == nullptr && ++waited < 200)
+        return;
+    waited = 0;
+    ::KillTimer(nullptr, timer);
+    std::function<void()> then = std::move(FileDialogWaiter());
+    FileDialogWaiter() = nullptr;
+    if (then)
+        then();
+}
+
 }  // namespace
 
 namespace uitest {
@@ -203,6 +232,73 @@ bool PlatformAccessible(HWND window, AccessibleNode* out)
     for (long id = 1; id <= count; ++id)
         out->children.push_back(NodeOf(object, id, window));
     object->Release();
+    return true;
+}
+
+void WhenFileDialogOpens(std::function<void()> then)
+{
+    FileDialogWaiter() = std::move(then);
+    ::SetTimer(nullptr, 0, 10, &PollForFileDialog);
+}
+
+bool AnswerFileDialog(const std::string& path)
+{
+    HWND dialog = OpenFileDialogWindow();
+    if (dialog == nullptr)
+        return false;
+    if (path.empty()) {
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    }
+    // The file name box: a combo box (cmb13) or an edit (edt1), whichever
+    // the dialog shows (Windows' Explorer-style dialog, Wine's, the older
+    // one). Typed there, then Open.
+    // Typed as a Windows user types a path: with backslashes.
+    std::wstring text = win32backend::Wide(path);
+    std::replace(text.begin(), text.end(), L'/', L'\\');
+    bool typed = false;
+    for (int id : {0x47C, 0x480}) {
+        HWND name = ::GetDlgItem(dialog, id);
+        if (name != nullptr && ::IsWindowVisible(name)) {
+            ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            typed = true;
+        }
+    }
+    if (!typed)
+        return false;
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return true;
+}
+
+bool DropFiles(HWND window, int x, int y, const std::vector<std::string>& paths)
+{
+    // As Explorer drops: a DROPFILES record with the wide names after it,
+    // each ended by a NUL and the list by one more, posted to the window
+    // under the point or the nearest of its parents that accepts files
+    // (WS_EX_ACCEPTFILES, set by DragAcceptFiles).
+    while (window != nullptr && !(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        window = (::GetWindowLongW(window, GWL_STYLE) & WS_CHILD) ? ::GetParent(window) : nullptr;
+    if (window == nullptr)
+        return false;
+    std::wstring names;
+    for (const std::string& path : paths)
+        names += win32backend::Wide(path) + L'\0';
+    names += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (memory == nullptr)
+        return false;
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = {x, y};
+    drop->fNC = FALSE;
+    drop->fWide = TRUE;
+    std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(drop + 1));
+    ::GlobalUnlock(memory);
+    if (!::PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) {
+        ::GlobalFree(memory);
+        return false;
+    }
     return true;
 }
 

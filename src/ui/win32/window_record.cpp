@@ -32,6 +32,12 @@ LRESULT CALLBACK LayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         layer::DialogShown(window);
         return 0;
     }
+    // The layer's WM_DROPFILES carries the paths themselves, not a handle
+    // of shell32's.
+    if (message == WM_DROPFILES) {
+        DeliverDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     // A combo box reports a change of its selection; a key that leaves the
     // selection where it was (Down on the last entry) is no change.
     if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE && lParam != 0) {

@@ -7,6 +7,8 @@
 
 #include "window_system_types.h"
 
+#include <shellapi.h>  // HDROP
+
 namespace win32backend {
 
 // Posted to a modal dialog once its loop runs: it has been shown and
@@ -36,6 +38,11 @@ WindowRecord& Subclass(HWND window, bool dialog);
 // key of a dialog of the layer (IsDialogMessage), else translated and
 // dispatched.
 void DispatchWithDialogKeys(MSG& msg);
+
+// Files dropped on a window (the system's WM_DROPFILES) reach the layer as
+// WM_DROPFILES with their UTF-8 paths; the drop is finished either way.
+// False when it named no file.
+bool DeliverDroppedFiles(HWND window, HDROP drop);
 
 // The module the program was loaded from (dialogs and icons belong to it).
 HINSTANCE Module();

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <windows.h>
+// WM_DEVICECHANGE's events.
+#include <dbt.h>
 
 #undef AppendMenu
 #undef CreateDialog

@@ -49,6 +49,7 @@ TEST(ModuleResources, TheWindowTakesItsIconAndMenuTextsFromTheModule)
         EXPECT_EQ(MenuText(dlg, IDM_ABOUTBOX), "&About (from the module)...");
         EXPECT_EQ(MenuText(dlg, IDM_GPTVIEW), "Show GPT (from the module)");
         EXPECT_EQ(MenuText(dlg, IDM_CHECKDISK), "Check (from the module)...");
+        EXPECT_EQ(MenuText(dlg, IDM_OPENIMAGE), "Open (from the module)...");
         // The About dialog's picture is the same icon.
         PostWhenShown([&](HWND about) {
             for (HWND child = ::GetWindow(about, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))

@@ -15,9 +15,10 @@ for exe in "$window" "$list"; do
   echo "$exe imports:" $imports
   for dll in $imports; do
     case "$dll" in
-    # OLEACC and OLEAUT32: the window's answer to screen readers (MSAA).
-    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | OLE32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL | \
-      OLEACC.DLL | OLEAUT32.DLL) ;;
+    # OLEACC and OLEAUT32: the window's answer to screen readers (MSAA);
+    # COMDLG32: the Open dialog.
+    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | COMDLG32.DLL | OLE32.DLL | MSVCRT.DLL | ADVAPI32.DLL | \
+      SHELL32.DLL | OLEACC.DLL | OLEAUT32.DLL) ;;
     *) fail "$exe imports $dll" ;;
     esac
   done
@@ -51,6 +52,7 @@ done
 has "$rc_window" '101, "&About Slicewatcher..."' "the string table"
 has "$rc_window" '103, "Show &GPT Partitions"' "the string table"
 has "$rc_window" '104, "Chec&k Disk..."' "the string table"
+has "$rc_window" '105, "&Open Image..."' "the string table"
 has "$rc_window" '129 14 /* RT_GROUP_ICON */' "the icon group IDI_MAIN"
 has "$rc_window" '"\040\040\020\000", 1, 4' "the icon group (one 32 x 32 image in 16 colours)"
 

@@ -50,9 +50,11 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
         EXPECT_NE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
         EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_CHECKDISK);
         EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_GPTVIEW);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_ABOUTBOX);
-        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 4), MF_BYPOSITION) & MF_SEPARATOR);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_OPENIMAGE);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 4), IDM_ABOUTBOX);
+        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 5), MF_BYPOSITION) & MF_SEPARATOR);
         EXPECT_EQ(Find(dlg, IDM_ABOUTBOX).text, "&About Slicewatcher...");
+        EXPECT_EQ(Find(dlg, IDM_OPENIMAGE).text, "&Open Image...");
         EXPECT_EQ(Find(dlg, IDM_GPTVIEW).text, "Show &GPT Partitions");
         EXPECT_EQ(Find(dlg, IDM_CHECKDISK).text, "Chec&k Disk...");
         EXPECT_FALSE(Find(dlg, IDM_GPTVIEW).state & MF_CHECKED);

@@ -13,12 +13,16 @@
 //                                     left top right bottom
 //   window_probe click HWND ID        presses the button (BM_CLICK)
 //   window_probe close HWND           asks the window to close (WM_CLOSE)
+//   window_probe arrival HWND         tells the window a disk arrived, as
+//                                     the system does (WM_DEVICECHANGE with
+//                                     DBT_DEVICEARRIVAL); prints the answer
 //
 // Texts are read on the wide path (...W functions), as the window system
 // keeps them, so that a text that was garbled on its way into a window is
 // seen garbled here. TITLE is UTF-8. Exit status 0 on success, 1 when the
 // window or control is not there.
 #include <windows.h>
+#include <dbt.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +102,13 @@ int main(int argc, char** argv)
         return 1;
     if (command == "close") {
         ::PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (command == "arrival") {
+        // The event's record stays in this process: the window must not
+        // need it to look at its disks again.
+        const LRESULT answer = ::SendMessageW(window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        std::printf("%ld\n", static_cast<long>(answer));
         return 0;
     }
     if (argc != 4)

@@ -6,7 +6,7 @@
 #   window_under_wine.sh CASE WINE SLICEWATCHER_EXE PROBE_EXE WORK_DIR [LINUX_WINDOW]
 #
 # CASE: hover, win98, physical-drive, same-as-linux, unicode,
-# messages-console, messages-box.
+# messages-console, messages-box, device-change.
 set -eu
 case_name=$1 wine=$2 exe=$3 probe=$4 work=$5 linux_window=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -166,6 +166,33 @@ messages-console)
   printf "%s\n" "$text"
   printf "%s\n" "$text" | grep -qxF "slicewatcher: $missing: not listed, it cannot be opened (No such file or directory)" ||
     fail "the path did not reach the console as it is"
+  ;;
+device-change)
+  # Started without paths, the window lists the machine's disks (Wine's
+  # PhysicalDrive0, which opens but tells no length). A disk's arrival,
+  # sent from another process as the system sends it, makes it read them
+  # again; the drive shown is still there, so it is not read again: no box.
+  "$wine" "$exe" &
+  pid=$!
+  box=$(probe wait Error 30) || fail "no box at start"
+  text=$(probe text "$box" 65535)
+  case "$text" in
+  *"No disk could be opened"*) probe click "$box" 7 >/dev/null ;;  # IDNO
+  *) probe click "$box" 1 >/dev/null ;;
+  esac
+  # The box is gone before the notice, so that a box after it is a new one.
+  for _ in $(seq 100); do
+    # (probe's status is that of its pipe: an answer is what says it is there)
+    [ -n "$(probe enabled "$box" 0)" ] || break
+    sleep 0.1
+  done
+  window=$(probe wait Slicewatcher 20) || fail "no window after the box"
+  before=$(probe text "$window" 1002)
+  [ "$(probe arrival "$window")" = 1 ] || fail "WM_DEVICECHANGE was not answered TRUE"
+  box=$(probe wait Error 3)
+  [ -z "$box" ] || fail "the notice brought a box ($(probe text "$box" 65535)): the drive shown was read again"
+  [ "$(probe text "$window" 1002)" = "$before" ] || fail "the drive shown changed"
+  close_window "$window"
   ;;
 messages-box)
   # Started with no console and its output going nowhere (as from

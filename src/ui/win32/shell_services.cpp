@@ -1,0 +1,87 @@
+// The desktop's services for a window in the Win32 backend: the common
+// Open dialog (comdlg32), files dropped from Explorer (shell32's
+// WM_DROPFILES), and the system's notices of disk interfaces that arrive
+// and go (RegisterDeviceNotificationW). Nothing watches descriptors here.
+#include "ui/native.h"
+#include "wide_text.h"
+#include "window_record.h"
+
+// After <windows.h>, which they build on.
+#include <commdlg.h>
+#include <initguid.h>  // GUID_DEVINTERFACE_DISK is defined here, not imported
+#include <shellapi.h>
+#include <winioctl.h>
+
+#include <vector>
+
+namespace win32backend {
+
+bool DeliverDroppedFiles(HWND window, HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    // Bounded by what Explorer hands over; each name is asked for its
+    // length first, so any path fits.
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring name(length + 1, L'\0');
+        if (::DragQueryFileW(drop, i, name.data(), length + 1) == length) {
+            name.resize(length);
+            paths.push_back(Utf8(name));
+        }
+    }
+    ::DragFinish(drop);
+    if (paths.empty())
+        return false;
+    layer::Deliver(window, WM_DROPFILES, reinterpret_cast<WPARAM>(&paths), 0);
+    return true;
+}
+
+}  // namespace win32backend
+
+namespace native {
+
+bool ChooseOpenFile(HWND owner, const char* caption, std::string* path)
+{
+    // Room for a long path; the dialog says so when a choice does not fit.
+    std::wstring file(32768, L'\0');
+    const std::wstring title = win32backend::Wide(caption);
+    static const wchar_t kFilter[] = L"Disk images (*.img;*.raw;*.bin;*.iso;*.dd;*.vhd)\0*.img;*.raw;*.bin;*.iso;*.dd;*.vhd\0"
+                                     L"All files (*.*)\0*.*\0";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = ::IsWindow(owner) ? owner : nullptr;
+    ofn.lpstrFilter = kFilter;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameW(&ofn))
+        return false;
+    file.resize(file.find(L'\0'));
+    *path = win32backend::Utf8(file);
+    return !path->empty();
+}
+
+void DragAcceptFiles(HWND window, bool accept)
+{
+    ::DragAcceptFiles(window, accept ? TRUE : FALSE);
+}
+
+bool WatchDescriptor(HWND, int, UINT)
+{
+    return false;
+}
+
+bool RegisterDiskNotifications(HWND window)
+{
+    // The registration lasts as long as the window: the system drops it
+    // when the window is destroyed.
+    DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = GUID_DEVINTERFACE_DISK;
+    return ::RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE) != nullptr;
+}
+
+}  // namespace native

@@ -1,0 +1,161 @@
+// Images the user opens or drops on the window, offscreen on drives built
+// in memory and image files; and drives named by the user, which stay
+// whatever disks come and go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/resources.h"
+#include "app/slicewatcher_dlg.h"
+#include "app_test_support.h"
+#include "disk/drive_map.h"
+#include "support/temp_path.h"
+#include "ui/test_input.h"
+#include "ui/window_tools.h"
+
+namespace {
+
+using namespace apptest;
+
+constexpr std::uint64_t kMiB = 1ull << 20;
+
+DiskPtr LinuxDisk(std::uint64_t bytes)
+{
+    return DiskWith(bytes, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096}});
+}
+
+// An image file of `mib` MiB in dir, so that the caption tells the drives apart.
+std::string Image(const TempDir& dir, const std::string& name, std::uint64_t mib)
+{
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(WriteImageFile(*LinuxDisk(mib * kMiB), path));
+    return path;
+}
+
+std::string CaptionOf(const std::string& entry, std::uint64_t mib)
+{
+    return "Slicewatch 1.0.0: \"" + entry + "\" [" + std::to_string(mib) + " MB/0 GB]";
+}
+
+// The path of the drive the list shows.
+std::string ShownPath(HWND dlg)
+{
+    CComboBox& list = DriveList(dlg);
+    const int sel = list.GetCurSel();
+    if (sel == CB_ERR)
+        return "";
+    const DriveEntry* drive = DriveMap::Get().Find(static_cast<int>(list.GetItemData(sel)));
+    return drive != nullptr ? drive->path : "";
+}
+
+// The Open Image item opens the file dialog; the file chosen becomes the
+// next drive and is shown at once. Cancelling changes nothing.
+TEST(OpenImage, TheChosenFileBecomesTheNextDriveShownAtOnce)
+{
+    TempDir dir;
+    // The file dialog answers with the platform's own separators.
+    const std::string image = std::filesystem::path(Image(dir, "chosen.img", 5)).make_preferred().string();
+    ASSERT_TRUE(UseDrives({LinuxDisk(3 * kMiB)}));
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        ASSERT_EQ(Caption(dlg), CaptionOf("Physical Disk 0", 3));
+        bool answered = false;
+        uitest::WhenFileDialogOpens([&] { answered = uitest::AnswerFileDialog(""); });
+        ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_OPENIMAGE));
+        uitest::PumpEvents();
+        EXPECT_TRUE(answered) << "no file dialog";
+        EXPECT_EQ(DriveList(dlg).GetCount(), 1) << "cancelled";
+
+        answered = false;
+        uitest::WhenFileDialogOpens([&] { answered = uitest::AnswerFileDialog(image); });
+        ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_OPENIMAGE));
+        uitest::PumpEvents();
+        EXPECT_TRUE(answered) << "no file dialog";
+        EXPECT_EQ(DriveList(dlg).GetCount(), 2);
+        EXPECT_EQ(ShownPath(dlg), image);
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 1", 5));
+    });
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+// Each file dropped becomes a drive, the last one is shown; a file that does
+// not open is named in an "Error" box and left out; past 32 drives an
+// "Error" box says so and the rest are left out.
+TEST(OpenImage, DroppedFilesBecomeDrivesUpToThirtyTwo)
+{
+    TempDir dir;
+    const std::string first = Image(dir, "first.img", 4);
+    const std::string second = Image(dir, "second.img", 6);
+    const std::string missing = dir.File("missing.img");
+    ASSERT_TRUE(UseDrives({LinuxDisk(3 * kMiB)}));
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {first, missing, second}));
+        uitest::PumpEvents();
+        EXPECT_EQ(DriveList(dlg).GetCount(), 3);
+        EXPECT_EQ(ShownPath(dlg), second);
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 2", 6));
+        ASSERT_EQ(BoxesSoFar().size(), 1u);
+        EXPECT_EQ(BoxesSoFar()[0].caption, "Error");
+        EXPECT_EQ(BoxesSoFar()[0].text.rfind(missing + ": ", 0), 0u) << BoxesSoFar()[0].text;
+        EXPECT_EQ(DriveMap::Get().Count(), 3) << "the file that did not open takes no place";
+
+        // Dropped again, on the details box this time, a file keeps its
+        // one drive and is shown.
+        ASSERT_TRUE(uitest::DropFiles(Item(dlg, IDC_PARTINFO)->m_hWnd, 5, 5, {first}));
+        uitest::PumpEvents();
+        EXPECT_EQ(DriveList(dlg).GetCount(), 3);
+        EXPECT_EQ(ShownPath(dlg), first);
+    });
+    EXPECT_EQ(run.boxes.size(), 1u);
+
+    std::vector<DiskPtr> disks;
+    for (int n = 0; n < kMaxDrives - 1; ++n)
+        disks.push_back(LinuxDisk(3 * kMiB));
+    ASSERT_TRUE(UseDrives(disks));
+    run = RunMainDialog([&](HWND dlg) {
+        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {first, second}));
+        uitest::PumpEvents();
+        EXPECT_EQ(DriveList(dlg).GetCount(), kMaxDrives);
+        EXPECT_EQ(ShownPath(dlg), first);
+    });
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, "Error");
+    EXPECT_EQ(run.boxes[0].text, second + ": not opened, at most 32 drives are shown");
+}
+
+// A drive of the map that did not open, dropped as a file, says why and
+// keeps its entry: it was not the drop's to add, so not its to take away.
+TEST(OpenImage, ADroppedDriveOfTheMapThatDoesNotOpenKeepsItsEntry)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(3 * kMiB)}));
+    TempDir dir;
+    const std::string gone = dir.File("gone.img");
+    std::vector<DriveEntry> entries = {*DriveMap::Get().Find(0), {gone, gone}};
+    DriveMap::Get().SetEntries(entries);
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {gone}));
+        uitest::PumpEvents();
+        EXPECT_EQ(DriveList(dlg).GetCount(), 1);
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 0", 3)) << "the drive shown stays";
+    });
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].text.rfind(gone + ": ", 0), 0u) << run.boxes[0].text;
+    ASSERT_EQ(DriveMap::Get().Count(), 2);
+    EXPECT_EQ(DriveMap::Get().Find(1)->path, gone);
+}
+
+// Drives named on the command line are what the user asked for: notices
+// change nothing then.
+TEST(DisksThatComeAndGo, DrivesNamedByTheUserStay)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(3 * kMiB), LinuxDisk(5 * kMiB)}));
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        CWnd::FromHandle(dlg)->SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        EXPECT_EQ(DriveList(dlg).GetCount(), 2);
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 0", 3));
+    });
+    EXPECT_TRUE(run.boxes.empty());
+}
+
+}  // namespace
