@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/check_texts.h"
@@ -95,12 +96,16 @@ int ListMain(int argc, char** argv)
     listing.containers = opt.containers;
     listing.gpt = opt.gpt;
     listing.check = opt.check;
-    std::string out;
     int findingBits = 0;
-    if (!ListDrives(listing, &out, &findingBits))
+    // Each drive goes out as soon as it is read; once stdout fails, the
+    // drives after it are not read for nothing.
+    auto toStdout = [](std::string_view piece) {
+        WriteText(stdout, piece);
+        return std::ferror(stdout) == 0;
+    };
+    if (!ListDrives(listing, toStdout, &findingBits))
         allRead = false;
-    WriteText(stdout, out);
-    if (std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("slicewatcher-list: writing the output");
         return 1;
     }
