@@ -5,7 +5,7 @@
 
 #include "app/about_dlg.h"
 #include "app/bar_items.h"
-#include "app/check_texts.h"
+#include "drive/check_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "partition/gpt_types.h"

@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/check_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "base/format_text.h"
@@ -13,6 +12,7 @@
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
+#include "drive/check_texts.h"
 #include "partition/gpt_types.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/check_texts.h"
-#include "app/drive_args.h"
-#include "app/version.h"
+#include "base/version.h"
 #include "cli/console_text.h"
 #include "cli/drive_listing.h"
 #include "cli/list_help.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
+#include "drive/check_texts.h"
+#include "drive/drive_args.h"
 #include "partition/demo_disk.h"
 
 #ifdef _WIN32

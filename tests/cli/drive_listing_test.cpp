@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/check_texts.h"
 #include "cli/drive_listing.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
+#include "drive/check_texts.h"
 #include "partition/gpt_image.h"
 #include "partition/table_image.h"
 
