@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ios>
+#include <string>
 
 #include "disk/disk_sector_access.h"
 #include "disk/disk_sector_win9x.h"
@@ -106,6 +107,31 @@ TEST(DiskSectorAccess, ForwardsToItsBackendAndTheTestFactory)
     EXPECT_EQ(buf[0], 0x5A);
     holder.Close();
     EXPECT_FALSE(holder.ReadSector(3, buf, 512));
+}
+
+// A holder opens drive numbers in the map it was given, not the program's:
+// two holders over two maps read two disks under the same number.
+TEST(DiskSectorAccess, OpensTheDrivesOfTheMapItIsGiven)
+{
+    TempDir dir;
+    DriveMap maps[2];
+    for (int k = 0; k < 2; ++k) {
+        MemoryDisk disk(8 * 512);
+        disk.At(3)[0] = static_cast<std::uint8_t>(0x30 + k);
+        const std::string path = dir.File("disk" + std::to_string(k) + ".img");
+        ASSERT_TRUE(WriteImageFile(disk, path));
+        ASSERT_TRUE(maps[k].SetPaths({path}));
+    }
+    for (int k = 0; k < 2; ++k) {
+        DiskSectorAccess holder(MakePlatformBackend(), maps[k]);
+        std::uint8_t buf[512] = {};
+        ASSERT_TRUE(holder.OpenPhysicalDrive(0)) << k;
+        ASSERT_TRUE(holder.ReadSector(3, buf, 512)) << k;
+        EXPECT_EQ(buf[0], 0x30 + k);
+        EXPECT_FALSE(holder.OpenPhysicalDrive(1)) << k;
+    }
+    DiskSectorAccess programs(MakePlatformBackend());
+    EXPECT_FALSE(programs.OpenPhysicalDrive(0)) << "the program's map is empty here";
 }
 
 }  // namespace
