@@ -16,7 +16,7 @@
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
 #include "disk/udisks_open.h"
-#include "partition/demo_disk.h"
+#include "partition/image/demo_disk.h"
 #include "ui/gdi.h"
 #include "ui/icon.h"
 #include "ui/menu.h"

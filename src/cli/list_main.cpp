@@ -22,7 +22,7 @@
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
 #include "drive/drive_args.h"
-#include "partition/demo_disk.h"
+#include "partition/image/demo_disk.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

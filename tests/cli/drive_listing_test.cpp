@@ -11,8 +11,8 @@
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
 #include "drive/check_texts.h"
-#include "partition/gpt_image.h"
-#include "partition/table_image.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 
 namespace {
 
