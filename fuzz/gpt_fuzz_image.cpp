@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "partition/crc32.h"
-#include "partition/gpt_image.h"
+#include "partition/image/gpt_image.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "fuzz_disk_image.h"
 #include "hostile_disks.h"
-#include "partition/demo_disk.h"
-#include "partition/table_image.h"
+#include "partition/image/demo_disk.h"
+#include "partition/image/table_image.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gpt_fuzz_image.h"
-#include "partition/gpt_image.h"
-#include "partition/table_image.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 
 namespace {
 

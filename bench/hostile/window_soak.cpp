@@ -12,7 +12,7 @@
 
 #include "app/resources.h"
 #include "app_test_support.h"
-#include "partition/demo_disk.h"
+#include "partition/image/demo_disk.h"
 #include "ui/test_input.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // calls and bytes each read takes.
 #include <benchmark/benchmark.h>
 
-#include "partition/gpt_image.h"
 #include "partition/gpt_reader.h"
+#include "partition/image/gpt_image.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
 #include "partition/partition_table_reader.h"
-#include "partition/table_image.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/about_dlg.h"
 
 #include "app/resources.h"
-#include "app/version.h"
 #include "base/format_text.h"
+#include "base/version.h"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX)
 {

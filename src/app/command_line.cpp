@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/version.h"
+#include "base/version.h"
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::string* error)
 {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/drive_args.h"
+#include "drive/drive_args.h"
 
 struct CommandLine : DriveArgs {
     std::string screenshotFile;  // empty: show the window

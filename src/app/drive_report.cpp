@@ -25,8 +25,8 @@ const char* DriveErrorMessage(DriveError error)
 
 bool DriveOpens(int driveNumber)
 {
-    std::unique_ptr<DiskSectorRW> probe = MakePlatformBackend();
-    return probe->OpenPhysicalDrive(driveNumber);  // the destructor closes it
+    DiskSectorAccess probe(MakePlatformBackend());
+    return probe.OpenPhysicalDrive(driveNumber);  // the destructor closes it
 }
 
 void ResolveImageSectorSize(int driveNumber)

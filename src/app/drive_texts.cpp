@@ -3,8 +3,8 @@
 #include <cinttypes>
 
 #include "app/drive_report.h"
-#include "app/version.h"
 #include "base/format_text.h"
+#include "base/version.h"
 #include "disk/read_error.h"
 #include "partition/gpt_types.h"
 

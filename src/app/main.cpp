@@ -21,7 +21,7 @@
 #include "base/format_text.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
-#include "partition/demo_disk.h"
+#include "partition/image/demo_disk.h"
 #include "ui/dialog.h"
 #include "ui/win_app.h"
 #include "ui/window_tools.h"

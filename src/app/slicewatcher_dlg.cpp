@@ -5,7 +5,7 @@
 
 #include "app/about_dlg.h"
 #include "app/bar_items.h"
-#include "app/check_texts.h"
+#include "drive/check_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "partition/gpt_types.h"
@@ -16,7 +16,7 @@
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
 #include "disk/udisks_open.h"
-#include "partition/demo_disk.h"
+#include "partition/image/demo_disk.h"
 #include "ui/gdi.h"
 #include "ui/icon.h"
 #include "ui/menu.h"

@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/check_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "base/format_text.h"
@@ -13,6 +12,7 @@
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
+#include "drive/check_texts.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -301,17 +301,21 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::st
 
 }  // namespace
 
-bool ListDrives(const ListingOptions& opt, std::string* out, int* findingBits)
+bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findingBits)
 {
     bool allRead = true;
-    std::string text;
     JsonWriter json;
-    json.BeginObject();
-    // The version of docs/slicewatcher-list.schema.json this output follows.
-    json.Key("schemaVersion");
-    json.Int(kListingSchemaVersion);
-    json.Key("drives");
-    json.BeginArray();
+    if (opt.json) {
+        json.BeginObject();
+        // The version of docs/slicewatcher-list.schema.json this output follows.
+        json.Key("schemaVersion");
+        json.Int(kListingSchemaVersion);
+        json.Key("drives");
+        json.BeginArray();
+        if (!write(json.TakeText()))
+            return false;
+    }
+    bool first = true;
     // Each drive under its own number, which on Windows is its
     // PhysicalDrive number: gaps stay gaps.
     for (const DriveEntry& drive : DriveMap::Get().Entries()) {
@@ -335,19 +339,39 @@ bool ListDrives(const ListingOptions& opt, std::string* out, int* findingBits)
         }
         if (findingBits != nullptr)
             *findingBits |= CheckStatusBits(report.findings);
+        std::string text;
         if (opt.json) {
             WriteJson(drive, report, errorText, opt.gpt, json);
+            text = json.TakeText();
         } else if (opt.check) {
             WriteCheckText(drive, report, text);
         } else {
             // A blank line between the drives.
-            if (!text.empty())
+            if (!first)
                 text += '\n';
             WriteText(drive, report, text);
         }
+        first = false;
+        if (!write(text))
+            return false;
     }
-    json.EndArray();
-    json.EndObject();
-    *out = opt.json ? json.Text() + "\n" : text;
+    if (opt.json) {
+        json.EndArray();
+        json.EndObject();
+        if (!write(json.TakeText() + "\n"))
+            return false;
+    }
     return allRead;
+}
+
+bool ListDrives(const ListingOptions& opt, std::string* out, int* findingBits)
+{
+    out->clear();
+    return ListDrives(
+        opt,
+        [out](std::string_view piece) {
+            out->append(piece);
+            return true;
+        },
+        findingBits);
 }

@@ -2,7 +2,9 @@
 // as one JSON document, with each drive's errors on stderr.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 struct ListingOptions {
     bool json = false;
@@ -15,7 +17,16 @@ struct ListingOptions {
     bool check = false;
 };
 
-// Reads every drive of DriveMap::Get() in the map's order and puts the
-// listing into *out. True when every drive was read. *findingBits, where
-// given, gathers CheckStatusBits (check_texts.h) of every drive's findings.
+// Takes the listing piece by piece, in order; false when it could not write
+// a piece, which ends the listing there.
+using ListingSink = std::function<bool(std::string_view)>;
+
+// Reads every drive of DriveMap::Get() in the map's order and hands each
+// drive's part of the listing to write as soon as that drive is read, so
+// that only one drive is ever held in memory. True when every drive was read
+// and every piece written. *findingBits, where given, gathers
+// CheckStatusBits (check_texts.h) of every drive's findings.
+bool ListDrives(const ListingOptions& options, const ListingSink& write, int* findingBits = nullptr);
+
+// The same listing gathered into *out.
 bool ListDrives(const ListingOptions& options, std::string* out, int* findingBits = nullptr);

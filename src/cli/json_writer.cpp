@@ -78,6 +78,13 @@ std::string JsonString(std::string_view s)
     return out;
 }
 
+std::string JsonWriter::TakeText()
+{
+    std::string piece;
+    piece.swap(out);
+    return piece;
+}
+
 void JsonWriter::Separate()
 {
     if (needComma)

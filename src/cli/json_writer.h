@@ -1,4 +1,5 @@
-// A small JSON writer for slicewatcher-list: values are written as they come,
+// A small JSON writer for slicewatcher-list: values are written as they come
+// (and may be taken away in pieces as they are written),
 // and every string is escaped so that the output stays valid JSON whatever
 // bytes it holds.
 #pragma once
@@ -27,6 +28,10 @@ public:
     void Null();
 
     const std::string& Text() const { return out; }
+    // Hands over what was written since the last call and forgets it: a
+    // document written piece by piece. The next value still knows whether
+    // it needs a comma before it.
+    std::string TakeText();
 
 private:
     void Separate();

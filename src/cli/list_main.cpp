@@ -11,17 +11,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/check_texts.h"
-#include "app/drive_args.h"
-#include "app/version.h"
+#include "base/version.h"
 #include "cli/console_text.h"
 #include "cli/drive_listing.h"
 #include "cli/list_help.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
-#include "partition/demo_disk.h"
+#include "drive/check_texts.h"
+#include "drive/drive_args.h"
+#include "partition/image/demo_disk.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -95,12 +96,16 @@ int ListMain(int argc, char** argv)
     listing.containers = opt.containers;
     listing.gpt = opt.gpt;
     listing.check = opt.check;
-    std::string out;
     int findingBits = 0;
-    if (!ListDrives(listing, &out, &findingBits))
+    // Each drive goes out as soon as it is read; once stdout fails, the
+    // drives after it are not read for nothing.
+    auto toStdout = [](std::string_view piece) {
+        WriteText(stdout, piece);
+        return std::ferror(stdout) == 0;
+    };
+    if (!ListDrives(listing, toStdout, &findingBits))
         allRead = false;
-    WriteText(stdout, out);
-    if (std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("slicewatcher-list: writing the output");
         return 1;
     }

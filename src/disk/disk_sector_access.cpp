@@ -34,16 +34,19 @@ void SetBackendFactoryForTesting(BackendFactory factory)
     TestFactory() = std::move(factory);
 }
 
-DiskSectorAccess::DiskSectorAccess() : device(MakeBackend()) {}
+DiskSectorAccess::DiskSectorAccess(const DriveMap& drives) : device(MakeBackend()), drives(drives) {}
 
-DiskSectorAccess::DiskSectorAccess(std::unique_ptr<DiskSectorRW> backend) : device(std::move(backend)) {}
+DiskSectorAccess::DiskSectorAccess(std::unique_ptr<DiskSectorRW> backend, const DriveMap& drives)
+    : device(std::move(backend)), drives(drives)
+{
+}
 
 // The backend's virtual destructor closes whatever it holds open.
 DiskSectorAccess::~DiskSectorAccess() = default;
 
 bool DiskSectorAccess::OpenPhysicalDrive(int driveNumber)
 {
-    return device->OpenPhysicalDrive(driveNumber);
+    return device->OpenDrive(drives, driveNumber);
 }
 
 bool DiskSectorAccess::GetGeometry(DISK_GEOMETRY* out)

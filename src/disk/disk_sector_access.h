@@ -8,13 +8,15 @@
 #include <memory>
 
 #include "disk/disk_sector_rw.h"
+#include "disk/drive_map.h"
 
 class DiskSectorAccess {
 public:
-    // Selects the backend for the running system (see MakeBackendFor).
-    DiskSectorAccess();
+    // Selects the backend for the running system (see MakeBackendFor); drive
+    // numbers name entries of drives, which must outlive the holder.
+    explicit DiskSectorAccess(const DriveMap& drives = DriveMap::Get());
     // Uses the given backend instead: in-memory disks and tests.
-    explicit DiskSectorAccess(std::unique_ptr<DiskSectorRW> backend);
+    explicit DiskSectorAccess(std::unique_ptr<DiskSectorRW> backend, const DriveMap& drives = DriveMap::Get());
     virtual ~DiskSectorAccess();
 
     DiskSectorAccess(const DiskSectorAccess&) = delete;
@@ -33,6 +35,7 @@ public:
 
 private:
     std::unique_ptr<DiskSectorRW> device;
+    const DriveMap& drives;
 };
 
 // The backend selection rule: the NT family (a version value of at most

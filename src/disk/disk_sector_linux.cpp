@@ -74,16 +74,15 @@ DiskSectorLinux::~DiskSectorLinux()
     Close();
 }
 
-bool DiskSectorLinux::OpenPhysicalDrive(int driveNumber)
+bool DiskSectorLinux::OpenDrive(const DriveMap& drives, int driveNumber)
 {
-    const DriveEntry* drive = DriveMap::Get().Find(driveNumber);
+    const DriveEntry* drive = drives.Find(driveNumber);
     if (drive == nullptr) {
         Close();
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive),
-                    DriveMap::Get().ImagePhysicalSectorSize());
+    return OpenPath(drive->openPath.c_str(), drives.ImageSectorSizeOf(*drive), drives.ImagePhysicalSectorSize());
 }
 
 bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSectorSize,

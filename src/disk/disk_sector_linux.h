@@ -12,7 +12,7 @@ public:
     ~DiskSectorLinux() override;
 
     bool GetGeometry(DISK_GEOMETRY* out) override;
-    bool OpenPhysicalDrive(int driveNumber) override;
+    bool OpenDrive(const DriveMap& drives, int driveNumber) override;
     // Linux has no drive letters.
     bool OpenVolume(const char*) override { return false; }
     void Close() override;

@@ -13,6 +13,8 @@
 // had all its bytes: a file cut short while it was read, a disk that shrank.
 inline constexpr int kReadEndedEarly = -1;
 
+class DriveMap;
+
 class DiskSectorRW {
 public:
     DiskSectorRW() = default;
@@ -21,7 +23,13 @@ public:
 
     // Every operation reports failure through its result only; none throws.
     virtual bool GetGeometry(DISK_GEOMETRY*) { return false; }
+    // Opens a device that knows its drives by number without a drive map:
+    // a disk held in memory, a test's fake.
     virtual bool OpenPhysicalDrive(int) { return false; }
+    // Opens the drive with this number in the given map, read with the
+    // sector sizes the map gives image files. Devices that need no map open
+    // as OpenPhysicalDrive does.
+    virtual bool OpenDrive(const DriveMap&, int driveNumber) { return OpenPhysicalDrive(driveNumber); }
     virtual bool OpenVolume(const char* drive) = 0;
     virtual void Close() = 0;
     // Sector numbers count the device's logical sectors (GetSectorSize).

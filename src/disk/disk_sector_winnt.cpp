@@ -131,16 +131,15 @@ DiskSectorWinNT::~DiskSectorWinNT()
     Close();
 }
 
-bool DiskSectorWinNT::OpenPhysicalDrive(int driveNumber)
+bool DiskSectorWinNT::OpenDrive(const DriveMap& drives, int driveNumber)
 {
-    const DriveEntry* drive = DriveMap::Get().Find(driveNumber);
+    const DriveEntry* drive = drives.Find(driveNumber);
     if (drive == nullptr) {
         Close();
         errno = ENODEV;
         return false;
     }
-    return OpenPath(drive->openPath.c_str(), DriveMap::Get().ImageSectorSizeOf(*drive),
-                    DriveMap::Get().ImagePhysicalSectorSize());
+    return OpenPath(drive->openPath.c_str(), drives.ImageSectorSizeOf(*drive), drives.ImagePhysicalSectorSize());
 }
 
 bool DiskSectorWinNT::OpenVolume(const char* drive)

@@ -13,7 +13,7 @@ public:
     ~DiskSectorWinNT() override;
 
     bool GetGeometry(DISK_GEOMETRY* out) override;
-    bool OpenPhysicalDrive(int driveNumber) override;
+    bool OpenDrive(const DriveMap& drives, int driveNumber) override;
     // "\\.\%c:" from the first character: C, c: and C:\ all open drive C.
     bool OpenVolume(const char* drive) override;
     void Close() override;

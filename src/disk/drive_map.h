@@ -31,7 +31,7 @@ bool IsValidSectorSize(std::uint32_t bytes);
 
 class DriveMap {
 public:
-    // The map that the backends' OpenPhysicalDrive consults.
+    // The program's map: what the disk holders open unless given another.
     static DriveMap& Get();
 
     // Replaces the map with the machine's whole disks, found in sysBlockDir

@@ -11,7 +11,7 @@
 
 #include "controls/draw_bar.h"
 #include "disk/memory_disk.h"
-#include "partition/table_image.h"
+#include "partition/image/table_image.h"
 #include "support/image_file.h"
 #include "ui/controls.h"
 #include "ui/message_box.h"

@@ -5,7 +5,7 @@
 
 #include "app/resources.h"
 #include "app_test_support.h"
-#include "partition/table_image.h"
+#include "partition/image/table_image.h"
 #include "ui/accessible.h"
 #include "ui/test_input.h"
 

@@ -5,7 +5,7 @@
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
-#include "partition/gpt_image.h"
+#include "partition/image/gpt_image.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
 

@@ -2,7 +2,7 @@
 // line, the window's box, and the exit status bits.
 #include <gtest/gtest.h>
 
-#include "app/check_texts.h"
+#include "drive/check_texts.h"
 
 namespace {
 

@@ -2,12 +2,17 @@
 // the N of "\\.\PhysicalDriveN", which has gaps where a disk is missing.
 #include <gtest/gtest.h>
 
-#include "app/check_texts.h"
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "cli/drive_listing.h"
+#include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
-#include "partition/gpt_image.h"
-#include "partition/table_image.h"
+#include "drive/check_texts.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 
 namespace {
 
@@ -222,6 +227,112 @@ TEST(DriveListing, ACheckReadsInTheSectorSizeItIsGiven)
     }
     DriveMap::Get().SetImageSectorSize(512);
     DriveMap::Get().SetImageSectorSizeAuto(false);
+    DriveMap::Get().SetEntries({});
+}
+
+// Three one-partition drives, "d0", "d1" and "d2".
+bool UseThreeDrives()
+{
+    std::vector<DriveEntry> entries;
+    for (int n = 0; n < 3; ++n) {
+        MemoryDisk disk(1u << 20);
+        WriteSignature(disk.At(0));
+        WriteEntry(disk.At(0), 0, {.type = 0x83, .relativeSectors = 64, .sectorCount = 8, .absoluteStart = 64});
+        DriveEntry entry;
+        if (!PublishMemoryDisk(disk, ("d" + std::to_string(n)).c_str(), &entry))
+            return false;
+        entries.push_back(entry);
+    }
+    DriveMap::Get().SetEntries(entries);
+    return DriveMap::Get().Count() == 3;
+}
+
+// Counts the disk backends made, and so the drives opened so far.
+class CountingBackends {
+public:
+    CountingBackends()
+    {
+        SetBackendFactoryForTesting([this] {
+            ++made;
+            return MakePlatformBackend();
+        });
+    }
+    ~CountingBackends() { SetBackendFactoryForTesting(nullptr); }
+    int made = 0;
+};
+
+// Each drive's part of the listing goes out before the next drive is
+// opened, so that a listing of many large tables holds one drive at a time;
+// the pieces together are the whole listing, JSON document included.
+TEST(DriveListing, EachDriveIsWrittenBeforeTheNextIsRead)
+{
+    ASSERT_TRUE(UseThreeDrives());
+    const struct {
+        ListingOptions options;
+        const char* name;
+    } kCases[] = {
+        {{}, "text"},
+        {{.json = true}, "json"},
+        {{.check = true}, "check"},
+        {{.json = true, .check = true}, "json check"},
+    };
+    for (const auto& c : kCases) {
+        std::string whole;
+        ListDrives(c.options, &whole);
+        CountingBackends backends;
+        std::vector<std::string> pieces;
+        std::vector<int> openedBefore;
+        EXPECT_TRUE(ListDrives(c.options, [&](std::string_view piece) {
+            pieces.emplace_back(piece);
+            openedBefore.push_back(backends.made);
+            return true;
+        })) << c.name;
+        std::string joined;
+        for (const std::string& piece : pieces)
+            joined += piece;
+        EXPECT_EQ(joined, whole) << c.name;
+        // JSON opens the document before the first drive and closes it after
+        // the last: a piece of its own each.
+        const std::size_t first = c.options.json ? 1 : 0;
+        ASSERT_EQ(pieces.size(), first + 3 + first) << c.name;
+        if (c.options.json) {
+            EXPECT_EQ(pieces.front(), R"({"schemaVersion":1,"drives":[)") << c.name;
+            EXPECT_EQ(pieces.back(), "]}\n") << c.name;
+            EXPECT_EQ(openedBefore.front(), 0) << c.name;
+        }
+        for (int n = 0; n < 3; ++n) {
+            const std::string& piece = pieces[first + n];
+            for (int other = 0; other < 3; ++other)
+                EXPECT_EQ(piece.find("d" + std::to_string(other)) != std::string::npos, other == n)
+                    << c.name << ": drive " << n << " piece: " << piece;
+            if (n > 0)
+                EXPECT_GT(openedBefore[first + n], openedBefore[first + n - 1]) << c.name << ": drive " << n;
+        }
+        EXPECT_LT(openedBefore[first], backends.made) << c.name << ": the first drive went out after the last was read";
+    }
+    DriveMap::Get().SetEntries({});
+}
+
+// Once a piece cannot be written, the listing ends: false, and no further
+// drive is read for an output that is gone.
+TEST(DriveListing, AFailedWriteEndsTheListing)
+{
+    ASSERT_TRUE(UseThreeDrives());
+    for (bool json : {false, true}) {
+        CountingBackends backends;
+        int calls = 0;
+        int openedAtFailure = -1;
+        EXPECT_FALSE(ListDrives({.json = json}, [&](std::string_view piece) {
+            ++calls;
+            if (piece.find("d0") == std::string_view::npos)
+                return true;
+            openedAtFailure = backends.made;
+            return false;
+        })) << json;
+        EXPECT_EQ(calls, json ? 2 : 1) << json;
+        EXPECT_GT(openedAtFailure, 0) << json;
+        EXPECT_EQ(backends.made, openedAtFailure) << json << ": a drive was read after the output failed";
+    }
     DriveMap::Get().SetEntries({});
 }
 

@@ -5,9 +5,9 @@
 #include "app/drive_report.h"
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
-#include "partition/demo_disk.h"
-#include "partition/gpt_image.h"
-#include "partition/table_image.h"
+#include "partition/image/demo_disk.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "partition/gpt_guid.h"
+#include "partition/image/table_image.h"
 #include "partition/partition_types.h"
-#include "partition/table_image.h"
 
 namespace {
 

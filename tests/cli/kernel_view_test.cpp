@@ -8,9 +8,9 @@
 
 #include "app/drive_report.h"
 #include "disk/disk_sector_access.h"
-#include "partition/gpt_image.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 #include "partition/kernel_compare.h"
-#include "partition/table_image.h"
 
 namespace {
 

@@ -202,32 +202,33 @@ TEST(DiskSectorLinux, OpensDrivesThroughTheDriveMap)
 {
     TempDir dir;
     std::string image = MakeImage(dir, 4096, {});
-    ASSERT_TRUE(DriveMap::Get().SetPaths({image}));
+    DriveMap drives;
+    ASSERT_TRUE(drives.SetPaths({image}));
     DiskSectorLinux disk;
-    EXPECT_TRUE(disk.OpenPhysicalDrive(0));
-    EXPECT_FALSE(disk.OpenPhysicalDrive(1));
-    EXPECT_FALSE(disk.OpenPhysicalDrive(-1));
-    DriveMap::Get().SetPaths({});
+    EXPECT_TRUE(disk.OpenDrive(drives, 0));
+    EXPECT_FALSE(disk.OpenDrive(drives, 1));
+    EXPECT_FALSE(disk.OpenDrive(drives, -1));
+    EXPECT_FALSE(disk.OpenDrive(DriveMap::Get(), 0)) << "the program's map names no drive here";
+    EXPECT_FALSE(disk.OpenPhysicalDrive(0)) << "a drive number alone names no disk";
 }
 
 TEST(DiskSectorLinux, ImageFilesTakeTheMapsSectorSizeUnlessTheEntryNamesOne)
 {
     TempDir dir;
     std::string image = MakeImage(dir, 65536, {2}, 4096);
-    DriveMap::Get().SetEntries({{image, image}, {"built", image, 1024}});
-    DriveMap::Get().SetImageSectorSize(4096);
+    DriveMap drives;
+    drives.SetEntries({{image, image}, {"built", image, 1024}});
+    drives.SetImageSectorSize(4096);
     DiskSectorLinux disk;
-    ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+    ASSERT_TRUE(disk.OpenDrive(drives, 0));
     EXPECT_EQ(disk.GetSectorSize(), 4096u);
     std::uint64_t got = 0;
     std::uint8_t buf[4096];
     ASSERT_TRUE(disk.ReadSector(2, buf, sizeof buf));
     std::memcpy(&got, buf, 8);
     EXPECT_EQ(got, 2u);
-    ASSERT_TRUE(disk.OpenPhysicalDrive(1));
+    ASSERT_TRUE(disk.OpenDrive(drives, 1));
     EXPECT_EQ(disk.GetSectorSize(), 1024u);
-    DriveMap::Get().SetImageSectorSize(512);
-    DriveMap::Get().SetPaths({});
 }
 
 }  // namespace

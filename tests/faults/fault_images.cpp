@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "partition/gpt_image.h"
 #include "partition/gpt_guid.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
-#include "partition/table_image.h"
 
 void WriteSevenPartitions(MemoryDisk& disk)
 {

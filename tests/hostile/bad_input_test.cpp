@@ -13,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "child_process.h"
+#include "partition/image/table_image.h"
+#include "support/image_file.h"
 #include "support/skip_or_fail.h"
 #include "support/temp_path.h"
-#include "child_process.h"
-#include "support/image_file.h"
-#include "partition/table_image.h"
 
 namespace {
 

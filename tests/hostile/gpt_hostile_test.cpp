@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "partition/gpt_image.h"
 #include "partition/gpt_reader.h"
+#include "partition/image/gpt_image.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
-#include "partition/table_image.h"
 
 namespace {
 

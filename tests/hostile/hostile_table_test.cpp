@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hostile_disks.h"
+#include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
-#include "partition/table_image.h"
 #include "walk_invariants.h"
 
 namespace {

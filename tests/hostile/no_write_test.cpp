@@ -9,12 +9,12 @@
 
 #include <sys/stat.h>
 
+#include "child_process.h"
+#include "open_trace.h"
+#include "partition/image/table_image.h"
+#include "support/image_file.h"
 #include "support/skip_or_fail.h"
 #include "support/temp_path.h"
-#include "child_process.h"
-#include "support/image_file.h"
-#include "open_trace.h"
-#include "partition/table_image.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "partition/gpt_image.h"
 #include "partition/gpt_reader.h"
-#include "partition/table_image.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <map>
 
-#include "partition/gpt_image.h"
 #include "partition/gpt_reader.h"
 #include "partition/gpt_types.h"
-#include "partition/table_image.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
-#include "partition/table_image.h"
 
 namespace {
 

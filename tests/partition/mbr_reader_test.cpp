@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
-#include "partition/table_image.h"
 
 namespace {
 

@@ -3,23 +3,32 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "partition/partition_types.h"
 
 namespace {
 
-TEST(PartitionTypes, TableHas92UniqueIdsThenTheTerminator)
+// Every row of the table is what its byte is called, no row is hidden
+// behind an earlier one of the same byte, and every byte outside the table
+// is "Unknown": 92 bytes have names.
+TEST(PartitionTypes, EveryRowNamesItsByteAndTheOther164AreUnknown)
 {
-    std::set<int> ids;
-    int rows = 0;
-    for (const PartitionTypeRow* row = kPartitionTypes; row->name != nullptr; ++row, ++rows)
-        ids.insert(row->id);
-    EXPECT_EQ(rows, 92);
-    EXPECT_EQ(ids.size(), 92u);
-    EXPECT_EQ(kPartitionTypes[92].id, 0);
-    // Ascending, but for 0xF4 standing before 0xF2.
-    EXPECT_EQ(kPartitionTypes[87].id, 0xF4);
-    EXPECT_EQ(kPartitionTypes[88].id, 0xF2);
+    std::set<int> named;
+    for (const PartitionTypeRow* row = kPartitionTypes; row->name != nullptr; ++row) {
+        EXPECT_EQ(GetPartitionTypeName(row->id), row->name) << "type " << int(row->id) << " reads another row";
+        EXPECT_STRNE(row->name, "Unknown") << "type " << int(row->id);
+        named.insert(row->id);
+    }
+    int unknown = 0;
+    for (int type = 0; type < 256; ++type) {
+        if (named.count(type) == 0) {
+            EXPECT_STREQ(GetPartitionTypeName(type), "Unknown") << "type " << type;
+            ++unknown;
+        }
+    }
+    EXPECT_EQ(named.size(), 92u);
+    EXPECT_EQ(unknown, 256 - 92);
 }
 
 TEST(PartitionTypes, NamesAndUnknowns)
@@ -45,13 +54,23 @@ TEST(PartitionTypes, NamesAndUnknowns)
         EXPECT_STREQ(GetPartitionTypeName(c.type), c.name) << "type " << c.type;
 }
 
-TEST(PartitionTypes, EveryByteHasALastingName)
+// A name is kept by its caller (the legend, the details texts) for the
+// whole run: it is still the same text after every other byte was named.
+TEST(PartitionTypes, ANameStaysReadableAfterEveryOtherLookup)
 {
+    std::vector<const char*> names;
+    std::vector<std::string> copies;
     for (int type = 0; type < 256; ++type) {
         const char* name = GetPartitionTypeName(type);
-        ASSERT_NE(name, nullptr);
-        EXPECT_EQ(name, GetPartitionTypeName(type)) << "the same text every time";
+        ASSERT_NE(name, nullptr) << "type " << type;
+        ASSERT_NE(*name, '\0') << "type " << type;
+        names.push_back(name);
+        copies.emplace_back(name);
     }
+    for (int type = 255; type >= 0; --type)
+        GetPartitionTypeName(type);
+    for (int type = 0; type < 256; ++type)
+        EXPECT_EQ(names[type], copies[type]) << "type " << type;
 }
 
 }  // namespace

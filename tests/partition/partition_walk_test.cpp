@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "partition/image/table_image.h"
 #include "partition/partition_table_reader.h"
-#include "partition/table_image.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "partition/gpt_image.h"
+#include "partition/image/gpt_image.h"
+#include "partition/image/table_image.h"
 #include "partition/sector_size_probe.h"
-#include "partition/table_image.h"
 
 namespace {
 

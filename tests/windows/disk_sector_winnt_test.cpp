@@ -143,12 +143,13 @@ TEST(DiskSectorWinNT, DriveNumbersNameDriveMapEntries)
     TempDir dir;
     const std::string image = dir.File("marked.img");
     ASSERT_TRUE(MakeMarkedImage(image));
-    ASSERT_TRUE(DriveMap::Get().SetPaths({image}));
+    DriveMap drives;
+    ASSERT_TRUE(drives.SetPaths({image}));
     DiskSectorWinNT disk;
-    EXPECT_TRUE(disk.OpenPhysicalDrive(0));
-    EXPECT_FALSE(disk.OpenPhysicalDrive(1));
+    EXPECT_TRUE(disk.OpenDrive(drives, 0));
+    EXPECT_FALSE(disk.OpenDrive(drives, 1));
     EXPECT_EQ(errno, ENODEV);
-    DriveMap::Get().SetPaths({});
+    EXPECT_FALSE(disk.OpenDrive(DriveMap::Get(), 0)) << "the program's map names no drive here";
 }
 
 // A named pipe that a test listens on, non-blocking: whether any client

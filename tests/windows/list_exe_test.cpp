@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "base/utf16_text.h"
-#include "partition/table_image.h"
+#include "partition/image/table_image.h"
 #include "run_program.h"
 #include "support/image_file.h"
 #include "support/temp_path.h"

@@ -1,6 +1,6 @@
 # Windows resources by windres: the manifest, the version block and (for the
 # window) the icon and the string table. The texts come from the sources the
-# programs are built from: the version from src/app/version.h, the ids and
+# programs are built from: the version from src/base/version.h, the ids and
 # the system menu items' texts from src/app/resources.*, the icon from the pixel map
 # src/app/main_icon_pixels.h, made into an .ico at build time.
 set(SW_RESOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -19,7 +19,7 @@ endfunction()
 #                                MANIFEST file [WINDOW])
 function(slicewatcher_windows_resources target)
   cmake_parse_arguments(R "WINDOW" "FILE_NAME;DESCRIPTION;MANIFEST" "" ${ARGN})
-  sw_read_source_value(${SW_APP_DIR}/version.h "kFileVersion = \"([0-9.]+)\"" SW_FILE_VERSION)
+  sw_read_source_value(${SW_APP_DIR}/../base/version.h "kFileVersion = \"([0-9.]+)\"" SW_FILE_VERSION)
   string(REPLACE "." "," SW_FILE_VERSION_COMMAS "${SW_FILE_VERSION}")
   set(SW_FILE_NAME "${R_FILE_NAME}")
   set(SW_DESCRIPTION "${R_DESCRIPTION}")

@@ -1,4 +1,4 @@
-#include "app/check_texts.h"
+#include "drive/check_texts.h"
 
 #include <cinttypes>
 #include <cstdint>

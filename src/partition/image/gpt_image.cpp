@@ -1,10 +1,10 @@
-#include "partition/gpt_image.h"
+#include "partition/image/gpt_image.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "partition/crc32.h"
-#include "partition/table_image.h"
+#include "partition/image/table_image.h"
 
 namespace {
 

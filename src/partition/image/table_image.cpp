@@ -1,4 +1,4 @@
-#include "partition/table_image.h"
+#include "partition/image/table_image.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "app/drive_args.h"
+#include "drive/drive_args.h"
 
 #include <cstring>
 
