@@ -9,7 +9,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "disk/contents_probe.h"
 #include "disk/drive_map.h"
+#include "disk/mount_points.h"
 #include "disk/udisks_open.h"
 
 namespace {
@@ -258,4 +260,32 @@ bool DiskSectorLinux::GetKernelPartitions(std::vector<KernelPartition>* out)
     // The descriptor's own device number: the disk that was read, whatever
     // its path names now.
     return ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out);
+}
+
+void DiskSectorLinux::ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out)
+{
+    std::uint64_t bytes = 0;
+    if (fd < 0 || !GetLength(&bytes)) {
+        *out = PartitionContents{};
+        out->result = ContentsResult::Error;
+        out->error = fd < 0 ? EBADF : errno;
+        return;
+    }
+    ProbeContentsOnDescriptor(fd, bytes, sectorSize, offset, length, out);
+}
+
+bool DiskSectorLinux::GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out)
+{
+    out->clear();
+    std::vector<KernelPartition> parts;
+    if (!GetKernelPartitions(&parts))
+        return false;
+    // The kernel counts in 512-byte units whatever the sector size.
+    for (const KernelPartition& p : parts) {
+        if (p.start * 512 != offset || p.size * 512 != length || (p.devMajor == 0 && p.devMinor == 0))
+            continue;
+        *out = MountPointsOfDevice(p.devMajor, p.devMinor);
+        return true;
+    }
+    return false;
 }

@@ -33,6 +33,11 @@ public:
     std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize; }
     // A block device's partitions in /sys; an image file has none the kernel uses.
     bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
+    // libblkid on this descriptor (contents_probe.h).
+    void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override;
+    // A block device's partition of that range in /sys, looked up in the
+    // mount table and the active swap areas (mount_points.h).
+    bool GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out) override;
 
     // Opens an image file or a block device by path. Anything else (a FIFO,
     // a character device, a directory) is refused with errno set. An image
