@@ -11,7 +11,6 @@
 
 #include "disk/contents_probe.h"
 #include "disk/drive_map.h"
-#include "disk/mount_points.h"
 #include "disk/udisks_open.h"
 
 namespace {
@@ -175,6 +174,8 @@ void DiskSectorLinux::Close()
     sectorSize = kSectorSize;
     physicalSectorSize = kSectorSize;
     path.clear();
+    kernelView.reset();
+    mountTable.reset();
 }
 
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
@@ -254,12 +255,19 @@ bool DiskSectorLinux::GetGeometry(DISK_GEOMETRY* out)
 
 bool DiskSectorLinux::GetKernelPartitions(std::vector<KernelPartition>* out)
 {
+    if (kernelView) {
+        *out = *kernelView;
+        return true;
+    }
     struct stat st {};
     if (fd < 0 || !blockDevice || fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode))
         return false;
     // The descriptor's own device number: the disk that was read, whatever
     // its path names now.
-    return ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out);
+    if (!ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out))
+        return false;
+    kernelView = *out;
+    return true;
 }
 
 void DiskSectorLinux::ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out)
@@ -284,7 +292,9 @@ bool DiskSectorLinux::GetMountPoints(std::uint64_t offset, std::uint64_t length,
     for (const KernelPartition& p : parts) {
         if (p.start * 512 != offset || p.size * 512 != length || (p.devMajor == 0 && p.devMinor == 0))
             continue;
-        *out = MountPointsOfDevice(p.devMajor, p.devMinor);
+        if (!mountTable)
+            mountTable = MountTable::Read();
+        *out = mountTable->MountPointsOf(p.devMajor, p.devMinor);
         return true;
     }
     return false;

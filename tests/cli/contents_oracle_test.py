@@ -302,6 +302,31 @@ class Contents(unittest.TestCase):
         allowed = [(p["lbaStart"] * 512, p["lbaEnd"] * 512) for p in parts]
         self.assert_reads_inside(image, [], allowed, 24 * MiB)
 
+    def test_two_file_systems_in_one_partition_are_ambiguous_as_blkid_says(self):
+        require(self, "sfdisk", "blkid", "mkfs.ext4", "mkfs.vfat")
+        # A FAT boot sector written over the first sector of an ext4, whose
+        # superblock is at byte 1024: both are whole.
+        ext4, vfat = self.path("both.fs"), self.path("boot.fs")
+        blank(ext4, 8 * MiB)
+        blank(vfat, 8 * MiB)
+        run("mkfs.ext4", "-q", "-F", ext4)
+        run("mkfs.vfat", vfat)
+        with open(vfat, "rb") as f:
+            boot = f.read(512)
+        image = self.path("ambiguous.img")
+        partition_image(image, 16 * MiB, "label: dos\nstart=2048, size=16384, type=83\n")
+        copy_into(image, MiB, ext4)
+        with open(image, "r+b") as f:
+            f.seek(MiB)
+            f.write(boot)
+        said = run("blkid", "-p", "-O", str(MiB), "-S", str(8 * MiB), image, check=False)
+        self.assertIn("ambivalent", said.stderr.decode())
+        part = listing(image)["partitions"][0]
+        self.assertIsNone(part["contents"])
+        self.assertEqual(sorted(part["contentsAmbiguous"]), ["ext4", "vfat"])
+        text = run(LIST, "--contents", image).stdout.decode()
+        self.assertRegex(text, r"\nContents: ambiguous \((vfat, ext4|ext4, vfat)\)\n")
+
     def test_4096_byte_sectors_count_offsets_in_their_own_unit(self):
         require(self, "blkid", "mkfs.vfat")
         fs = self.path("v4k.fs")
