@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/drive_contents.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "partition/kernel_compare.h"
@@ -197,6 +198,8 @@ DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const 
         if (ok)
             CompareKernelView(reader, tables);
     }
+    if (ok && options.contents)
+        ReadDriveContents(reader, tables);
     if (ok && MayBeWrittenForAnotherSize(*tables))
         tables->writtenFor = FindTableSectorSize(reader.Device());
     reader.Close();

@@ -7,7 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "app/free_space.h"
+#include "disk/partition_contents.h"
 
 #include "partition/gpt_reader.h"
 #include "partition/partition_table_reader.h"
@@ -56,6 +60,9 @@ struct DriveReadOptions {
     // GPT is read too, for what it says of itself (gpt-invalid, a misplaced
     // backup, a hybrid entry that matches no GPT partition...).
     bool checkGpt = false;
+    // The contents view: what each partition shown holds and where it is
+    // mounted, and the table's unallocated space.
+    bool contents = false;
 };
 
 // Which table a drive's partitions came from.
@@ -80,6 +87,11 @@ struct DriveTables {
     // The sector size the tables were written for where it is not the
     // disk's own (sector_size_probe.h), else 0.
     std::uint32_t writtenFor = 0;
+    // With options.contents: one entry per partition shown, in their order
+    // (nothing for an extended container or link, which holds its chain),
+    // and the gaps of the table shown.
+    std::vector<std::optional<PartitionContents>> contents;
+    std::vector<FreeSpan> free;
 };
 
 // Reads the drive's tables into reader.partitions (the MBR view) or

@@ -17,6 +17,8 @@ std::uint64_t WholeMegabytes(std::uint64_t sectors, std::uint32_t sectorSize)
     return (sectors >> 20) * sectorSize + ((sectors & 0xFFFFF) * sectorSize >> 20);
 }
 
+}  // namespace
+
 // A partition name as the details text shows it: the name is the disk's, so
 // a control character (a line break, an escape sequence meant for a
 // terminal) would forge lines of the details or drive the terminal that
@@ -38,8 +40,6 @@ std::string DisplayedName(const std::string& name)
     }
     return out;
 }
-
-}  // namespace
 
 std::string DriveEntryText(int driveNumber)
 {

@@ -11,6 +11,11 @@
 #include "partition/mbr_reader.h"
 #include "partition/partition_info.h"
 
+// A text from the disk (a partition or volume name, a label) as a details
+// line shows it: each control character becomes U+FFFD, so that none forges
+// lines of the details or drives the terminal that prints them.
+std::string DisplayedName(const std::string& name);
+
 // "Physical Disk %d": the drive's entry in the drive list.
 std::string DriveEntryText(int driveNumber);
 

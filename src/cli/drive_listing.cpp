@@ -5,12 +5,14 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/contents_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "base/format_text.h"
 #include "cli/console_text.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
+#include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
 #include "partition/gpt_types.h"
@@ -81,19 +83,31 @@ void WriteText(const DriveEntry& drive, const DriveReport& report, std::string& 
         return;
     out += DriveCaption(report);
     out += '\n';
+    // In the contents view each row's details gain its contents lines, and
+    // every gap comes before the first row that starts at or after its end:
+    // disk order, as long as the table lists its partitions in that order.
+    const DriveTables& tables = report.tables;
+    std::size_t gap = 0;
+    auto row = [&](std::size_t k, std::uint64_t start, std::string details) {
+        for (; gap < tables.free.size() && tables.free[gap].lbaEnd <= start; ++gap)
+            out += "\n" + FormatFreeDetails(tables.free[gap], report.sectorSize, "\n") + "\n";
+        out += '\n';
+        out += details;
+        if (k < tables.contents.size() && tables.contents[k])
+            for (const std::string& line : ContentsLines(*tables.contents[k]))
+                out += "\n" + line;
+        out += '\n';
+    };
     if (ShowsGpt(report)) {
-        for (const GptPartition& part : report.tables.gpt.partitions) {
-            out += '\n';
-            out += FormatGptDetails(part, report.tables.gpt, "\n");
-            out += '\n';
-        }
-        return;
+        const std::vector<GptPartition>& parts = tables.gpt.partitions;
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            row(k, parts[k].firstLba, FormatGptDetails(parts[k], tables.gpt, "\n"));
+    } else {
+        for (std::size_t k = 0; k < report.partitions.size(); ++k)
+            row(k, report.partitions[k].lbaStart, FormatDetails(report.partitions[k], "\n", report.sectorSize));
     }
-    for (const PartitionInfo& rec : report.partitions) {
-        out += '\n';
-        out += FormatDetails(rec, "\n", report.sectorSize);
-        out += '\n';
-    }
+    for (; gap < tables.free.size(); ++gap)
+        out += "\n" + FormatFreeDetails(tables.free[gap], report.sectorSize, "\n") + "\n";
 }
 
 // A check: the drive's path with the counts of its findings, then each
@@ -132,6 +146,58 @@ void WriteStrings(JsonWriter& w, const char* key, const std::vector<std::string>
     w.EndArray();
 }
 
+// In the contents view: a partition's contents (null where nothing was
+// found, where this platform cannot tell, or for an extended container),
+// why they could not be read, and, where several kinds claim it, which.
+void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
+{
+    const PartitionContents* c =
+        k < tables.contents.size() && tables.contents[k] ? &*tables.contents[k] : nullptr;
+    auto stringOrNull = [&w](const std::string& text) { text.empty() ? w.Null() : w.String(text); };
+    w.Key("contents");
+    if (c == nullptr || c->result != ContentsResult::Found) {
+        w.Null();
+    } else {
+        w.BeginObject();
+        w.Key("type");
+        stringOrNull(c->type);
+        w.Key("usage");
+        stringOrNull(c->usage);
+        w.Key("version");
+        stringOrNull(c->version);
+        w.Key("label");
+        stringOrNull(c->label);
+        w.Key("uuid");
+        stringOrNull(c->uuid);
+        WriteStrings(w, "mounts", c->mounts);
+        w.EndObject();
+    }
+    if (c != nullptr && c->result == ContentsResult::Error) {
+        w.Key("contentsError");
+        w.String(ReadErrorText(c->error));
+    }
+    if (c != nullptr && c->result == ContentsResult::Ambiguous)
+        WriteStrings(w, "contentsAmbiguous", c->candidates);
+}
+
+// The gaps of the table shown, in disk order.
+void WriteFree(JsonWriter& w, const std::vector<FreeSpan>& free)
+{
+    w.Key("free");
+    w.BeginArray();
+    for (const FreeSpan& span : free) {
+        w.BeginObject();
+        w.Key("lbaStart");
+        w.UInt(span.lbaStart);
+        w.Key("lbaEnd");
+        w.UInt(span.lbaEnd);
+        w.Key("sectorCount");
+        w.UInt(span.SectorCount());
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 // The GPT view's account of the table behind a protective MBR.
 void WriteGptTable(JsonWriter& w, const DriveTables& tables)
 {
@@ -163,8 +229,10 @@ void WriteGptTable(JsonWriter& w, const DriveTables& tables)
 }
 
 // A GPT entry, with the keys of an MBR record where they mean the same.
-void WriteGptPartition(JsonWriter& w, const GptPartition& part, const GptTable& gpt)
+void WriteGptPartition(JsonWriter& w, const DriveTables& tables, std::size_t k, bool contentsView)
 {
+    const GptTable& gpt = tables.gpt;
+    const GptPartition& part = gpt.partitions[k];
     const std::uint64_t count = GptSectorCount(part);
     w.BeginObject();
     w.Key("index");
@@ -202,11 +270,14 @@ void WriteGptPartition(JsonWriter& w, const GptPartition& part, const GptTable& 
     WriteStrings(w, "problems", part.problems);
     w.Key("details");
     w.String(FormatGptDetails(part, gpt));
+    if (contentsView)
+        WriteContents(w, tables, k);
     w.EndObject();
 }
 
 // An MBR record, as the window shows it.
-void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& rec, std::uint32_t sectorSize)
+void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& rec, std::uint32_t sectorSize,
+                       const DriveTables& tables, bool contentsView)
 {
     w.BeginObject();
     w.Key("index");
@@ -231,6 +302,8 @@ void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& re
     w.UInt(rec.lbaEnd);
     w.Key("details");
     w.String(FormatDetails(rec, "\r\n", sectorSize));
+    if (contentsView)
+        WriteContents(w, tables, index);
     w.EndObject();
 }
 
@@ -257,7 +330,7 @@ void WriteFindings(JsonWriter& w, const DriveReport& report)
 }
 
 void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::string& errorText, bool gptView,
-               JsonWriter& w)
+               bool contentsView, JsonWriter& w)
 {
     std::string name = DriveEntryText(report.number);
     w.BeginObject();
@@ -287,13 +360,15 @@ void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::st
     w.Key("partitions");
     w.BeginArray();
     if (ShowsGpt(report)) {
-        for (const GptPartition& part : report.tables.gpt.partitions)
-            WriteGptPartition(w, part, report.tables.gpt);
+        for (std::size_t k = 0; k < report.tables.gpt.partitions.size(); ++k)
+            WriteGptPartition(w, report.tables, k, contentsView);
     } else {
         for (std::size_t k = 0; k < report.partitions.size(); ++k)
-            WriteMbrPartition(w, k, report.partitions[k], report.sectorSize);
+            WriteMbrPartition(w, k, report.partitions[k], report.sectorSize, report.tables, contentsView);
     }
     w.EndArray();
+    if (contentsView)
+        WriteFree(w, report.tables.free);
     WriteStrings(w, "warnings", WarningTexts(report.tables.walk, report.tables.gpt));
     WriteFindings(w, report);
     w.EndObject();
@@ -323,6 +398,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.showContainers = opt.containers;
         options.gpt = opt.gpt;
         options.checkGpt = opt.check;
+        options.contents = opt.contents;
         DriveReport report = RepresentDrive(drive.number, options);
         std::string errorText;
         if (report.error != DriveError::None) {
@@ -341,7 +417,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
             *findingBits |= CheckStatusBits(report.findings);
         std::string text;
         if (opt.json) {
-            WriteJson(drive, report, errorText, opt.gpt, json);
+            WriteJson(drive, report, errorText, opt.gpt, opt.contents, json);
             text = json.TakeText();
         } else if (opt.check) {
             WriteCheckText(drive, report, text);

@@ -4,7 +4,7 @@
 #include "cli/list_help.h"
 
 const char* const kListUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt] [--contents] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string ListHelpText()
 {
@@ -26,6 +26,9 @@ std::string ListHelpText()
            "  --no-udisks   never ask udisks2 for a disk this user may not open\n"
            "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
            "                table instead\n"
+           "  --contents    also say what each partition holds (libblkid: file system,\n"
+           "                version, label, UUID) and where it is mounted, and list the\n"
+           "                gaps of unallocated space of at least 1 MiB among them\n"
            "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
            "                2048 or 4096; block devices report their own); auto: in the\n"
            "                size the image's table was written for, else 512\n"

@@ -5,7 +5,7 @@
 #include "cli/list_help.h"
 
 const char* const kListUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--check] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher-list [--json] [--containers] [--check] [--gpt] [--contents] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string ListHelpText()
 {
@@ -27,6 +27,10 @@ std::string ListHelpText()
            "                for a warning, 1 for a disk that could not be read whole\n"
            "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
            "                table instead\n"
+           "  --contents    also say what each partition holds and where it is\n"
+           "                mounted (\"Contents: unknown\" for now: Windows is not yet\n"
+           "                asked), and list the gaps of unallocated space of at least\n"
+           "                1 MiB among them\n"
            "  --sector-size N  read image files in sectors of N bytes (512, 1024,\n"
            "                2048 or 4096; drives report their own); auto: in the\n"
            "                size the image's table was written for, else 512\n"

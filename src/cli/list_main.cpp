@@ -1,6 +1,6 @@
 // slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
 //
-//   slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt]
+//   slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt] [--contents]
 //                     [--sector-size N] [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read whole, 1 when any was not (or
@@ -95,6 +95,7 @@ int ListMain(int argc, char** argv)
     listing.json = opt.json;
     listing.containers = opt.containers;
     listing.gpt = opt.gpt;
+    listing.contents = opt.contents;
     listing.check = opt.check;
     int findingBits = 0;
     // Each drive goes out as soon as it is read; once stdout fails, the

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "disk/contents_probe.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 
@@ -172,6 +173,8 @@ void DiskSectorLinux::Close()
     sectorSize = kSectorSize;
     physicalSectorSize = kSectorSize;
     path.clear();
+    kernelView.reset();
+    mountTable.reset();
 }
 
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
@@ -251,10 +254,47 @@ bool DiskSectorLinux::GetGeometry(DISK_GEOMETRY* out)
 
 bool DiskSectorLinux::GetKernelPartitions(std::vector<KernelPartition>* out)
 {
+    if (kernelView) {
+        *out = *kernelView;
+        return true;
+    }
     struct stat st {};
     if (fd < 0 || !blockDevice || fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode))
         return false;
     // The descriptor's own device number: the disk that was read, whatever
     // its path names now.
-    return ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out);
+    if (!ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out))
+        return false;
+    kernelView = *out;
+    return true;
+}
+
+void DiskSectorLinux::ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out)
+{
+    std::uint64_t bytes = 0;
+    if (fd < 0 || !GetLength(&bytes)) {
+        *out = PartitionContents{};
+        out->result = ContentsResult::Error;
+        out->error = fd < 0 ? EBADF : errno;
+        return;
+    }
+    ProbeContentsOnDescriptor(fd, bytes, sectorSize, offset, length, out);
+}
+
+bool DiskSectorLinux::GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out)
+{
+    out->clear();
+    std::vector<KernelPartition> parts;
+    if (!GetKernelPartitions(&parts))
+        return false;
+    // The kernel counts in 512-byte units whatever the sector size.
+    for (const KernelPartition& p : parts) {
+        if (p.start * 512 != offset || p.size * 512 != length || (p.devMajor == 0 && p.devMinor == 0))
+            continue;
+        if (!mountTable)
+            mountTable = MountTable::Read();
+        *out = mountTable->MountPointsOf(p.devMajor, p.devMinor);
+        return true;
+    }
+    return false;
 }

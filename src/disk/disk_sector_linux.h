@@ -2,10 +2,12 @@
 // pread. A drive number names an entry of the drive map (see drive_map.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
 #include "disk/disk_sector_rw.h"
+#include "disk/mount_points.h"
 
 class DiskSectorLinux : public DiskSectorRW {
 public:
@@ -31,8 +33,14 @@ public:
     // A block device's physical sector size (BLKPBSZGET); for an image file
     // the size it was opened with, or its logical one.
     std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize; }
-    // A block device's partitions in /sys; an image file has none the kernel uses.
+    // A block device's partitions in /sys, read once while it is open; an
+    // image file has none the kernel uses.
     bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
+    // libblkid on this descriptor (contents_probe.h).
+    void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override;
+    // A block device's partition of that range in /sys, looked up in the
+    // mount table and the active swap areas (mount_points.h).
+    bool GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out) override;
 
     // Opens an image file or a block device by path. Anything else (a FIFO,
     // a character device, a directory) is refused with errno set. An image
@@ -57,4 +65,8 @@ private:
     std::uint32_t physicalSectorSize = kSectorSize;
     int readError = 0;
     std::string path;
+    // What the system said of this open disk, asked once: a listing asks
+    // again for every partition.
+    std::optional<std::vector<KernelPartition>> kernelView;
+    std::optional<MountTable> mountTable;
 };

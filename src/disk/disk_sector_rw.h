@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "disk/disk_geometry.h"
 #include "disk/kernel_partitions.h"
+#include "disk/partition_contents.h"
 
 // LastReadError's value for a read that met the end of the device before it
 // had all its bytes: a file cut short while it was read, a disk that shrank.
@@ -53,5 +55,19 @@ public:
     // False where the system has no view of it: an image file, a partition,
     // a platform that does not say.
     virtual bool GetKernelPartitions(std::vector<KernelPartition>*) { return false; }
+    // What the byte range [offset, offset + length) of the open disk holds
+    // (partition_contents.h), never reading outside it or past the disk's
+    // end; mounts stay empty. Unknown where the platform has no way to tell.
+    virtual void ProbeContents(std::uint64_t /*offset*/, std::uint64_t /*length*/, PartitionContents* out)
+    {
+        *out = PartitionContents{};
+    }
+    // Where the partition the system uses for exactly that byte range is
+    // mounted ("[SWAP]" for active swap). False where the system has no
+    // such partition or no view of the disk: an image file has none.
+    virtual bool GetMountPoints(std::uint64_t /*offset*/, std::uint64_t /*length*/, std::vector<std::string>*)
+    {
+        return false;
+    }
     virtual ~DiskSectorRW() {}
 };

@@ -14,6 +14,10 @@ struct KernelPartition {
     std::uint32_t number = 0;  // sda3 is 3; on Windows, the layout's partition number
     std::uint64_t start = 0;   // first 512-byte unit
     std::uint64_t size = 0;    // in 512-byte units
+    // Linux: the partition's own device number (its `dev` file), 0:0
+    // where the system gives none.
+    unsigned devMajor = 0;
+    unsigned devMinor = 0;
 };
 
 // Linux: the partitions of the whole disk with device number major:minor,

@@ -17,6 +17,18 @@ bool ReadNumber(const std::filesystem::path& file, std::uint64_t* out)
     return true;
 }
 
+// A `dev` attribute file: "MAJOR:MINOR".
+void ReadDeviceNumber(const std::filesystem::path& file, KernelPartition* part)
+{
+    std::ifstream in(file);
+    unsigned major = 0, minor = 0;
+    char colon = 0;
+    if (in >> major >> colon >> minor && colon == ':') {
+        part->devMajor = major;
+        part->devMinor = minor;
+    }
+}
+
 }  // namespace
 
 bool ReadSysfsPartitions(const std::string& sysfsRoot, unsigned major, unsigned minor,
@@ -41,6 +53,7 @@ bool ReadSysfsPartitions(const std::string& sysfsRoot, unsigned major, unsigned 
             !ReadNumber(dir / "size", &part.size))
             continue;
         part.number = static_cast<std::uint32_t>(number);
+        ReadDeviceNumber(dir / "dev", &part);
         out->push_back(part);
     }
     if (ec)

@@ -86,3 +86,26 @@ bool WriteImagePieces(const MemoryDisk& disk, const ImagePieceWriter& write)
     }
     return true;
 }
+
+void MemoryDisk::ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out)
+{
+    if (onProbe)
+        onProbe(offset, length);
+    *out = PartitionContents{};
+    if (!contents)
+        return;
+    auto found = contents->find(offset);
+    if (found == contents->end())
+        out->result = ContentsResult::None;
+    else
+        *out = found->second;
+}
+
+bool MemoryDisk::GetMountPoints(std::uint64_t offset, std::uint64_t, std::vector<std::string>* out)
+{
+    auto found = mounts.find(offset);
+    if (!kernelPartitions || found == mounts.end())
+        return false;
+    *out = found->second;
+    return true;
+}

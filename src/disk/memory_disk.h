@@ -77,6 +77,13 @@ public:
         *out = *kernelPartitions;
         return true;
     }
+    // The fake system view: the answer of contents for a range that starts
+    // at one of its byte offsets, "none found" for any other range, while
+    // contents is set; unknown otherwise. onProbe hears of each range asked.
+    void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override;
+    // mounts of a range that starts at one of its byte offsets, while
+    // kernelPartitions is set (a disk the system uses).
+    bool GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out) override;
     // The logical size unless SetPhysicalSectorSize said a larger one.
     std::uint32_t GetPhysicalSectorSize() const override
     {
@@ -113,6 +120,11 @@ public:
     // The partitions the system is said to use for this disk; none is a disk
     // the system has no view of, as an image file.
     std::optional<std::vector<KernelPartition>> kernelPartitions;
+    // What each partition holds and where it is mounted, by byte offset.
+    std::optional<std::map<std::uint64_t, PartitionContents>> contents;
+    std::map<std::uint64_t, std::vector<std::string>> mounts;
+    // Called with each byte range ProbeContents is asked for.
+    std::function<void(std::uint64_t offset, std::uint64_t length)> onProbe;
 
 private:
     std::uint64_t length;

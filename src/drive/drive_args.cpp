@@ -53,6 +53,8 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
             out->version = true;
         } else if (std::strcmp(arg, "--gpt") == 0) {
             out->gpt = true;
+        } else if (std::strcmp(arg, "--contents") == 0) {
+            out->contents = true;
         } else if (std::strcmp(arg, "--sector-size") == 0) {
             const bool automatic = i + 1 < argc && std::strcmp(argv[i + 1], "auto") == 0;
             if (i + 1 >= argc || (!automatic && !ParseSectorSize(argv[i + 1], &out->sectorSize))) {

@@ -1,5 +1,5 @@
 // The command line both programs share: the drives to read (paths, or the
-// sample disk with --demo), how to read them (--gpt, --sector-size N or
+// sample disk with --demo), how to read them (--gpt, --contents, --sector-size N or
 // auto, --physical-sector-size N),
 // --no-udisks, --help, --version, and "--", after which every argument is a
 // path. Each program adds its own options.
@@ -16,6 +16,9 @@ struct DriveArgs {
     bool version = false;
     bool noUdisks = false;  // never ask udisks2 for a disk this user may not open
     bool gpt = false;  // show a disk's GUID partition table where its MBR is protective
+    // The contents view: what each partition holds, where it is mounted, and
+    // the unallocated space.
+    bool contents = false;
     // The sector size of image files: 512, 1024, 2048 or 4096 bytes; 0 when
     // not given (images are read in 512-byte sectors).
     std::uint32_t sectorSize = 0;

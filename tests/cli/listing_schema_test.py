@@ -26,7 +26,7 @@ def listed(*args):
 class ListingSchema(unittest.TestCase):
     def test_every_form_of_the_output_follows_it(self):
         for args in ([], ["--gpt"], ["--containers"], ["--gpt", "--containers"], ["--check"],
-                     ["--check", "--gpt"]):
+                     ["--check", "--gpt"], ["--contents"], ["--contents", "--gpt", "--containers"]):
             with self.subTest(args=args):
                 doc = load_listing(listed("--demo", *args))
                 self.assertEqual(doc["schemaVersion"], 1)
@@ -55,8 +55,16 @@ class ListingSchema(unittest.TestCase):
         def key_added(doc):
             doc["drives"][0]["partitions"][0]["extra"] = 1
 
+        def contents_of_an_unknown_usage(doc):
+            doc["drives"][0]["partitions"][0]["contents"] = {
+                "type": "ext4", "usage": "data", "version": None, "label": None, "uuid": None, "mounts": []}
+
+        def gap_without_its_end(doc):
+            doc["drives"][0]["free"] = [{"lbaStart": 2048, "sectorCount": 2048}]
+
         self.assertTrue(mbr_drive["partitions"])
-        for change in (without_version, unknown_code, gpt_entry_in_an_mbr_drive, key_missing, key_added):
+        for change in (without_version, unknown_code, gpt_entry_in_an_mbr_drive, key_missing, key_added,
+                       contents_of_an_unknown_usage, gap_without_its_end):
             with self.subTest(change=change.__name__):
                 doc = copy.deepcopy(mbr)
                 change(doc)

@@ -35,6 +35,9 @@ TEST(SysfsPartitions, ThePartitionsOfTheDiskBehindTheDeviceNumber)
     Partition(disk, "loop7p10", 10, 90000, 100);
     Partition(disk, "loop7p1", 1, 2048, 4096);
     Partition(disk, "loop7p5", 5, 10240, 8192);
+    // Each partition's own device number, where its `dev` file says one.
+    Write(disk / "loop7p1" / "dev", "259:0\n");
+    Write(disk / "loop7p5" / "dev", "259 4");  // malformed: no number
     fs::create_directories(disk / "queue");  // not a partition: no `partition` file
     fs::create_directories(fs::path(root.path) / "dev/block");
     fs::create_directory_symlink("../../devices/virtual/block/loop7", fs::path(root.path) / "dev/block/7:7");
@@ -47,6 +50,11 @@ TEST(SysfsPartitions, ThePartitionsOfTheDiskBehindTheDeviceNumber)
     EXPECT_EQ(parts[0].number, 1u);
     EXPECT_EQ(parts[0].start, 2048u);
     EXPECT_EQ(parts[0].size, 4096u);
+    EXPECT_EQ(parts[0].devMajor, 259u);
+    EXPECT_EQ(parts[0].devMinor, 0u);
+    EXPECT_EQ(parts[1].devMajor, 0u);
+    EXPECT_EQ(parts[1].devMinor, 0u);
+    EXPECT_EQ(parts[2].devMajor, 0u);  // no `dev` file at all
     EXPECT_EQ(parts[1].number, 5u);
     EXPECT_EQ(parts[2].number, 10u);
     EXPECT_EQ(parts[2].start, 90000u);

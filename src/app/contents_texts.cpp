@@ -1,0 +1,66 @@
+#include "app/contents_texts.h"
+
+#include <cinttypes>
+
+#include "app/drive_texts.h"
+#include "base/format_text.h"
+#include "disk/read_error.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) {
+        if (!text.empty())
+            text += ", ";
+        text += DisplayedName(item);
+    }
+    return text;
+}
+
+std::string ContentsLine(const PartitionContents& c)
+{
+    switch (c.result) {
+    case ContentsResult::Unknown:
+        return "Contents: unknown";
+    case ContentsResult::None:
+        return "Contents: none found";
+    case ContentsResult::Ambiguous:
+        return "Contents: ambiguous (" + Joined(c.candidates) + ")";
+    case ContentsResult::Error:
+        return "Contents: could not be read (" + ReadErrorText(c.error) + ")";
+    case ContentsResult::Found:
+        break;
+    }
+    std::string line = "Contents: " + DisplayedName(c.type);
+    if (!c.version.empty())
+        line += " " + DisplayedName(c.version);
+    if (!c.label.empty())
+        line += " / Label: " + DisplayedName(c.label);
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::string> ContentsLines(const PartitionContents& contents)
+{
+    std::vector<std::string> lines{ContentsLine(contents)};
+    if (contents.result == ContentsResult::Found && !contents.uuid.empty())
+        lines.push_back("UUID: " + DisplayedName(contents.uuid));
+    if (!contents.mounts.empty())
+        lines.push_back("Mounted on: " + Joined(contents.mounts));
+    return lines;
+}
+
+std::string FormatFreeDetails(const FreeSpan& span, std::uint32_t sectorSize, const char* lineBreak)
+{
+    const std::uint64_t count = span.SectorCount();
+    // Whole MB without overflow, as the partitions' details count them.
+    const std::uint64_t mb = (count >> 20) * sectorSize + ((count & 0xFFFFF) * sectorSize >> 20);
+    return FormatText("Unallocated space%s"
+                      "LBA_START: %" PRIu64 " / LBA_END: %" PRIu64 "%s"
+                      "Number of Sectors: %" PRIu64 "%s"
+                      "Size: %" PRIu64 " MB",
+                      lineBreak, span.lbaStart, span.lbaEnd, lineBreak, count, lineBreak, mb);
+}

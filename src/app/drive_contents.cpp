@@ -1,0 +1,74 @@
+#include "app/drive_contents.h"
+
+#include "app/drive_texts.h"
+#include "partition/mbr_layout.h"
+
+namespace {
+
+// One partition's byte range probed and looked up in the mount table. A
+// range whose bytes overflow 64 bits lies past any disk: it holds nothing.
+PartitionContents ProbeRange(DiskSectorRW& disk, std::uint64_t firstSector, std::uint64_t sectors,
+                             std::uint32_t sectorSize)
+{
+    PartitionContents found;
+    if (firstSector > UINT64_MAX / sectorSize || sectors > UINT64_MAX / sectorSize) {
+        found.result = ContentsResult::None;
+        return found;
+    }
+    const std::uint64_t offset = firstSector * sectorSize, length = sectors * sectorSize;
+    disk.ProbeContents(offset, length, &found);
+    std::vector<std::string> mounts;
+    if (disk.GetMountPoints(offset, length, &mounts))
+        found.mounts = mounts;
+    return found;
+}
+
+// The MBR's four slots as sector 0 holds them now: the extended containers
+// that a listing without them leaves out still bound their own gaps.
+std::vector<PartitionInfo> PrimarySlots(PartitionTableReader& reader)
+{
+    std::vector<PartitionInfo> slots;
+    std::vector<std::uint8_t> sector0(reader.GetSectorSize());
+    if (sector0.size() < kTableSectorBytes ||
+        !reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())) ||
+        !HasTableSignature(sector0.data()))
+        return slots;
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const MbrEntry& entry = EntryAt(sector0.data(), i);
+        PartitionInfo rec = DecodeEntry(entry);
+        rec.parentSlot = 0;
+        if (IsEmptyEntry(entry))
+            rec.sectorCount = 0;
+        slots.push_back(rec);
+    }
+    return slots;
+}
+
+}  // namespace
+
+void ReadDriveContents(PartitionTableReader& reader, DriveTables* tables)
+{
+    DiskSectorRW& disk = reader.Device();
+    tables->contents.clear();
+    if (tables->table == DriveTable::Gpt) {
+        const GptTable& gpt = tables->gpt;
+        for (const GptPartition& part : gpt.partitions)
+            tables->contents.push_back(ProbeRange(disk, part.firstLba, GptSectorCount(part), gpt.sectorSize));
+        tables->free = GptFreeSpans(gpt);
+        return;
+    }
+    const std::uint32_t sectorSize = reader.GetSectorSize();
+    std::vector<PartitionInfo> logicals;
+    for (const PartitionInfo& rec : reader.partitions) {
+        if (IsExtendedType(rec.type)) {
+            tables->contents.push_back(std::nullopt);
+            continue;
+        }
+        tables->contents.push_back(ProbeRange(disk, rec.lbaStart, rec.sectorCount, sectorSize));
+        if (rec.parentSlot != 0)
+            logicals.push_back(rec);
+    }
+    std::uint64_t bytes = 0;
+    if (reader.GetLength(&bytes))
+        tables->free = MbrFreeSpans(PrimarySlots(reader), logicals, bytes / sectorSize, sectorSize);
+}
