@@ -112,11 +112,9 @@ public:
     {
         AccessibleDescription d;
         long id = 0;
-        if (role == nullptr)
-            return E_POINTER;
-        ::VariantInit(role);
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, role, &d, &id);
+        if (ready != S_OK)
+            return ready;
         role->vt = VT_I4;
         role->lVal = id == CHILDID_SELF ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM;
         return S_OK;
@@ -125,11 +123,9 @@ public:
     {
         AccessibleDescription d;
         long id = 0;
-        if (state == nullptr)
-            return E_POINTER;
-        ::VariantInit(state);
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, state, &d, &id);
+        if (ready != S_OK)
+            return ready;
         const bool hasFocus = ::GetFocus() == window_;
         long bits = 0;
         if (!::IsWindowVisible(window_))
@@ -209,13 +205,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
     {
-        if (end == nullptr)
-            return E_POINTER;
-        ::VariantInit(end);
         AccessibleDescription d;
         long id = 0;
-        if (!Describe(&d) || !ChildId(start, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(start, end, &d, &id);
+        if (ready != S_OK)
+            return ready;
         const long count = static_cast<long>(d.items.size());
         long to = 0;
         if (id == CHILDID_SELF) {
@@ -282,6 +276,17 @@ private:
             return false;
         *id = child.lVal;
         return true;
+    }
+    // Readies a VARIANT answer about one child: empties it and reads the
+    // description. Anything but S_OK is already the call's answer.
+    HRESULT StartAnswer(const VARIANT& child, VARIANT* out, AccessibleDescription* d, long* id) const
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        ::VariantInit(out);
+        if (!Describe(d) || !ChildId(child, *d, id))
+            return E_INVALIDARG;
+        return S_OK;
     }
     template <typename Pick>
     HRESULT Text(const VARIANT& child, BSTR* out, Pick pick) const
