@@ -80,13 +80,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override
     {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
         AccessibleDescription d;
         long id = 0;
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, out, &d, &id);
+        if (ready != S_OK)
+            return ready;
         // The items are simple elements, reached through this object.
         return id == CHILDID_SELF ? E_INVALIDARG : S_FALSE;
     }
@@ -277,13 +275,20 @@ private:
         *id = child.lVal;
         return true;
     }
-    // Readies a VARIANT answer about one child: empties it and reads the
+    static void Empty(VARIANT* out) { ::VariantInit(out); }
+    template <typename T>
+    static void Empty(T** out)
+    {
+        *out = nullptr;
+    }
+    // Readies an answer about one child: empties it and reads the
     // description. Anything but S_OK is already the call's answer.
-    HRESULT StartAnswer(const VARIANT& child, VARIANT* out, AccessibleDescription* d, long* id) const
+    template <typename Out>
+    HRESULT StartAnswer(const VARIANT& child, Out* out, AccessibleDescription* d, long* id) const
     {
         if (out == nullptr)
             return E_POINTER;
-        ::VariantInit(out);
+        Empty(out);
         if (!Describe(d) || !ChildId(child, *d, id))
             return E_INVALIDARG;
         return S_OK;
@@ -291,13 +296,11 @@ private:
     template <typename Pick>
     HRESULT Text(const VARIANT& child, BSTR* out, Pick pick) const
     {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
         AccessibleDescription d;
         long id = 0;
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, out, &d, &id);
+        if (ready != S_OK)
+            return ready;
         const std::string text = pick(d, id);
         if (text.empty())
             return S_FALSE;
