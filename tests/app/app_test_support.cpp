@@ -26,6 +26,11 @@ DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntryFields> entries
     return disk;
 }
 
+DiskPtr LinuxDisk(std::uint64_t bytes)
+{
+    return DiskWith(bytes, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096}});
+}
+
 bool UseDrives(const std::vector<DiskPtr>& disks)
 {
     std::vector<DriveEntry> entries;
@@ -88,6 +93,21 @@ std::string Caption(HWND window)
     std::string text;
     CWnd::FromHandle(window)->GetWindowText(text);
     return text;
+}
+
+std::string CaptionOf(const std::string& entry, std::uint64_t mib)
+{
+    return "Slicewatch 1.0.0: \"" + entry + "\" [" + std::to_string(mib) + " MB/0 GB]";
+}
+
+std::string ShownPath(HWND dialog)
+{
+    CComboBox& list = DriveList(dialog);
+    const int sel = list.GetCurSel();
+    if (sel == CB_ERR)
+        return "";
+    const DriveEntry* drive = DriveMap::Get().Find(static_cast<int>(list.GetItemData(sel)));
+    return drive != nullptr ? drive->path : "";
 }
 
 std::string Details(HWND dialog)

@@ -25,6 +25,10 @@ using DiskPtr = std::shared_ptr<MemoryDisk>;
 // 0, 1, ... (absoluteStart is taken from relativeSectors).
 DiskPtr DiskWith(std::uint64_t bytes, std::initializer_list<EntryFields> entries);
 
+// A disk of `bytes` bytes holding one Linux partition (type 0x83) of 4096
+// sectors at sector 2048.
+DiskPtr LinuxDisk(std::uint64_t bytes);
+
 // Makes these disks drives 0, 1, ... of the drive map, each as a sealed
 // in-memory file. False when one could not be published.
 bool UseDrives(const std::vector<DiskPtr>& disks);
@@ -47,6 +51,10 @@ CWnd* Item(HWND dialog, int id);
 CMyDrawBar& DrawBar(HWND dialog);
 CComboBox& DriveList(HWND dialog);
 std::string Caption(HWND window);
+// The caption the window shows for the drive listed as `entry` of `mib` MB.
+std::string CaptionOf(const std::string& entry, std::uint64_t mib);
+// The path of the drive the list shows, or "" when none is chosen.
+std::string ShownPath(HWND dialog);
 // The details box's text as the dialog set it (CR LF line breaks).
 std::string Details(HWND dialog);
 // Moves the pointer over the partition bar to x, halfway down, through

@@ -21,26 +21,6 @@ using namespace apptest;
 
 constexpr std::uint64_t kMiB = 1ull << 20;
 
-DiskPtr LinuxDisk(std::uint64_t bytes)
-{
-    return DiskWith(bytes, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096}});
-}
-
-std::string CaptionOf(const std::string& entry, std::uint64_t mib)
-{
-    return "Slicewatch 1.0.0: \"" + entry + "\" [" + std::to_string(mib) + " MB/0 GB]";
-}
-
-std::string ShownPath(HWND dlg)
-{
-    CComboBox& list = DriveList(dlg);
-    const int sel = list.GetCurSel();
-    if (sel == CB_ERR)
-        return "";
-    const DriveEntry* drive = DriveMap::Get().Find(static_cast<int>(list.GetItemData(sel)));
-    return drive != nullptr ? drive->path : "";
-}
-
 // Notices of the disk layer, written into a pipe by the test as udev would
 // write them into its socket: 'd' for a whole disk, 'p' for a partition.
 class FakeDiskEvents : public DiskEventSource {

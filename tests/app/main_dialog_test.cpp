@@ -19,11 +19,6 @@ using namespace apptest;
 
 constexpr std::uint64_t kGiB = 1ull << 30;
 
-DiskPtr LinuxDisk(std::uint64_t bytes)
-{
-    return DiskWith(bytes, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096}});
-}
-
 // Sorted by text as Windows sorts, "Physical Disk 10" lists before
 // "Physical Disk 2"; the item data keeps the drive number, and the arrow
 // keys on the closed list represent each drive passed.

@@ -21,33 +21,12 @@ using namespace apptest;
 
 constexpr std::uint64_t kMiB = 1ull << 20;
 
-DiskPtr LinuxDisk(std::uint64_t bytes)
-{
-    return DiskWith(bytes, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096}});
-}
-
 // An image file of `mib` MiB in dir, so that the caption tells the drives apart.
 std::string Image(const TempDir& dir, const std::string& name, std::uint64_t mib)
 {
     const std::string path = dir.File(name);
     EXPECT_TRUE(WriteImageFile(*LinuxDisk(mib * kMiB), path));
     return path;
-}
-
-std::string CaptionOf(const std::string& entry, std::uint64_t mib)
-{
-    return "Slicewatch 1.0.0: \"" + entry + "\" [" + std::to_string(mib) + " MB/0 GB]";
-}
-
-// The path of the drive the list shows.
-std::string ShownPath(HWND dlg)
-{
-    CComboBox& list = DriveList(dlg);
-    const int sel = list.GetCurSel();
-    if (sel == CB_ERR)
-        return "";
-    const DriveEntry* drive = DriveMap::Get().Find(static_cast<int>(list.GetItemData(sel)));
-    return drive != nullptr ? drive->path : "";
 }
 
 // The Open Image item opens the file dialog; the file chosen becomes the

@@ -19,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from png_pixels import read_png_rgb as read_png  # noqa: E402
 import unittest_main  # noqa: E402
+from virtual_display import start_xvfb, stop  # noqa: E402
 
 WINDOW = sys.argv[1] if len(sys.argv) > 1 else "build/src/app/slicewatcher"
 TOOLS = ["Xvfb", "xdotool", "import"]
@@ -32,26 +33,11 @@ class RealWindow(unittest.TestCase):
             self.skipTest("missing: " + " ".join(missing))
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24",
-                                      "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.addCleanup(self.stop, self.xvfb)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
+        self.xvfb, number = start_xvfb("1600x1200x24")
+        self.addCleanup(stop, self.xvfb)
         self.assertTrue(number, "Xvfb did not start")
         self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         self.env.update(DISPLAY=":" + number, XDG_RUNTIME_DIR=self.tmp.name)
-
-    @staticmethod
-    def stop(proc):
-        proc.terminate()
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
     def grab(self, window_id, path):
         subprocess.run(["import", "-window", window_id, "PNG24:" + path], env=self.env, check=True,
@@ -88,7 +74,7 @@ class RealWindow(unittest.TestCase):
                                 break
                         time.sleep(0.2)
                 finally:
-                    self.stop(app)
+                    stop(app)
                 self.assertEqual((w, h), (len(client[0]), len(client)))
                 self.assertEqual(differing, 0)
 

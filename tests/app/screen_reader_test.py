@@ -22,6 +22,7 @@ import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import unittest_main  # noqa: E402
+from virtual_display import start_xvfb, stop  # noqa: E402
 
 # The bindings' own notes on their deprecated calls say nothing of the window.
 warnings.simplefilter("ignore", DeprecationWarning)
@@ -34,15 +35,6 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # The sample disk's partitions as a reader names them, in disk order.
 FIRST = "Partition 1: Installable File System (NTFS, HPFS), 16384 MB, primary, active"
 SECOND = "Partition 2: Win95 FAT32 (LBA), 6144 MB, primary"
-
-
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(5)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
 
 
 class ScreenReader(unittest.TestCase):
@@ -66,14 +58,8 @@ class ScreenReader(unittest.TestCase):
         self.tmp = tempfile.TemporaryDirectory()
         self.addClassCleanup(self.tmp.cleanup)
 
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        os.close(write_end)
+        xvfb, number = start_xvfb("1024x768x24")
         self.addClassCleanup(stop, xvfb)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
         assert number, "Xvfb did not start"
 
         # A session bus of our own: the accessibility bus is started on it

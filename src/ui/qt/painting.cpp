@@ -150,6 +150,19 @@ using qtbackend::FontOf;
 using qtbackend::PaintSurface;
 using qtbackend::SurfaceOf;
 
+namespace {
+
+// The painter to draw a rectangle with, or null when there is nothing to
+// draw: no paint context, an empty rectangle, or a surface drawing nowhere.
+QPainter* PainterForRect(PaintSurface* surface, const RECT& rect)
+{
+    if (surface == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
+        return nullptr;
+    return surface->Painter();
+}
+
+}  // namespace
+
 namespace native {
 
 HDC BeginPaint(HWND window)
@@ -183,9 +196,7 @@ void EndPaint(HWND window, HDC dc)
 void FillRect(HDC dc, const RECT& rect, COLORREF color)
 {
     PaintSurface* surface = SurfaceOf(dc);
-    if (surface == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
-        return;
-    QPainter* p = surface->Painter();
+    QPainter* p = PainterForRect(surface, rect);
     if (p == nullptr)
         return;
     // Clipped to the client area in 64 bits, as a rectangle may span the
@@ -251,10 +262,7 @@ HFONT SelectFont(HDC dc, HFONT font)
 
 void DrawFocusRect(HDC dc, const RECT& rect)
 {
-    PaintSurface* surface = SurfaceOf(dc);
-    if (surface == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
-        return;
-    QPainter* p = surface->Painter();
+    QPainter* p = PainterForRect(SurfaceOf(dc), rect);
     if (p == nullptr)
         return;
     // Windows inverts the outline through a pattern brush of every other

@@ -20,7 +20,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "ui/native.h"
 #include "ui/qt/window_record.h"
@@ -91,6 +93,23 @@ uitest::AccessibleNode NodeOf(QAccessibleInterface* iface, const QWidget* client
     return node;
 }
 
+// Runs then once shown() holds, or after about two seconds whatever it
+// says. Polled from the event loop, which a menu's or a modal dialog's own
+// loop keeps running.
+void WhenShown(std::function<bool()> shown, std::function<void()> then)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, shown, then] {
+        if (!shown() && ++*waited < 200)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then();
+    });
+    timer->start(10);
+}
+
 }  // namespace
 
 namespace uitest {
@@ -158,18 +177,7 @@ bool Key(HWND window, UINT virtualKey, bool alt)
 
 void WhenMenuOpens(std::function<void()> then)
 {
-    // Polled from the event loop, which the menu's own loop keeps running.
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, then] {
-        bool open = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
-        if (!open && ++*waited < 200)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        then();
-    });
-    timer->start(10);
+    WhenShown([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, std::move(then));
 }
 
 std::vector<std::string> OpenMenuItems()
@@ -206,17 +214,7 @@ static QFileDialog* OpenFileDialog()
 
 void WhenFileDialogOpens(std::function<void()> then)
 {
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, then] {
-        bool open = OpenFileDialog() != nullptr;
-        if (!open && ++*waited < 200)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        then();
-    });
-    timer->start(10);
+    WhenShown([] { return OpenFileDialog() != nullptr; }, std::move(then));
 }
 
 bool AnswerFileDialog(const std::string& path)

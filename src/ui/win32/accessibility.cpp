@@ -80,13 +80,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override
     {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
         AccessibleDescription d;
         long id = 0;
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, out, &d, &id);
+        if (ready != S_OK)
+            return ready;
         // The items are simple elements, reached through this object.
         return id == CHILDID_SELF ? E_INVALIDARG : S_FALSE;
     }
@@ -112,11 +110,9 @@ public:
     {
         AccessibleDescription d;
         long id = 0;
-        if (role == nullptr)
-            return E_POINTER;
-        ::VariantInit(role);
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, role, &d, &id);
+        if (ready != S_OK)
+            return ready;
         role->vt = VT_I4;
         role->lVal = id == CHILDID_SELF ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM;
         return S_OK;
@@ -125,11 +121,9 @@ public:
     {
         AccessibleDescription d;
         long id = 0;
-        if (state == nullptr)
-            return E_POINTER;
-        ::VariantInit(state);
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, state, &d, &id);
+        if (ready != S_OK)
+            return ready;
         const bool hasFocus = ::GetFocus() == window_;
         long bits = 0;
         if (!::IsWindowVisible(window_))
@@ -209,13 +203,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
     {
-        if (end == nullptr)
-            return E_POINTER;
-        ::VariantInit(end);
         AccessibleDescription d;
         long id = 0;
-        if (!Describe(&d) || !ChildId(start, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(start, end, &d, &id);
+        if (ready != S_OK)
+            return ready;
         const long count = static_cast<long>(d.items.size());
         long to = 0;
         if (id == CHILDID_SELF) {
@@ -283,16 +275,32 @@ private:
         *id = child.lVal;
         return true;
     }
-    template <typename Pick>
-    HRESULT Text(const VARIANT& child, BSTR* out, Pick pick) const
+    static void Empty(VARIANT* out) { ::VariantInit(out); }
+    template <typename T>
+    static void Empty(T** out)
+    {
+        *out = nullptr;
+    }
+    // Readies an answer about one child: empties it and reads the
+    // description. Anything but S_OK is already the call's answer.
+    template <typename Out>
+    HRESULT StartAnswer(const VARIANT& child, Out* out, AccessibleDescription* d, long* id) const
     {
         if (out == nullptr)
             return E_POINTER;
-        *out = nullptr;
+        Empty(out);
+        if (!Describe(d) || !ChildId(child, *d, id))
+            return E_INVALIDARG;
+        return S_OK;
+    }
+    template <typename Pick>
+    HRESULT Text(const VARIANT& child, BSTR* out, Pick pick) const
+    {
         AccessibleDescription d;
         long id = 0;
-        if (!Describe(&d) || !ChildId(child, d, &id))
-            return E_INVALIDARG;
+        const HRESULT ready = StartAnswer(child, out, &d, &id);
+        if (ready != S_OK)
+            return ready;
         const std::string text = pick(d, id);
         if (text.empty())
             return S_FALSE;

@@ -95,26 +95,36 @@ HWND OpenMenuWindow()
     return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
 }
 
-// What runs once a menu opens, polled from a timer: the menu's own loop
-// dispatches timer messages as the dialog's does.
-std::function<void()>& MenuWaiter()
-{
-    static std::function<void()> then;
-    return then;
-}
+// What runs once a window opens, polled from a timer: a menu's own loop
+// dispatches timer messages as a dialog's does. A timer procedure is given
+// no data of its own, so each waiter lives in a function of its own.
+struct Waiter {
+    HWND (*open)();
+    std::function<void()> then;
+    int waited = 0;
+};
 
-void CALLBACK PollForMenu(HWND, UINT, UINT_PTR timer, DWORD)
+// One tick of a waiter's timer: runs what waits once the window is open,
+// or after about two seconds whatever.
+void Poll(Waiter& waiter, UINT_PTR timer)
 {
-    static int waited = 0;
-    if (OpenMenuWindow() == nullptr && ++waited < 200)
+    if (waiter.open() == nullptr && ++waiter.waited < 200)
         return;
-    waited = 0;
+    waiter.waited = 0;
     ::KillTimer(nullptr, timer);
-    std::function<void()> then = std::move(MenuWaiter());
-    MenuWaiter() = nullptr;
+    std::function<void()> then = std::move(waiter.then);
+    waiter.then = nullptr;
     if (then)
         then();
 }
+
+Waiter& MenuWaiter()
+{
+    static Waiter waiter{&OpenMenuWindow, {}, 0};
+    return waiter;
+}
+
+void CALLBACK PollForMenu(HWND, UINT, UINT_PTR timer, DWORD) { Poll(MenuWaiter(), timer); }
 
 std::string RoleName(const VARIANT& role)
 {
@@ -176,24 +186,13 @@ HWND OpenFileDialogWindow()
     return dialog != nullptr && ::IsWindowVisible(dialog) ? dialog : nullptr;
 }
 
-std::function<void()>& FileDialogWaiter()
+Waiter& FileDialogWaiter()
 {
-    static std::function<void()> then;
-    return then;
+    static Waiter waiter{&OpenFileDialogWindow, {}, 0};
+    return waiter;
 }
 
-void CALLBACK PollForFileDialog(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    static int waited = 0;
-    if (OpenFileDialogWindow() == nullptr && ++waited < 200)
-        return;
-    waited = 0;
-    ::KillTimer(nullptr, timer);
-    std::function<void()> then = std::move(FileDialogWaiter());
-    FileDialogWaiter() = nullptr;
-    if (then)
-        then();
-}
+void CALLBACK PollForFileDialog(HWND, UINT, UINT_PTR timer, DWORD) { Poll(FileDialogWaiter(), timer); }
 
 }  // namespace
 
@@ -237,7 +236,7 @@ bool PlatformAccessible(HWND window, AccessibleNode* out)
 
 void WhenFileDialogOpens(std::function<void()> then)
 {
-    FileDialogWaiter() = std::move(then);
+    FileDialogWaiter().then = std::move(then);
     ::SetTimer(nullptr, 0, 10, &PollForFileDialog);
 }
 
@@ -304,7 +303,7 @@ bool DropFiles(HWND window, int x, int y, const std::vector<std::string>& paths)
 
 void WhenMenuOpens(std::function<void()> then)
 {
-    MenuWaiter() = std::move(then);
+    MenuWaiter().then = std::move(then);
     ::SetTimer(nullptr, 0, 10, &PollForMenu);
 }
 
