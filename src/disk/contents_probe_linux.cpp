@@ -6,65 +6,36 @@
 // needs it.
 #include <blkid.h>
 #include <cerrno>
-#include <dlfcn.h>
 #include <string>
-#include <type_traits>
+
+#include "disk/loaded_library.h"
 
 namespace {
 
 // The libblkid calls this file makes, looked up once.
+#define BLKID_CALLS(X) \
+    X(blkid_new_probe) \
+    X(blkid_free_probe) \
+    X(blkid_probe_set_device) \
+    X(blkid_probe_set_sectorsize) \
+    X(blkid_probe_enable_partitions) \
+    X(blkid_probe_enable_topology) \
+    X(blkid_probe_enable_superblocks) \
+    X(blkid_probe_set_superblocks_flags) \
+    X(blkid_probe_filter_superblocks_type) \
+    X(blkid_do_safeprobe) \
+    X(blkid_do_probe) \
+    X(blkid_reset_probe) \
+    X(blkid_probe_lookup_value)
 struct Blkid {
-#define BLKID_CALL(name) decltype(&::name) name = nullptr;
-    BLKID_CALL(blkid_new_probe)
-    BLKID_CALL(blkid_free_probe)
-    BLKID_CALL(blkid_probe_set_device)
-    BLKID_CALL(blkid_probe_set_sectorsize)
-    BLKID_CALL(blkid_probe_enable_partitions)
-    BLKID_CALL(blkid_probe_enable_topology)
-    BLKID_CALL(blkid_probe_enable_superblocks)
-    BLKID_CALL(blkid_probe_set_superblocks_flags)
-    BLKID_CALL(blkid_probe_filter_superblocks_type)
-    BLKID_CALL(blkid_do_safeprobe)
-    BLKID_CALL(blkid_do_probe)
-    BLKID_CALL(blkid_reset_probe)
-    BLKID_CALL(blkid_probe_lookup_value)
-#undef BLKID_CALL
+    BLKID_CALLS(SW_DECLARE_CALL)
 };
 
 // The calls, or nullptr when libblkid is not installed. The library stays
 // loaded for the rest of the run.
 const Blkid* LoadBlkid()
 {
-    static Blkid api;
-    static bool tried = false, loaded = false;
-    if (tried)
-        return loaded ? &api : nullptr;
-    tried = true;
-    void* handle = dlopen("libblkid.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        return nullptr;
-    bool all = true;
-    auto find = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-        all = all && fn != nullptr;
-    };
-#define BLKID_FIND(name) find(api.name, #name);
-    BLKID_FIND(blkid_new_probe)
-    BLKID_FIND(blkid_free_probe)
-    BLKID_FIND(blkid_probe_set_device)
-    BLKID_FIND(blkid_probe_set_sectorsize)
-    BLKID_FIND(blkid_probe_enable_partitions)
-    BLKID_FIND(blkid_probe_enable_topology)
-    BLKID_FIND(blkid_probe_enable_superblocks)
-    BLKID_FIND(blkid_probe_set_superblocks_flags)
-    BLKID_FIND(blkid_probe_filter_superblocks_type)
-    BLKID_FIND(blkid_do_safeprobe)
-    BLKID_FIND(blkid_do_probe)
-    BLKID_FIND(blkid_reset_probe)
-    BLKID_FIND(blkid_probe_lookup_value)
-#undef BLKID_FIND
-    loaded = all;
-    return loaded ? &api : nullptr;
+    return LoadLibraryOnce<Blkid>("libblkid.so.1", [](auto& api, auto find) { BLKID_CALLS(SW_FIND_CALL) });
 }
 
 // Set by ProbeContentsOnDescriptor before any call below runs.

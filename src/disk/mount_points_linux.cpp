@@ -4,61 +4,35 @@
 #include "disk/mount_points.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <libmount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <type_traits>
+
+#include "disk/loaded_library.h"
 
 namespace {
 
 // The libmount calls this file makes, looked up once.
+#define MNT_CALLS(X) \
+    X(mnt_new_table_from_file) \
+    X(mnt_new_table) \
+    X(mnt_unref_table) \
+    X(mnt_table_parse_swaps) \
+    X(mnt_new_iter) \
+    X(mnt_free_iter) \
+    X(mnt_table_next_fs) \
+    X(mnt_fs_get_target) \
+    X(mnt_fs_get_source) \
+    X(mnt_fs_get_devno)
 struct Libmount {
-#define MNT_CALL(name) decltype(&::name) name = nullptr;
-    MNT_CALL(mnt_new_table_from_file)
-    MNT_CALL(mnt_new_table)
-    MNT_CALL(mnt_unref_table)
-    MNT_CALL(mnt_table_parse_swaps)
-    MNT_CALL(mnt_new_iter)
-    MNT_CALL(mnt_free_iter)
-    MNT_CALL(mnt_table_next_fs)
-    MNT_CALL(mnt_fs_get_target)
-    MNT_CALL(mnt_fs_get_source)
-    MNT_CALL(mnt_fs_get_devno)
-#undef MNT_CALL
+    MNT_CALLS(SW_DECLARE_CALL)
 };
 
 // The calls, or nullptr when libmount is not installed. The library stays
 // loaded for the rest of the run.
 const Libmount* LoadLibmount()
 {
-    static Libmount api;
-    static bool tried = false, loaded = false;
-    if (tried)
-        return loaded ? &api : nullptr;
-    tried = true;
-    void* handle = dlopen("libmount.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        return nullptr;
-    bool all = true;
-    auto find = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-        all = all && fn != nullptr;
-    };
-#define MNT_FIND(name) find(api.name, #name);
-    MNT_FIND(mnt_new_table_from_file)
-    MNT_FIND(mnt_new_table)
-    MNT_FIND(mnt_unref_table)
-    MNT_FIND(mnt_table_parse_swaps)
-    MNT_FIND(mnt_new_iter)
-    MNT_FIND(mnt_free_iter)
-    MNT_FIND(mnt_table_next_fs)
-    MNT_FIND(mnt_fs_get_target)
-    MNT_FIND(mnt_fs_get_source)
-    MNT_FIND(mnt_fs_get_devno)
-#undef MNT_FIND
-    loaded = all;
-    return loaded ? &api : nullptr;
+    return LoadLibraryOnce<Libmount>("libmount.so.1", [](auto& api, auto find) { MNT_CALLS(SW_FIND_CALL) });
 }
 
 // Every entry of a parsed table, in its order.

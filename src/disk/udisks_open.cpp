@@ -11,13 +11,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
-#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
+#include "disk/loaded_library.h"
 #include "disk/open_error.h"
 
 namespace {
@@ -39,56 +38,28 @@ constexpr std::size_t kMaxMessage = 200;
 constexpr std::size_t kMaxLent = 64;
 
 // The sd-bus calls this file makes, looked up in libsystemd once.
+#define SD_BUS_CALLS(X) \
+    X(sd_bus_open_system) \
+    X(sd_bus_flush_close_unref) \
+    X(sd_bus_message_new_method_call) \
+    X(sd_bus_message_append) \
+    X(sd_bus_message_set_allow_interactive_authorization) \
+    X(sd_bus_call) \
+    X(sd_bus_message_enter_container) \
+    X(sd_bus_message_read) \
+    X(sd_bus_message_unref) \
+    X(sd_bus_error_free) \
+    X(sd_bus_error_is_set) \
+    X(sd_bus_error_has_name)
 struct SdBus {
-#define SD_BUS_CALL(name) decltype(&::name) name = nullptr;
-    SD_BUS_CALL(sd_bus_open_system)
-    SD_BUS_CALL(sd_bus_flush_close_unref)
-    SD_BUS_CALL(sd_bus_message_new_method_call)
-    SD_BUS_CALL(sd_bus_message_append)
-    SD_BUS_CALL(sd_bus_message_set_allow_interactive_authorization)
-    SD_BUS_CALL(sd_bus_call)
-    SD_BUS_CALL(sd_bus_message_enter_container)
-    SD_BUS_CALL(sd_bus_message_read)
-    SD_BUS_CALL(sd_bus_message_unref)
-    SD_BUS_CALL(sd_bus_error_free)
-    SD_BUS_CALL(sd_bus_error_is_set)
-    SD_BUS_CALL(sd_bus_error_has_name)
-#undef SD_BUS_CALL
+    SD_BUS_CALLS(SW_DECLARE_CALL)
 };
 
 // The calls, or nullptr when libsystemd is not installed (then there is no
 // udisks2 to ask either). The library stays loaded for the rest of the run.
 const SdBus* LoadSdBus()
 {
-    static SdBus bus;
-    static bool tried = false, loaded = false;
-    if (tried)
-        return loaded ? &bus : nullptr;
-    tried = true;
-    void* lib = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr)
-        return nullptr;
-    bool all = true;
-    auto find = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-        all = all && fn != nullptr;
-    };
-#define SD_BUS_FIND(name) find(bus.name, #name);
-    SD_BUS_FIND(sd_bus_open_system)
-    SD_BUS_FIND(sd_bus_flush_close_unref)
-    SD_BUS_FIND(sd_bus_message_new_method_call)
-    SD_BUS_FIND(sd_bus_message_append)
-    SD_BUS_FIND(sd_bus_message_set_allow_interactive_authorization)
-    SD_BUS_FIND(sd_bus_call)
-    SD_BUS_FIND(sd_bus_message_enter_container)
-    SD_BUS_FIND(sd_bus_message_read)
-    SD_BUS_FIND(sd_bus_message_unref)
-    SD_BUS_FIND(sd_bus_error_free)
-    SD_BUS_FIND(sd_bus_error_is_set)
-    SD_BUS_FIND(sd_bus_error_has_name)
-#undef SD_BUS_FIND
-    loaded = all;
-    return loaded ? &bus : nullptr;
+    return LoadLibraryOnce<SdBus>("libsystemd.so.0", [](auto& api, auto find) { SD_BUS_CALLS(SW_FIND_CALL) });
 }
 
 // Set by Ask before any call below runs.
