@@ -193,7 +193,7 @@ TEST(DriveListing, ACheckReadsInTheSectorSizeItIsGiven)
     GptImageLayout layout;
     layout.sectorSize = 4096;
     layout.diskSectors = 4096;  // 16 MiB
-    layout.entries.push_back({.slot = 0, .typeGuid = {1}, .partGuid = {2}, .firstLba = 256, .lastLba = 1279});
+    layout.entries.push_back({.slot = 0, .typeGuid = {1}, .partGuid = {2}, .firstLba = 256, .lastLba = 1279, .name = {}});
     MemoryDisk disk;
     WriteGptImage(MakeGptImage(layout), disk);
     DriveEntry entry;
@@ -305,8 +305,9 @@ TEST(DriveListing, EachDriveIsWrittenBeforeTheNextIsRead)
             for (int other = 0; other < 3; ++other)
                 EXPECT_EQ(piece.find("d" + std::to_string(other)) != std::string::npos, other == n)
                     << c.name << ": drive " << n << " piece: " << piece;
-            if (n > 0)
+            if (n > 0) {
                 EXPECT_GT(openedBefore[first + n], openedBefore[first + n - 1]) << c.name << ": drive " << n;
+            }
         }
         EXPECT_LT(openedBefore[first], backends.made) << c.name << ": the first drive went out after the last was read";
     }

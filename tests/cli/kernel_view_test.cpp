@@ -98,7 +98,7 @@ TEST(KernelView, TheGptIsTheKernelsTableInEitherView)
         layout.diskSectors = 16384;
         GuidBytes linuxData{};
         ASSERT_TRUE(ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &linuxData));
-        layout.entries = {{.slot = 2, .typeGuid = linuxData, .firstLba = 256, .lastLba = 8191}};
+        layout.entries = {{.slot = 2, .typeGuid = linuxData, .firstLba = 256, .lastLba = 8191, .name = {}}};
         const std::uint64_t k = unit / 512;
         for (bool gptView : {false, true}) {
             auto* same = new MemoryDisk;
@@ -136,8 +136,8 @@ TEST(KernelView, TheComparisonOnItsOwn)
 {
     // A container's size is never compared; a number given twice keeps its
     // first partition.
-    const std::vector<TablePartition> table = {{.number = 2, .start = 100, .size = 1000, .container = true},
-                                               {.number = 5, .start = 163, .size = 10}};
+    const std::vector<TablePartition> table = {{.number = 2, .start = 100, .size = 1000, .container = true, .shown = {}},
+                                               {.number = 5, .start = 163, .size = 10, .shown = {}}};
     EXPECT_TRUE(CompareWithKernel(table, {{2, 100, 2}, {5, 163, 10}, {5, 999, 1}}).empty());
     EXPECT_EQ(Codes(CompareWithKernel(table, {{2, 101, 1000}, {5, 163, 10}})),
               std::vector<FindingCode>{FindingCode::KernelDiffers});

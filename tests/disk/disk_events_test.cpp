@@ -40,8 +40,9 @@ TEST(DiskEvents, ATestsFactoryStandsInForTheSystemsSource)
     EXPECT_EQ(source->Descriptor(), 42);
     SetDiskEventSourceFactory({});
     source = OpenDiskEventSource();
-    if (source != nullptr)
+    if (source != nullptr) {
         EXPECT_NE(source->Descriptor(), 42) << "the system's again";
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ Disk GptDisk(std::uint32_t unit)
     layout.diskSectors = (64ull << 20) / unit;
     GuidBytes type{};
     EXPECT_TRUE(ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &type));
-    layout.entries = {{.slot = 0, .typeGuid = type, .firstLba = (1 << 20) / unit, .lastLba = (8 << 20) / unit}};
+    layout.entries = {{.slot = 0, .typeGuid = type, .firstLba = (1 << 20) / unit, .lastLba = (8 << 20) / unit, .name = {}}};
     auto disk = std::make_unique<MemoryDisk>();
     WriteGptImage(MakeGptImage(layout), *disk);
     return disk;
