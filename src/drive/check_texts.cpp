@@ -43,8 +43,10 @@ std::string CheckBoxText(const std::vector<Finding>& findings)
     if (findings.empty())
         return "No problems found.";
     std::string text = FindingCountsText(findings);
-    for (const Finding& f : findings)
-        text += "\n" + FindingLine(f);
+    for (const Finding& f : findings) {
+        text += '\n';
+        text += FindingLine(f);
+    }
     return text;
 }
 

@@ -3,6 +3,8 @@
 // does, and a screen reader hears each segment named by its partition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/resources.h"
 #include "app_test_support.h"
 #include "partition/image/table_image.h"
@@ -96,8 +98,8 @@ TEST(BarKeyboard, AScreenReaderHearsEachSegmentByItsPartition)
         for (std::size_t k = 0; k < items.size(); ++k) {
             HoverBar(dlg, static_cast<int>((items[k].s_start + items[k].s_end) / 2));
             std::string details = Details(dlg);
-            for (std::size_t at; (at = details.find("\r\n")) != std::string::npos;)
-                details.replace(at, 2, "\n");
+            // The edit box's line breaks are CR LF, the description's LF.
+            details.erase(std::remove(details.begin(), details.end(), '\r'), details.end());
             EXPECT_EQ(bar.items[k].description, details) << k;
         }
 

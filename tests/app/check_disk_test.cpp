@@ -26,7 +26,7 @@ DiskPtr GrownGptDisk()
 {
     GptImageLayout layout;
     layout.diskSectors = 8192;
-    layout.entries.push_back({.slot = 0, .typeGuid = {1}, .partGuid = {2}, .firstLba = 2048, .lastLba = 4095});
+    layout.entries.push_back({.slot = 0, .typeGuid = {1}, .partGuid = {2}, .firstLba = 2048, .lastLba = 4095, .name = {}});
     auto disk = std::make_shared<MemoryDisk>();
     WriteGptImage(MakeGptImage(layout), *disk);
     disk->SetLength(16384 * kSectorSize);
