@@ -137,7 +137,12 @@ bool PlatformAccessible(HWND window, AccessibleNode* out)
 
 void EnsureWindowSystem() { native::EnsureInitialized(); }
 
-void PumpEvents() { native::ProcessPendingEvents(); }
+void PumpEvents()
+{
+    // What work in the background finds is a window's event like any other.
+    layer::WaitForBackgroundWork();
+    native::ProcessPendingEvents();
+}
 
 bool MouseMove(HWND window, int x, int y)
 {

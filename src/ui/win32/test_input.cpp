@@ -354,6 +354,8 @@ void EnsureWindowSystem() { native::EnsureInitialized(); }
 
 void PumpEvents()
 {
+    // What work in the background finds is a window's event like any other.
+    layer::WaitForBackgroundWork();
     // Injected input reaches the queue a moment later.
     for (int i = 0; i < 3; ++i) {
         native::ProcessPendingEvents();
