@@ -13,6 +13,7 @@
 #include "app/no_disk_text.h"
 #include "app/resources.h"
 #include "base/format_text.h"
+#include "disk/background_backend.h"
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
 #include "disk/udisks_open.h"
@@ -224,28 +225,82 @@ void CSlicewatcherDlg::OnRepresent()
         return;
     const int drive = static_cast<int>(m_drives.GetItemData(sel));
 
-    DriveSize size;
-    DriveError error = QueryDriveLength(drive, &size);
-    if (error != DriveError::None) {
-        ShowError(DriveErrorMessage(error));
-        return;
+    // The box says what is read; the bar holds nothing until it is read.
+    CWnd* details = GetDlgItem(IDC_PARTINFO);
+    if (!m_reads.Waiting()) {
+        if (details != nullptr)
+            details->GetWindowText(m_detailsBeforeReading);
+        m_segmentTexts = SegmentTexts();
     }
-    m_drawConfig.totalUnits = size.Sectors();
-    m_sectorSize = size.sectorSize;
+    if (details != nullptr)
+        details->SetWindowText(FormatText("Reading Physical Disk %d...", drive));
+    m_drawBar.SetItems(nullptr, 0);
+    m_drawBar.Init();
+    m_drawBar.SetAccessibleTexts("Partitions", {});
+    m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
-    // A failed read leaves the caption and the bar of the drive shown before.
-    DriveReadOptions options;
-    options.gpt = m_gptView;
-    error = ReadDriveTables(m_reader, drive, options, &m_tables);
-    if (error != DriveError::None) {
-        ShowError(DriveErrorMessage(error));
+    auto request = std::make_shared<WindowDriveRequest>();
+    request->drive = drive;
+    request->drives = DriveMap::Get();
+    request->options.gpt = m_gptView;
+    request->partitions = m_reader.partitions;
+    // Made here, on the window thread, where a test sets its factory: one
+    // for each time the read opens the drive.
+    for (std::size_t k = 0; k < kWindowDriveOpens; ++k)
+        request->backends.push_back(MakeBackgroundBackend());
+    m_reads.Start<WindowDriveRead>(
+        m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
+        [this, drive](WindowDriveRead& read) { ShowDriveRead(drive, read); });
+}
+
+void CSlicewatcherDlg::EndReading()
+{
+    if (CWnd* details = GetDlgItem(IDC_PARTINFO))
+        details->SetWindowText(m_detailsBeforeReading);
+    m_detailsBeforeReading.clear();
+}
+
+void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
+{
+    EndReading();
+    int sel = CB_ERR;
+    for (int pos = 0; pos < m_drives.GetCount() && sel == CB_ERR; ++pos)
+        if (static_cast<int>(m_drives.GetItemData(pos)) == drive)
+            sel = pos;
+    if (read.imageSectorSize != 0)
+        DriveMap::Get().SetImageSectorSizeOf(drive, read.imageSectorSize);
+    // A failed read leaves the caption and the bar of the drive shown
+    // before; so does a drive that left the list while it was read.
+    const auto showPrevious = [this] {
+        m_drawBar.SetItems(m_barItems.empty() ? nullptr : m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
+        m_drawBar.Init();
+        m_drawBar.SetAccessibleTexts("Partitions", std::move(m_segmentTexts));
+        m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    };
+    if (sel == CB_ERR) {
+        showPrevious();
         return;
     }
+    if (read.haveSize) {
+        m_drawConfig.totalUnits = read.size.Sectors();
+        m_sectorSize = read.size.sectorSize;
+    }
+    if (read.error != DriveError::None) {
+        if (read.haveSize) {
+            m_reader.partitions = std::move(read.partitions);
+            m_tables = std::move(read.tables);
+        }
+        showPrevious();
+        ShowError(DriveErrorMessage(read.error));
+        return;
+    }
+    m_reader.partitions = std::move(read.partitions);
+    m_tables = std::move(read.tables);
     const bool gpt = m_tables.table == DriveTable::Gpt;
 
     std::string entryText;
     m_drives.GetLBText(sel, entryText);
-    SetWindowText(FormatCaption(entryText, size.bytes) + (gpt ? GptCaptionSuffix(m_tables.gpt) : ""));
+    SetWindowText(FormatCaption(entryText, read.size.bytes) + (gpt ? GptCaptionSuffix(m_tables.gpt) : ""));
 
     m_barItems = gpt ? GptBarItems(m_tables.gpt.partitions, m_drawConfig.totalUnits, m_historyConfig.otherColor)
                      : MbrBarItems(m_reader.partitions, m_historyConfig.otherColor);
@@ -303,6 +358,9 @@ std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
 
 LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
 {
+    // While a drive is read the box says so, whatever the empty bar reports.
+    if (m_reads.Waiting())
+        return 0;
     // The bar sends -1 (as 0xFFFFFFFF) over no segment; the whole-drive
     // segment's index 0 has no record behind it either.
     CWnd* details = GetDlgItem(IDC_PARTINFO);
@@ -319,6 +377,8 @@ LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
 
 LRESULT CSlicewatcherDlg::OnSelectPartition(WPARAM index, LPARAM)
 {
+    if (m_reads.Waiting())
+        return 0;
     if (index >= RecordCount())
         return 0;
     if (m_tables.table == DriveTable::Gpt) {
@@ -466,7 +526,9 @@ void CSlicewatcherDlg::RereadDriveList()
         OnRepresent();
         return;
     }
-    // The last disk went: nothing left to show.
+    // The last disk went: nothing left to show, nor to wait for.
+    m_reads.Forget();
+    m_detailsBeforeReading.clear();
     m_reader.partitions.clear();
     m_tables = DriveTables{};
     m_barItems.clear();

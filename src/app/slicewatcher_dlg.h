@@ -12,6 +12,8 @@
 
 #include "controls/draw_bar.h"
 #include "app/drive_report.h"
+#include "app/latest_request.h"
+#include "app/window_drive_read.h"
 #include "controls/history_bar.h"
 #include "disk/disk_events.h"
 #include "partition/partition_table_reader.h"
@@ -42,8 +44,10 @@ protected:
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnAbout();
-    // Reads the selected drive and shows it: the Represent button and a
-    // change of the drive list's selection.
+    // Reads the selected drive in the background and shows it when it has
+    // been read: the Represent button and a change of the drive list's
+    // selection. Meanwhile the details box says that it is being read and
+    // the bar is empty.
     void OnRepresent();
     LRESULT OnHoverPartition(WPARAM index, LPARAM);
     LRESULT OnSelectPartition(WPARAM index, LPARAM);
@@ -70,6 +74,11 @@ private:
     // sample disk instead if the user wants it. True when it does.
     bool OfferSampleDisk();
     void SetupBars();
+    // Shows what the background read of this drive found, as the Represent
+    // command did once it had read the drive itself.
+    void ShowDriveRead(int drive, WindowDriveRead& read);
+    // Ends the "Reading" state: the details box gets back the text it had.
+    void EndReading();
     void ShowError(const char* text);
     // Adds these image files as drives and shows the last one that opened;
     // says why of each that could not be added.
@@ -105,4 +114,9 @@ private:
     std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
     DriveTables m_tables;  // the GPT view's table, when the last drive read had one
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
+    // The drive being read in the background, and what the details box
+    // said before it said so.
+    LatestRequest m_reads;
+    std::string m_detailsBeforeReading;
+    std::vector<DrawBarSegmentText> m_segmentTexts;  // what a reader said of the bar before
 };

@@ -77,6 +77,8 @@ void WaitForBackgroundWork()
         if (underWay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // What the last result's handler posted (a repaint) comes too.
+    native::ProcessPendingEvents();
 }
 
 }  // namespace layer
