@@ -72,13 +72,15 @@ namespace layer {
 
 void WaitForBackgroundWork()
 {
-    while (underWay > 0) {
+    // Done only after a round of events that started no work: what the
+    // last result's handler posted (a repaint) comes too, and an event
+    // that starts another read is waited for as well.
+    for (;;) {
         native::ProcessPendingEvents();
-        if (underWay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (underWay == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // What the last result's handler posted (a repaint) comes too.
-    native::ProcessPendingEvents();
 }
 
 }  // namespace layer
