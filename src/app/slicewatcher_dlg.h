@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "controls/draw_bar.h"
-#include "app/drive_report.h"
 #include "controls/history_bar.h"
 #include "disk/disk_events.h"
-#include "partition/partition_table_reader.h"
+#include "drive/drive_view.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 
@@ -84,8 +83,6 @@ private:
     void SetGptView(bool on);
     // The Check Disk item: a box with the findings of the drive selected.
     void OnCheckDisk();
-    // The number of records the current view shows: MBR records or GPT entries.
-    std::size_t RecordCount() const;
     // What a screen reader says of each segment last handed to the bar.
     std::vector<DrawBarSegmentText> SegmentTexts() const;
 
@@ -100,9 +97,7 @@ private:
     DrawBarConfig m_drawConfig;
     HistoryBarConfig m_historyConfig;
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
-    PartitionTableReader m_reader;
     bool m_gptView = false;
-    std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
-    DriveTables m_tables;  // the GPT view's table, when the last drive read had one
+    DriveView m_view;  // the drive last read: the rows the bar and the details box show
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
 };
