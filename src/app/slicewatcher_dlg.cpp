@@ -6,9 +6,7 @@
 #include "app/about_dlg.h"
 #include "app/bar_items.h"
 #include "drive/check_texts.h"
-#include "app/drive_report.h"
 #include "app/drive_texts.h"
-#include "partition/gpt_types.h"
 #include "app/legend_table.h"
 #include "app/no_disk_text.h"
 #include "app/resources.h"
@@ -193,7 +191,7 @@ void CSlicewatcherDlg::SetupBars()
     m_historyConfig.rowGap = 10;
     m_historyConfig.leftMargin = 10;
     m_historyConfig.topMargin = 10;
-    m_historyConfig.otherColor = 0xFFFFFF;
+    m_historyConfig.otherColor = kLegendOtherColor;
     m_historyBar.SetEntries(kLegendTable, kLegendRowCount);
     m_historyBar.Init();
     m_historyBar.SetAccessibleName("Legend");
@@ -211,11 +209,6 @@ void CSlicewatcherDlg::SetGptView(bool on)
     if (CMenu* systemMenu = GetSystemMenu(FALSE))
         systemMenu->CheckMenuItem(IDM_GPTVIEW, on ? MF_CHECKED : MF_UNCHECKED);
     OnRepresent();
-}
-
-std::size_t CSlicewatcherDlg::RecordCount() const
-{
-    return m_tables.table == DriveTable::Gpt ? m_tables.gpt.partitions.size() : m_reader.Count();
 }
 
 void CSlicewatcherDlg::OnRepresent()
@@ -243,9 +236,7 @@ void CSlicewatcherDlg::OnRepresent()
     request->drive = drive;
     request->drives = DriveMap::Get();
     request->options.gpt = m_gptView;
-    request->partitions = m_reader.partitions;
-    // Made here, on the window thread, where a test sets its factory: one
-    // for each time the read opens the drive.
+    // Made here, on the window thread, where a test sets its factory.
     for (std::size_t k = 0; k < kWindowDriveOpens; ++k)
         request->backends.push_back(MakeBackgroundBackend());
     m_reads.Start<WindowDriveRead>(
@@ -263,56 +254,40 @@ void CSlicewatcherDlg::EndReading()
 void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
 {
     EndReading();
-    int sel = CB_ERR;
-    for (int pos = 0; pos < m_drives.GetCount() && sel == CB_ERR; ++pos)
-        if (static_cast<int>(m_drives.GetItemData(pos)) == drive)
-            sel = pos;
     if (read.imageSectorSize != 0)
         DriveMap::Get().SetImageSectorSizeOf(drive, read.imageSectorSize);
-    // A failed read leaves the caption and the bar of the drive shown
-    // before; so does a drive that left the list while it was read.
+    // A failed read leaves the caption and the bar of the drive shown before.
     const auto showPrevious = [this] {
         m_drawBar.SetItems(m_barItems.empty() ? nullptr : m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
         m_drawBar.Init();
         m_drawBar.SetAccessibleTexts("Partitions", std::move(m_segmentTexts));
         m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     };
-    if (sel == CB_ERR) {
+    DriveView& view = read.view;
+    if (!view.haveBytes) {
         showPrevious();
+        ShowError(DriveErrorMessage(view.error));
         return;
     }
-    if (read.haveSize) {
-        m_drawConfig.totalUnits = read.size.Sectors();
-        m_sectorSize = read.size.sectorSize;
-    }
-    if (read.error != DriveError::None) {
-        if (read.haveSize) {
-            m_reader.partitions = std::move(read.partitions);
-            m_tables = std::move(read.tables);
-        }
+    m_drawConfig.totalUnits = view.Sectors();
+    m_view = std::move(view);
+    if (m_view.error != DriveError::None) {
         showPrevious();
-        ShowError(DriveErrorMessage(read.error));
+        ShowError(DriveErrorMessage(m_view.error));
         return;
     }
-    m_reader.partitions = std::move(read.partitions);
-    m_tables = std::move(read.tables);
-    const bool gpt = m_tables.table == DriveTable::Gpt;
+    SetWindowText(m_view.caption);
 
-    std::string entryText;
-    m_drives.GetLBText(sel, entryText);
-    SetWindowText(FormatCaption(entryText, read.size.bytes) + (gpt ? GptCaptionSuffix(m_tables.gpt) : ""));
-
-    m_barItems = gpt ? GptBarItems(m_tables.gpt.partitions, m_drawConfig.totalUnits, m_historyConfig.otherColor)
-                     : MbrBarItems(m_reader.partitions, m_historyConfig.otherColor);
+    m_barItems = RowBarItems(m_view.rows);
     // Nothing listed: the whole drive is one free segment, so the bar still
     // says something under the pointer.
     if (m_barItems.empty())
         m_barItems.push_back(WholeDriveItem(m_drawConfig.totalUnits, m_historyConfig.otherColor));
 
-    // A GPT entry's details run longer than the box, which was laid out for
-    // an MBR entry's seven lines: there the box scrolls.
+    // The box was laid out for an MBR record's seven lines: longer details
+    // (a GPT entry's) scroll.
     if (CWnd* details = GetDlgItem(IDC_PARTINFO))
-        details->ShowScrollBar(SB_VERT, gpt);
+        details->ShowScrollBar(SB_VERT, m_view.longDetails);
 
     m_drawBar.SetItems(m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
     m_drawBar.Init();
@@ -320,13 +295,13 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
     // The MBR view is shown by now, so the box says what the window shows.
-    if (m_tables.protectiveMbr && !gpt)
-        ShowError(GptErrorText(m_tables.gpt.error).c_str());
+    if (GptViewFellBack(m_view))
+        ShowError(GptErrorText(m_view.tables.gpt.error).c_str());
     // So is what could be read of a drive that was not read whole; the box
     // says what is missing. A chain cut at the cap or pointing past the end
     // of the disk says nothing here: the bar shows the whole table as it is.
     std::string unread;
-    for (const std::string& text : UnreadTexts(m_tables.walk))
+    for (const std::string& text : UnreadTexts(m_view.tables.walk))
         unread += (unread.empty() ? "" : "\n") + text;
     if (!unread.empty())
         ShowError(unread.c_str());
@@ -340,16 +315,12 @@ std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
     for (const DrawBarItem& item : m_barItems) {
         const std::size_t k = static_cast<std::size_t>(item.index);
         DrawBarSegmentText text{item.index, "", ""};
-        if (k >= RecordCount()) {
-            text.name = FreeSpaceSegmentName(m_drawConfig.totalUnits, m_sectorSize);
+        if (k >= m_view.rows.size()) {
+            text.name = FreeSpaceSegmentName(m_drawConfig.totalUnits, m_view.sectorSize);
             text.description = "Free space";
-        } else if (m_tables.table == DriveTable::Gpt) {
-            const GptPartition& part = m_tables.gpt.partitions[k];
-            text.name = GptSegmentName(part, m_sectorSize);
-            text.description = FormatGptDetails(part, m_tables.gpt, "\n");
         } else {
-            text.name = MbrSegmentName(m_reader.At(k), k, m_sectorSize);
-            text.description = FormatDetails(m_reader.At(k), "\n", m_sectorSize);
+            text.name = m_view.rows[k].spokenName;
+            text.description = DetailsText(m_view.rows[k], "\n");
         }
         texts.push_back(std::move(text));
     }
@@ -362,16 +333,14 @@ LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
     if (m_reads.Waiting())
         return 0;
     // The bar sends -1 (as 0xFFFFFFFF) over no segment; the whole-drive
-    // segment's index 0 has no record behind it either.
+    // segment's index 0 has no row behind it either.
     CWnd* details = GetDlgItem(IDC_PARTINFO);
     if (details == nullptr)
         return 0;
-    if (index >= RecordCount())
+    if (index >= m_view.rows.size())
         details->SetWindowText("Free space");
-    else if (m_tables.table == DriveTable::Gpt)
-        details->SetWindowText(FormatGptDetails(m_tables.gpt.partitions[index], m_tables.gpt, "\r\n"));
     else
-        details->SetWindowText(FormatDetails(m_reader.At(index), "\r\n", m_sectorSize));
+        details->SetWindowText(DetailsText(m_view.rows[index], "\r\n"));
     return 0;
 }
 
@@ -379,17 +348,8 @@ LRESULT CSlicewatcherDlg::OnSelectPartition(WPARAM index, LPARAM)
 {
     if (m_reads.Waiting())
         return 0;
-    if (index >= RecordCount())
-        return 0;
-    if (m_tables.table == DriveTable::Gpt) {
-        const GptPartition& part = m_tables.gpt.partitions[index];
-        SetWindowText(FormatText("%d - %s - %d", static_cast<int>(index), GptTypeName(part.typeGuid),
-                                 static_cast<int>(GptMbrType(part))));
-    } else {
-        const PartitionInfo& rec = m_reader.At(index);
-        SetWindowText(
-            FormatText("%d - %s - %d", static_cast<int>(index), rec.typeName, static_cast<int>(rec.type)));
-    }
+    if (index < m_view.rows.size() && !m_view.rows[index].selectCaption.empty())
+        SetWindowText(m_view.rows[index].selectCaption);
     return 0;
 }
 
@@ -419,7 +379,7 @@ void CSlicewatcherDlg::OnCheckDisk()
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.checkGpt = true;
-    const DriveReport report = RepresentDrive(static_cast<int>(m_drives.GetItemData(sel)), options);
+    const DriveView report = ReadDriveView(static_cast<int>(m_drives.GetItemData(sel)), options);
     if (report.error != DriveError::None) {
         ShowError(DriveErrorMessage(report.error));
         return;
@@ -529,8 +489,7 @@ void CSlicewatcherDlg::RereadDriveList()
     // The last disk went: nothing left to show, nor to wait for.
     m_reads.Forget();
     m_detailsBeforeReading.clear();
-    m_reader.partitions.clear();
-    m_tables = DriveTables{};
+    m_view = DriveView{};
     m_barItems.clear();
     m_drawBar.SetItems(nullptr, 0);
     m_drawBar.Init();

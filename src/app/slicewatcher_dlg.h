@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/draw_bar.h"
-#include "app/drive_report.h"
 #include "app/latest_request.h"
 #include "app/window_drive_read.h"
+#include "controls/draw_bar.h"
 #include "controls/history_bar.h"
 #include "disk/disk_events.h"
-#include "partition/partition_table_reader.h"
+#include "drive/drive_view.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 
@@ -93,8 +92,6 @@ private:
     void SetGptView(bool on);
     // The Check Disk item: a box with the findings of the drive selected.
     void OnCheckDisk();
-    // The number of records the current view shows: MBR records or GPT entries.
-    std::size_t RecordCount() const;
     // What a screen reader says of each segment last handed to the bar.
     std::vector<DrawBarSegmentText> SegmentTexts() const;
 
@@ -109,14 +106,12 @@ private:
     DrawBarConfig m_drawConfig;
     HistoryBarConfig m_historyConfig;
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
-    PartitionTableReader m_reader;
     bool m_gptView = false;
-    std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
-    DriveTables m_tables;  // the GPT view's table, when the last drive read had one
+    DriveView m_view;  // the drive last read: the rows the bar and the details box show
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
-    // The drive being read in the background, and what the details box
-    // said before it said so.
+    // The drive being read in the background, and what the details box and
+    // the bar said before it was.
     LatestRequest m_reads;
     std::string m_detailsBeforeReading;
-    std::vector<DrawBarSegmentText> m_segmentTexts;  // what a reader said of the bar before
+    std::vector<DrawBarSegmentText> m_segmentTexts;
 };

@@ -25,7 +25,8 @@ std::unique_ptr<DiskSectorRW> NextBackend(WindowDriveRequest& request, std::size
     return std::make_unique<NoDisk>();
 }
 
-// ResolveImageSectorSize on the request's own map.
+// ResolveImageSectorSize on the request's own map: the size the image's
+// tables were written for, else the map's.
 std::uint32_t ResolveImageSectorSize(WindowDriveRequest& request, std::size_t* used)
 {
     DriveMap& drives = request.drives;
@@ -49,24 +50,14 @@ WindowDriveRead ReadDriveForWindow(WindowDriveRequest request)
     WindowDriveRead out;
     std::size_t used = 0;
     out.imageSectorSize = ResolveImageSectorSize(request, &used);
-    {
-        DiskSectorAccess disk(NextBackend(request, &used), request.drives);
-        errno = 0;
-        if (!disk.OpenPhysicalDrive(request.drive)) {
-            out.error = DriveError::Open;
-            return out;
-        }
-        if (!disk.GetLength(&out.size.bytes)) {
-            out.error = DriveError::Capacity;
-            return out;
-        }
-        out.size.sectorSize = disk.GetSectorSize();
-        out.size.physicalSectorSize = disk.GetPhysicalSectorSize();
-        out.haveSize = true;
+    DiskSectorAccess disk(NextBackend(request, &used), request.drives);
+    errno = 0;  // not every backend says why it failed
+    if (!disk.OpenPhysicalDrive(request.drive)) {
+        out.view.number = request.drive;
+        out.view.error = DriveError::Open;
+        out.view.osError = errno;
+        return out;
     }
-    PartitionTableReader reader(NextBackend(request, &used), request.drives);
-    reader.partitions = std::move(request.partitions);
-    out.error = ReadDriveTables(reader, request.drive, request.options, &out.tables);
-    out.partitions = std::move(reader.partitions);
-    return out;
+    out.view = ReadDriveView(disk.Device(), request.options, request.drive);
+    return out;  // the holder closes the disk
 }

@@ -1,8 +1,9 @@
-// The partition bar's segments built from GPT entries: clamped to the disk,
-// reversed ones without width, coloured by the code's high byte.
+// The partition bar's segments built from the rows of GPT entries: clamped
+// to the disk, reversed ones without width, coloured by the code's high byte.
 #include <gtest/gtest.h>
 
 #include "app/bar_items.h"
+#include "drive/drive_view.h"
 
 namespace {
 
@@ -31,10 +32,11 @@ TEST(GptBarItems, EntriesAreClampedToTheDisk)
         {0, UINT64_MAX, 0, 1000},              // a count that 64 bits barely hold
         {UINT64_MAX - 1, UINT64_MAX, 1000, 1000},
     };
-    std::vector<GptPartition> parts;
+    GptTable table;
+    std::vector<DriveRow> rows;
     for (const auto& c : cases)
-        parts.push_back(Entry(kLinux, c.first, c.last));
-    const std::vector<DrawBarItem> items = GptBarItems(parts, kTotal, 0xFFFFFF);
+        rows.push_back(GptEntryRow(Entry(kLinux, c.first, c.last), table, rows.size(), kTotal, 0xFFFFFF));
+    const std::vector<DrawBarItem> items = RowBarItems(rows);
     ASSERT_EQ(items.size(), std::size(cases));
     for (std::size_t k = 0; k < items.size(); ++k) {
         EXPECT_EQ(items[k].a_start, cases[k].start) << k;
@@ -57,7 +59,7 @@ TEST(GptBarItems, ColoursComeFromTheLegendRowOfTheCodesHighByte)
         {"01234567-89AB-CDEF-0123-456789ABCDEF", 0x123456},  // unknown: not "Free space"
     };
     for (const auto& c : cases) {
-        const std::vector<DrawBarItem> items = GptBarItems({Entry(c.guid, 1, 2)}, 10, 0x123456);
+        const std::vector<DrawBarItem> items = RowBarItems({GptEntryRow(Entry(c.guid, 1, 2), {}, 0, 10, 0x123456)});
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].color, c.color) << c.guid;
     }
