@@ -232,16 +232,24 @@ void CSlicewatcherDlg::OnRepresent()
     m_drawBar.SetAccessibleTexts("Partitions", {});
     m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
-    auto request = std::make_shared<WindowDriveRequest>();
-    request->drive = drive;
-    request->drives = DriveMap::Get();
-    request->options.gpt = m_gptView;
-    // Made here, on the window thread, where a test sets its factory.
-    for (std::size_t k = 0; k < kWindowDriveOpens; ++k)
-        request->backends.push_back(MakeBackgroundBackend());
+    DriveReadOptions options;
+    options.gpt = m_gptView;
+    std::shared_ptr<WindowDriveRequest> request = DriveRequest(drive, options);
     m_reads.Start<WindowDriveRead>(
         m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
         [this, drive](WindowDriveRead& read) { ShowDriveRead(drive, read); });
+}
+
+std::shared_ptr<WindowDriveRequest> CSlicewatcherDlg::DriveRequest(int drive, const DriveReadOptions& options) const
+{
+    auto request = std::make_shared<WindowDriveRequest>();
+    request->drive = drive;
+    request->drives = DriveMap::Get();
+    request->options = options;
+    // Made here, on the window thread, where a test sets its factory.
+    for (std::size_t k = 0; k < kWindowDriveOpens; ++k)
+        request->backends.push_back(MakeBackgroundBackend());
+    return request;
 }
 
 void CSlicewatcherDlg::EndReading()
@@ -379,18 +387,24 @@ void CSlicewatcherDlg::OnCheckDisk()
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.checkGpt = true;
-    const DriveView report = ReadDriveView(static_cast<int>(m_drives.GetItemData(sel)), options);
-    if (report.error != DriveError::None) {
-        ShowError(DriveErrorMessage(report.error));
-        return;
-    }
     std::string entryText;
     m_drives.GetLBText(sel, entryText);
-    const int bits = CheckStatusBits(report.findings);
-    const UINT icon = (bits & kCheckErrorBit) != 0     ? MB_ICONERROR
-                      : (bits & kCheckWarningBit) != 0 ? MB_ICONWARNING
-                                                        : MB_ICONINFORMATION;
-    MessageBox(CheckBoxText(report.findings).c_str(), ("Checks of " + entryText).c_str(), MB_OK | icon);
+    // In the background too: the box comes when the drive has been read.
+    std::shared_ptr<WindowDriveRequest> request = DriveRequest(static_cast<int>(m_drives.GetItemData(sel)), options);
+    m_checks.Start<WindowDriveRead>(
+        m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
+        [this, entryText](WindowDriveRead& read) {
+            const DriveView& report = read.view;
+            if (report.error != DriveError::None) {
+                ShowError(DriveErrorMessage(report.error));
+                return;
+            }
+            const int bits = CheckStatusBits(report.findings);
+            const UINT icon = (bits & kCheckErrorBit) != 0     ? MB_ICONERROR
+                              : (bits & kCheckWarningBit) != 0 ? MB_ICONWARNING
+                                                                : MB_ICONINFORMATION;
+            MessageBox(CheckBoxText(report.findings).c_str(), ("Checks of " + entryText).c_str(), MB_OK | icon);
+        });
 }
 
 void CSlicewatcherDlg::OnOpenImage()

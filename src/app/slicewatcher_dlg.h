@@ -78,6 +78,8 @@ private:
     void ShowDriveRead(int drive, WindowDriveRead& read);
     // Ends the "Reading" state: the details box gets back the text it had.
     void EndReading();
+    // What a background read of this drive needs, made on the window thread.
+    std::shared_ptr<WindowDriveRequest> DriveRequest(int drive, const DriveReadOptions& options) const;
     void ShowError(const char* text);
     // Adds these image files as drives and shows the last one that opened;
     // says why of each that could not be added.
@@ -90,7 +92,8 @@ private:
     // Turns the GPT view on or off, checks the menu item to match and
     // represents the current drive again.
     void SetGptView(bool on);
-    // The Check Disk item: a box with the findings of the drive selected.
+    // The Check Disk item: a box with the findings of the drive selected,
+    // once it has been read in the background.
     void OnCheckDisk();
     // What a screen reader says of each segment last handed to the bar.
     std::vector<DrawBarSegmentText> SegmentTexts() const;
@@ -112,6 +115,7 @@ private:
     // The drive being read in the background, and what the details box and
     // the bar said before it was.
     LatestRequest m_reads;
+    LatestRequest m_checks;  // the Check Disk item's read
     std::string m_detailsBeforeReading;
     std::vector<DrawBarSegmentText> m_segmentTexts;
 };

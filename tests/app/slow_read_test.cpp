@@ -129,4 +129,29 @@ TEST(SlowRead, AnotherDriveIsShownWhileOneIsReadAndTheLateResultIsDropped)
     EXPECT_TRUE(run.boxes.empty());
 }
 
+// Check Disk reads the drive in the background as well: the window goes on
+// while it is read, and the box comes with the result.
+TEST(SlowRead, CheckDiskShowsItsBoxOnceTheDriveIsRead)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    Gate gate;
+    SetBackendFactoryForTesting([&gate] { return std::make_unique<GatedDisk>(&gate); });
+    std::size_t boxesWhileRead = 0;
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        gate.Set(true);
+        CWnd::FromHandle(dlg)->SendMessage(WM_SYSCOMMAND, IDM_CHECKDISK, 0);
+        native::ProcessPendingEvents();
+        boxesWhileRead = BoxesSoFar().size();
+        EXPECT_EQ(ui::BackgroundWorkUnderWay(), 1);
+        gate.Set(false);
+        ui::WaitForBackgroundWork();
+    });
+    gate.Set(false);
+    ui::WaitForBackgroundWork();
+    SetBackendFactoryForTesting(nullptr);
+    EXPECT_EQ(boxesWhileRead, 0u);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, "Checks of Physical Disk 0");
+}
+
 }  // namespace
