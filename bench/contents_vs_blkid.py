@@ -8,8 +8,9 @@ median), and counts the bytes each reads from block devices under strace
 give a build of another revision as BASELINE_BIN to compare with it. Needs
 root (losetup, partx, mkfs.ext4, mkfs.vfat, mkswap, strace).
 
-The runs of the commands alternate, so that a machine that grows busier
-slows them all alike; the figures are medians. Each run starts with a cold
+The runs of the commands alternate, each round starting with another one,
+so that a machine that grows busier slows them all alike; the figures are
+medians. Each run starts with a cold
 page cache for the disk (the kernel drops a block device's cache when its
 last opener closes it), so the time is mostly the loop device's reads.
 
@@ -39,9 +40,13 @@ def run(*args, stdin=None):
 
 
 def timed(cmd):
+    """The wall-clock time of a run, and the processor time it used (user and
+    system): the second hardly moves when other work shares the machine."""
     start = time.perf_counter()
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    child.returncode = 0
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
 
 
 def bytes_read(cmd, devices):
@@ -99,17 +104,25 @@ def main():
             if BASELINE:
                 commands["baseline without --contents"] = [BASELINE, "--gpt", dev]
             times = {name: [] for name in commands}
-            for _ in range(RUNS):
-                for name, cmd in commands.items():
-                    times[name].append(timed(cmd))
-            median = {name: statistics.median(t) for name, t in times.items()}
+            names = list(commands)
+            for r in range(RUNS):
+                # Each round starts with another command, so that each
+                # follows every other as often: a run right after blkid's
+                # is not the same as one after ours.
+                for name in names[r % len(names):] + names[:r % len(names)]:
+                    times[name].append(timed(commands[name]))
+            median = {name: statistics.median(w for w, _ in t) for name, t in times.items()}
+            cpu = {name: statistics.median(c for _, c in t) for name, t in times.items()}
             ratio = median["--contents"] / median["blkid -p"]
             ok = ok and ratio <= 1.0
             print(f"time, median of {RUNS}: " + ", ".join(f"{n} {m * 1e3:.3f} ms" for n, m in median.items()))
             print(f"  --contents / blkid -p = {ratio:.3f} (target <= 1.0) {verdict(ratio <= 1.0)}")
+            print(f"processor time: " + ", ".join(f"{n} {m * 1e3:.3f} ms" for n, m in cpu.items()))
+            print(f"  --contents / blkid -p = {cpu['--contents'] / cpu['blkid -p']:.3f}")
             if BASELINE:
-                print(f"  without --contents / baseline = "
-                      f"{median['without --contents'] / median['baseline without --contents']:.3f}")
+                print(f"without --contents / baseline: time "
+                      f"{median['without --contents'] / median['baseline without --contents']:.3f}, processor time "
+                      f"{cpu['without --contents'] / cpu['baseline without --contents']:.3f}")
 
             ours = bytes_read(commands["--contents"], [dev])[dev]
             plain = bytes_read(commands["without --contents"], [dev])[dev]
