@@ -19,6 +19,8 @@ the partition itself; the listing reads it once. Both are counted, and the
 probing alone (the listing's reads less those without --contents) is set
 against blkid's reads of the partitions alone.
 
+The figures last measured are in the README ("What partitions hold").
+
 usage: bench/contents_vs_blkid.py [LIST_BIN] [RUNS] [BASELINE_BIN]"""
 
 import os
