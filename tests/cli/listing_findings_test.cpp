@@ -15,23 +15,17 @@
 
 namespace {
 
-GuidBytes Guid(const char* text)
-{
-    GuidBytes g{};
-    EXPECT_TRUE(ParseGuid(text, &g)) << text;
-    return g;
-}
-
-// Two partitions on a disk of 16384 sectors of 512 bytes.
+// Two partitions on a disk of 16384 sectors of 512 bytes. Their type is any
+// that is not zero (an unused entry): none of the findings here depends on it.
 GptImage TwoPartitions()
 {
-    const GuidBytes linux = Guid("0FC63DAF-8483-4772-8E79-3D69D8477DE4");
+    const GuidBytes type = {0x0f, 0xc6, 0x3d, 0xaf};
     GptImageLayout layout;
     layout.diskSectors = 16384;
-    layout.diskGuid = Guid("5C0E1D5A-1111-4222-8333-444455556666");
+    layout.diskGuid = {0x5c, 0x0e, 0x1d, 0x5a};
     layout.entries = {
-        {.slot = 0, .typeGuid = linux, .firstLba = 2048, .lastLba = 4095, .name = u"a"},
-        {.slot = 1, .typeGuid = linux, .firstLba = 4096, .lastLba = 8191, .name = u"b"},
+        {.slot = 0, .typeGuid = type, .firstLba = 2048, .lastLba = 4095, .name = u"a"},
+        {.slot = 1, .typeGuid = type, .firstLba = 4096, .lastLba = 8191, .name = u"b"},
     };
     return MakeGptImage(layout);
 }
