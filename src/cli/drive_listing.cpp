@@ -366,7 +366,9 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         DriveReadOptions options;
         options.showContainers = opt.containers;
         options.gpt = opt.gpt;
-        options.checkGpt = opt.check;
+        // A script reads the same findings from every JSON listing as from
+        // a check; the text listing shows none, so it does not read for them.
+        options.checkGpt = opt.check || opt.json;
         options.contents = opt.contents;
         const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;

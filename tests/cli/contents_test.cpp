@@ -14,6 +14,7 @@
 #include "disk/drive_map.h"
 #include "disk/memory_disk.h"
 #include "partition/image/table_image.h"
+#include "support/kept_listing.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ TEST_F(ContentsListing, TheJsonCarriesContentsErrorsAndFree)
 {
     std::string json;
     EXPECT_TRUE(ListDrives({.json = true, .contents = true}, &json));
+    KeepListing(json);
     const char* kPieces[] = {
         R"("contents":{"type":"ext4","usage":"filesystem","version":"1.0","label":"root",)"
         R"("uuid":"11111111-2222-3333-4444-555555555555","mounts":["/mnt/root"]})",
@@ -269,6 +271,8 @@ TEST_F(ContentsListing, WithoutTheOptionNothingChanges)
     for (bool json : {false, true}) {
         std::string out;
         EXPECT_TRUE(ListDrives({.json = json}, &out));
+        if (json)
+            KeepListing(out);
         for (const char* word : {"Contents", "contents", "Unallocated", "free", "Mounted"})
             EXPECT_EQ(out.find(word), std::string::npos) << word << "\n" << out;
     }
