@@ -7,7 +7,7 @@
 
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
-#include "app/drive_texts.h"
+#include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "partition/image/table_image.h"
 

@@ -1,10 +1,10 @@
-#include "app/contents_texts.h"
+#include "drive/contents_texts.h"
 
 #include <cinttypes>
 
-#include "app/drive_texts.h"
 #include "base/format_text.h"
 #include "disk/read_error.h"
+#include "drive/drive_texts.h"
 
 namespace {
 
