@@ -75,8 +75,11 @@ void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
         return;
     out += view.caption;
     out += '\n';
-    for (const DriveRow& row : view.rows)
-        out += "\n" + DetailsText(row, "\n") + "\n";
+    for (const DriveRow& row : view.rows) {
+        out += '\n';
+        out += DetailsText(row, "\n");
+        out += '\n';
+    }
 }
 
 // A check: the drive's path with the counts of its findings, then each

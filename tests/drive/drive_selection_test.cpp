@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/drive_map.h"
@@ -18,6 +19,21 @@ std::vector<std::string> Paths()
     return paths;
 }
 
+DriveArgs Demo(bool gpt)
+{
+    DriveArgs args;
+    args.demo = true;
+    args.gpt = gpt;
+    return args;
+}
+
+DriveArgs Named(std::vector<std::string> paths)
+{
+    DriveArgs args;
+    args.paths = std::move(paths);
+    return args;
+}
+
 TEST(DriveSelection, TheSampleDisksOrThePathsInTheirOrder)
 {
     const struct {
@@ -25,9 +41,9 @@ TEST(DriveSelection, TheSampleDisksOrThePathsInTheirOrder)
         DriveArgs args;
         std::vector<std::string> paths;
     } cases[] = {
-        {"the sample disk", {.demo = true}, {kDemoDrivePath}},
-        {"the GPT sample disk before the MBR one", {.demo = true, .gpt = true}, {kDemoGptDrivePath, kDemoDrivePath}},
-        {"paths as drives 0, 1, ...", {.paths = {"b.img", "a.img", "/dev/sdz"}}, {"b.img", "a.img", "/dev/sdz"}},
+        {"the sample disk", Demo(false), {kDemoDrivePath}},
+        {"the GPT sample disk before the MBR one", Demo(true), {kDemoGptDrivePath, kDemoDrivePath}},
+        {"paths as drives 0, 1, ...", Named({"b.img", "a.img", "/dev/sdz"}), {"b.img", "a.img", "/dev/sdz"}},
     };
     for (const auto& c : cases) {
         int found = -1;
@@ -41,7 +57,9 @@ TEST(DriveSelection, TheSampleDisksOrThePathsInTheirOrder)
 
 TEST(DriveSelection, HowImageFilesAreReadComesFirst)
 {
-    DriveArgs args{.sectorSize = 4096, .physicalSectorSize = 8192, .paths = {"disk.img"}};
+    DriveArgs args = Named({"disk.img"});
+    args.sectorSize = 4096;
+    args.physicalSectorSize = 8192;
     ASSERT_TRUE(SelectDrives(args));
     EXPECT_EQ(DriveMap::Get().ImageSectorSize(), 4096u);
     EXPECT_EQ(DriveMap::Get().ImagePhysicalSectorSize(), 8192u);
