@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/drive_texts.h"
 #include "base/format_text.h"
 #include "cli/console_text.h"
 #include "cli/json_writer.h"
@@ -13,6 +12,7 @@
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
+#include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "partition/gpt_types.h"
 
@@ -75,8 +75,11 @@ void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
         return;
     out += view.caption;
     out += '\n';
-    for (const DriveRow& row : view.rows)
-        out += "\n" + DetailsText(row, "\n") + "\n";
+    for (const DriveRow& row : view.rows) {
+        out += '\n';
+        out += DetailsText(row, "\n");
+        out += '\n';
+    }
 }
 
 // A check: the drive's path with the counts of its findings, then each

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "app/contents_texts.h"
-#include "app/drive_texts.h"
-#include "app/legend_table.h"
 #include "base/format_text.h"
 #include "disk/disk_sector_access.h"
+#include "drive/contents_texts.h"
+#include "drive/drive_texts.h"
+#include "drive/legend_table.h"
 #include "partition/gpt_types.h"
 
 namespace {

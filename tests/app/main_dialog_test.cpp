@@ -2,13 +2,13 @@
 // keyboard, run offscreen on drives built in memory.
 #include <gtest/gtest.h>
 
-#include "app/legend_table.h"
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
 #include "disk/platform_version.h"
+#include "drive/legend_table.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
 #include "ui/window_tools.h"

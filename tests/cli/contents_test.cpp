@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <memory>
 
-#include "app/contents_texts.h"
-#include "app/drive_report.h"
-#include "app/free_space.h"
 #include "cli/drive_listing.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "disk/memory_disk.h"
+#include "drive/contents_texts.h"
+#include "drive/drive_report.h"
+#include "drive/free_space.h"
 #include "partition/image/table_image.h"
 #include "support/kept_listing.h"
 

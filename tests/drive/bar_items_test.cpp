@@ -2,7 +2,7 @@
 // to the disk, reversed ones without width, coloured by the code's high byte.
 #include <gtest/gtest.h>
 
-#include "app/bar_items.h"
+#include "drive/bar_items.h"
 #include "drive/drive_view.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/free_space.h"
 #include "disk/partition_contents.h"
+#include "drive/free_space.h"
 
 // "Contents: TYPE VERSION / Label: LABEL" (or "none found", "ambiguous (A,
 // B)", "could not be read (REASON)", "unknown"), then "UUID: ..." and

@@ -1,6 +1,6 @@
-#include "app/bar_items.h"
+#include "drive/bar_items.h"
 
-#include "app/legend_table.h"
+#include "drive/legend_table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/contents_texts.h"
+#include "drive/contents_texts.h"
 
 #include <cinttypes>
 
-#include "app/drive_texts.h"
 #include "base/format_text.h"
 #include "disk/read_error.h"
+#include "drive/drive_texts.h"
 
 namespace {
 
@@ -33,11 +33,18 @@ std::string ContentsLine(const PartitionContents& c)
     case ContentsResult::Found:
         break;
     }
-    std::string line = "Contents: " + DisplayedName(c.type);
-    if (!c.version.empty())
-        line += " " + DisplayedName(c.version);
-    if (!c.label.empty())
-        line += " / Label: " + DisplayedName(c.label);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a
+    // literal added to a temporary string.
+    std::string line = "Contents: ";
+    line += DisplayedName(c.type);
+    if (!c.version.empty()) {
+        line += ' ';
+        line += DisplayedName(c.version);
+    }
+    if (!c.label.empty()) {
+        line += " / Label: ";
+        line += DisplayedName(c.label);
+    }
     return line;
 }
 
