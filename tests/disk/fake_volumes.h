@@ -55,6 +55,7 @@ public:
     int findFirstCalls = 0;
     std::vector<std::u16string> openedPaths;
     std::vector<std::uint32_t> openAccess, openShare;
+    std::vector<Handle> driveHandles;        // each drive asked for its number
     std::vector<std::uint32_t> extentRooms;  // the bytes of room of each extents call
     std::vector<std::u16string> infoRoots, pathRoots;
 
@@ -117,8 +118,11 @@ public:
                          std::uint32_t* returned) override
     {
         *returned = 0;
-        if (device == kDrive) {
+        // Any handle but a volume's is the open drive's (kDrive, or a real
+        // drive's handle that a backend under test passes on).
+        if (VolumeOf(device) == nullptr) {
             EXPECT_EQ(code, kIoctlStorageGetDeviceNumber);
+            driveHandles.push_back(device);
             if (!deviceNumber || outBytes < sizeof *deviceNumber)
                 return lastError = 1, false;  // ERROR_INVALID_FUNCTION
             std::memcpy(out, &*deviceNumber, sizeof *deviceNumber);
@@ -127,8 +131,6 @@ public:
         }
         EXPECT_EQ(code, kIoctlVolumeGetDiskExtents);
         const FakeVolume* volume = VolumeOf(device);
-        if (volume == nullptr)
-            return lastError = 6, false;  // ERROR_INVALID_HANDLE
         extentRooms.push_back(outBytes);
         if (volume->extentsError != 0)
             return lastError = volume->extentsError, false;
