@@ -21,6 +21,8 @@ struct FakeVolume {
     bool opens = true;    // CreateFileW fails with ERROR_ACCESS_DENIED otherwise
     std::uint32_t extentsError = 0;  // the extents call fails with it, when set
     std::vector<DiskExtentRecord> extents;
+    // The extents call says it filled in no more than this many bytes, when set.
+    std::optional<std::uint32_t> extentsReturned;
     std::uint32_t infoError = 0;  // GetVolumeInformationW fails with it, when set
     std::u16string fileSystem;
     std::u16string label;
@@ -146,7 +148,7 @@ public:
         }
         std::memcpy(static_cast<std::uint8_t*>(out) + kFirstExtentOffset, volume->extents.data(),
                     count * sizeof(DiskExtentRecord));
-        *returned = static_cast<std::uint32_t>(needed);
+        *returned = static_cast<std::uint32_t>(std::min<std::size_t>(needed, volume->extentsReturned.value_or(needed)));
         return true;
     }
     bool CloseHandle(Handle handle) override

@@ -210,6 +210,12 @@ TEST(VolumeContents, EachCallsFailureHasItsAnswer)
          ContentsResult::Unknown, 0, false, true},
         {"the volume lies nowhere (as Wine says)", [](FakeVolumes& s) { s.volumes[1].extents.clear(); }, kDrive0,
          ContentsResult::Unknown, 0, false, true},
+        {"an answer that holds fewer whole extents than it counts",
+         [](FakeVolumes& s) {
+             s.volumes[1].extents = {Extent(0, 5 * MiB, MiB), Extent(0, 101 * MiB, 50 * MiB)};
+             s.volumes[1].extentsReturned = kFirstExtentOffset + sizeof(DiskExtentRecord) + 16;
+         },
+         kDrive0, ContentsResult::Unknown, 0, false, true},
         {"more extents than any volume has",
          [](FakeVolumes& s) { s.volumes[1].extents.assign(2000, Extent(0, 101 * MiB, 50 * MiB)); }, kDrive0,
          ContentsResult::Unknown, 0, false, true},
