@@ -64,7 +64,8 @@ bool DecodeExtents(const std::vector<std::uint8_t>& buffer, std::uint32_t got, s
 {
     if (got < kFirstExtentOffset || buffer.size() < kFirstExtentOffset)
         return false;
-    const std::size_t whole = (std::min<std::size_t>(got, buffer.size()) - kFirstExtentOffset) / sizeof(DiskExtentRecord);
+    const std::size_t filled = std::min<std::size_t>(got, buffer.size());
+    const std::size_t whole = (filled - kFirstExtentOffset) / sizeof(DiskExtentRecord);
     const std::size_t count = std::min<std::size_t>(CountOf(buffer), whole);
     out->clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -267,7 +268,8 @@ bool WholeDiskNumber(VolumePlatform& platform, VolumePlatform::Handle drive, std
         // A volume or a partition opened as a drive has its own partition
         // number; its table's offsets would be counted from its own start,
         // not the disk's. A disk that cannot be partitioned says -1.
-        if (number.deviceType != kFileDeviceDisk || (number.partitionNumber != 0 && number.partitionNumber != UINT32_MAX))
+        const bool wholeDisk = number.partitionNumber == 0 || number.partitionNumber == UINT32_MAX;
+        if (number.deviceType != kFileDeviceDisk || !wholeDisk)
             return false;
         *out = number.deviceNumber;
         return true;

@@ -99,7 +99,8 @@ public:
         findOpen = false;
         return true;
     }
-    Handle CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition) override
+    Handle CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share,
+                       std::uint32_t disposition) override
     {
         EXPECT_EQ(disposition, kOpenExisting);
         openedPaths.emplace_back(path);

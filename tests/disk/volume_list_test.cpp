@@ -16,6 +16,7 @@
 #include "app/drive_report.h"
 #include "disk/fake_volumes.h"
 #include "disk/memory_disk.h"
+#include "disk/volume_backed_disk.h"
 #include "disk/volume_contents.h"
 #include "disk/volume_list.h"
 #include "partition/image/gpt_image.h"
@@ -314,32 +315,6 @@ TEST(VolumeContents, PhysicalDriveNumbersAreReadFromThePath)
         }
     }
 }
-
-// A disk held in memory whose contents the fake system's volumes answer,
-// as the NT backend answers them for a drive it holds open.
-class VolumeBackedDisk : public MemoryDisk {
-public:
-    VolumeBackedDisk(std::uint64_t bytes, std::uint32_t sectorSize, FakeVolumes& system)
-        : MemoryDisk(bytes, sectorSize), volumes(system)
-    {
-    }
-    bool OpenPhysicalDrive(int n) override
-    {
-        volumes.Reset(FakeVolumes::kDrive, kDrive0);
-        return MemoryDisk::OpenPhysicalDrive(n);
-    }
-    void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override
-    {
-        volumes.Probe(offset, length, out);
-    }
-    bool GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out) override
-    {
-        return volumes.MountPoints(offset, length, out);
-    }
-
-private:
-    VolumeContents volumes;
-};
 
 TEST(VolumeContents, PartitionsOfA4096ByteSectorDiskAreMatchedAtTheirByteOffsets)
 {

@@ -70,7 +70,8 @@ TEST(ListExeContents, EveryPartitionOfAnImageFileSaysUnknown)
             if (block.find("Partition is: ") == std::string::npos)
                 continue;  // a caption or a gap
             // An extended container holds its chain, not contents of its own.
-            const bool container = block.find("[05]\n") != std::string::npos || block.find("[0F]\n") != std::string::npos;
+            const bool container =
+                block.find("[05]\n") != std::string::npos || block.find("[0F]\n") != std::string::npos;
             EXPECT_EQ(Count(block, "Contents: "), container ? 0u : 1u) << block;
             EXPECT_EQ(Count(block, "\nContents: unknown"), container ? 0u : 1u) << block;
             EXPECT_EQ(block.find("Mounted on:"), std::string::npos) << block;
