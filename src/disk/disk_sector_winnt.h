@@ -38,9 +38,10 @@ public:
     // A drive's layout as the system has it; a file has none.
     bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
     // On a whole disk of the system: the file system and label of the
-    // volume the system made of the partition at exactly that byte range
+    // volume the system made of the partition that starts at that byte
     // (volume_contents.h), nothing read from the disk. Unknown for a
-    // partition the system has no volume for, and on image files.
+    // partition the system has no volume for, and on image files. Nothing
+    // is asked of the system until the first call.
     void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override;
     // That volume's drive letters and mount folders.
     bool GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out) override;

@@ -138,6 +138,14 @@ TEST(DiskSectorWinNT, AWholeDiskAsksTheSystemsVolumesAndAnImageFileDoesNot)
 
     if (!disk.OpenPath("\\\\.\\PhysicalDrive0"))
         SKIP_OR_FAIL_IN_CI() << "\\\\.\\PhysicalDrive0 does not open here";
+    // Opening, reading and the system's layout ask no volume call: only
+    // the contents view does.
+    std::vector<std::uint8_t> sector(512);
+    disk.ReadSector(0, sector.data(), 512);
+    std::vector<KernelPartition> layout;
+    disk.GetKernelPartitions(&layout);
+    EXPECT_EQ(system.findFirstCalls, 0);
+    EXPECT_TRUE(system.driveHandles.empty());
     disk.ProbeContents(MiB, 4 * MiB, &contents);
     EXPECT_EQ(contents.result, ContentsResult::Found);
     EXPECT_EQ(contents.type, "NTFS");
