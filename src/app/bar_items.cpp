@@ -52,3 +52,19 @@ DrawBarItem WholeDriveItem(std::uint64_t totalUnits, std::uint32_t otherColor)
 {
     return Segment(0, 0, static_cast<double>(totalUnits), 0, LegendColorFor(0, otherColor));
 }
+
+std::uint32_t ContentsViewColor(std::uint32_t partitionColor)
+{
+    // Only the low 24 bits reach the screen.
+    const std::uint32_t white = LegendColorFor(0, 0xFFFFFF);
+    return (partitionColor & 0xFFFFFF) == white ? kNoLegendColorInContentsView : partitionColor;
+}
+
+std::vector<DrawBarItem> FreeSpanItems(const std::vector<FreeSpan>& spans, std::size_t firstIndex)
+{
+    std::vector<DrawBarItem> items;
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        items.push_back(Segment(0, static_cast<double>(spans[k].lbaStart), static_cast<double>(spans[k].lbaEnd),
+                                firstIndex + k, LegendColorFor(0, 0xFFFFFF)));
+    return items;
+}

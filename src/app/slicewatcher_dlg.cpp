@@ -5,6 +5,7 @@
 
 #include "app/about_dlg.h"
 #include "app/bar_items.h"
+#include "app/contents_texts.h"
 #include "drive/check_texts.h"
 #include "app/drive_report.h"
 #include "app/drive_texts.h"
@@ -41,12 +42,18 @@ END_MESSAGE_MAP()
 namespace {
 
 bool gptViewAtStart = false;
+bool contentsViewAtStart = false;
 
 }  // namespace
 
 void CSlicewatcherDlg::SetGptViewAtStart(bool on)
 {
     gptViewAtStart = on;
+}
+
+void CSlicewatcherDlg::SetContentsViewAtStart(bool on)
+{
+    contentsViewAtStart = on;
 }
 
 // The bars keep pointers to their configurations, members declared after
@@ -58,7 +65,8 @@ CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
       m_hIcon(nullptr),
       m_drawBar(&m_drawConfig),
       m_historyBar(&m_historyConfig),
-      m_gptView(gptViewAtStart)
+      m_gptView(gptViewAtStart),
+      m_contentsView(contentsViewAtStart)
 {
     m_drawConfig = DrawBarConfig{};
     m_historyConfig = HistoryBarConfig{};
@@ -97,6 +105,11 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
             systemMenu->AppendMenu(MF_STRING | (m_gptView ? MF_CHECKED : MF_UNCHECKED), IDM_GPTVIEW,
                                    gptText.c_str());
+        // The contents view's beside it, on or off whatever the GPT view is.
+        std::string contentsText;
+        if (LoadStringResource(IDS_CONTENTSVIEW, &contentsText) && !contentsText.empty())
+            systemMenu->AppendMenu(MF_STRING | (m_contentsView ? MF_CHECKED : MF_UNCHECKED), IDM_CONTENTSVIEW,
+                                   contentsText.c_str());
         std::string checkText;
         if (LoadStringResource(IDS_CHECKDISK, &checkText) && !checkText.empty())
             systemMenu->AppendMenu(MF_STRING, IDM_CHECKDISK, checkText.c_str());
@@ -212,6 +225,14 @@ void CSlicewatcherDlg::SetGptView(bool on)
     OnRepresent();
 }
 
+void CSlicewatcherDlg::SetContentsView(bool on)
+{
+    m_contentsView = on;
+    if (CMenu* systemMenu = GetSystemMenu(FALSE))
+        systemMenu->CheckMenuItem(IDM_CONTENTSVIEW, on ? MF_CHECKED : MF_UNCHECKED);
+    OnRepresent();
+}
+
 std::size_t CSlicewatcherDlg::RecordCount() const
 {
     return m_tables.table == DriveTable::Gpt ? m_tables.gpt.partitions.size() : m_reader.Count();
@@ -236,6 +257,7 @@ void CSlicewatcherDlg::OnRepresent()
     // A failed read leaves the caption and the bar of the drive shown before.
     DriveReadOptions options;
     options.gpt = m_gptView;
+    options.contents = m_contentsView;
     error = ReadDriveTables(m_reader, drive, options, &m_tables);
     if (error != DriveError::None) {
         ShowError(DriveErrorMessage(error));
@@ -249,15 +271,24 @@ void CSlicewatcherDlg::OnRepresent()
 
     m_barItems = gpt ? GptBarItems(m_tables.gpt.partitions, m_drawConfig.totalUnits, m_historyConfig.otherColor)
                      : MbrBarItems(m_reader.partitions, m_historyConfig.otherColor);
+    // The contents view keeps white for the gaps, which follow the records
+    // as segments of their own.
+    if (m_contentsView) {
+        for (DrawBarItem& item : m_barItems)
+            item.color = ContentsViewColor(item.color);
+        for (const DrawBarItem& gap : FreeSpanItems(m_tables.free, RecordCount()))
+            m_barItems.push_back(gap);
+    }
     // Nothing listed: the whole drive is one free segment, so the bar still
     // says something under the pointer.
     if (m_barItems.empty())
         m_barItems.push_back(WholeDriveItem(m_drawConfig.totalUnits, m_historyConfig.otherColor));
 
     // A GPT entry's details run longer than the box, which was laid out for
-    // an MBR entry's seven lines: there the box scrolls.
+    // an MBR entry's seven lines, and so do the contents view's: there the
+    // box scrolls.
     if (CWnd* details = GetDlgItem(IDC_PARTINFO))
-        details->ShowScrollBar(SB_VERT, gpt);
+        details->ShowScrollBar(SB_VERT, gpt || m_contentsView);
 
     m_drawBar.SetItems(m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
     m_drawBar.Init();
@@ -284,21 +315,35 @@ std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
     std::vector<DrawBarSegmentText> texts;
     for (const DrawBarItem& item : m_barItems) {
         const std::size_t k = static_cast<std::size_t>(item.index);
-        DrawBarSegmentText text{item.index, "", ""};
-        if (k >= RecordCount()) {
+        DrawBarSegmentText text{item.index, "", SegmentDetails(k, "\n")};
+        if (k >= RecordCount() + m_tables.free.size())
             text.name = FreeSpaceSegmentName(m_drawConfig.totalUnits, m_sectorSize);
-            text.description = "Free space";
-        } else if (m_tables.table == DriveTable::Gpt) {
-            const GptPartition& part = m_tables.gpt.partitions[k];
-            text.name = GptSegmentName(part, m_sectorSize);
-            text.description = FormatGptDetails(part, m_tables.gpt, "\n");
-        } else {
+        else if (k >= RecordCount())
+            text.name = UnallocatedSegmentName(m_tables.free[k - RecordCount()], m_sectorSize);
+        else if (m_tables.table == DriveTable::Gpt)
+            text.name = GptSegmentName(m_tables.gpt.partitions[k], m_sectorSize);
+        else
             text.name = MbrSegmentName(m_reader.At(k), k, m_sectorSize);
-            text.description = FormatDetails(m_reader.At(k), "\n", m_sectorSize);
-        }
         texts.push_back(std::move(text));
     }
     return texts;
+}
+
+std::string CSlicewatcherDlg::SegmentDetails(std::size_t index, const char* lineBreak) const
+{
+    const std::size_t records = RecordCount();
+    if (index >= records + m_tables.free.size())
+        return "Free space";
+    if (index >= records)
+        return FormatFreeDetails(m_tables.free[index - records], m_sectorSize, lineBreak);
+    std::string text = m_tables.table == DriveTable::Gpt
+                           ? FormatGptDetails(m_tables.gpt.partitions[index], m_tables.gpt, lineBreak)
+                           : FormatDetails(m_reader.At(index), lineBreak, m_sectorSize);
+    // The contents lines after the last line, as slicewatcher-list prints them.
+    if (index < m_tables.contents.size() && m_tables.contents[index])
+        for (const std::string& line : ContentsLines(*m_tables.contents[index]))
+            text += lineBreak + line;
+    return text;
 }
 
 LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
@@ -308,12 +353,7 @@ LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
     CWnd* details = GetDlgItem(IDC_PARTINFO);
     if (details == nullptr)
         return 0;
-    if (index >= RecordCount())
-        details->SetWindowText("Free space");
-    else if (m_tables.table == DriveTable::Gpt)
-        details->SetWindowText(FormatGptDetails(m_tables.gpt.partitions[index], m_tables.gpt, "\r\n"));
-    else
-        details->SetWindowText(FormatDetails(m_reader.At(index), "\r\n", m_sectorSize));
+    details->SetWindowText(SegmentDetails(index, "\r\n"));
     return 0;
 }
 
@@ -341,6 +381,8 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         about.DoModal();
     } else if ((id & 0xFFF0) == IDM_GPTVIEW) {
         SetGptView(!m_gptView);
+    } else if ((id & 0xFFF0) == IDM_CONTENTSVIEW) {
+        SetContentsView(!m_contentsView);
     } else if ((id & 0xFFF0) == IDM_CHECKDISK) {
         OnCheckDisk();
     } else if ((id & 0xFFF0) == IDM_OPENIMAGE) {

@@ -3,6 +3,8 @@
 // details of the partition under the pointer in a read-only text box. The
 // partitions are those of the MBR and EBR chains or, in the GPT view (a
 // check item of the window menu), those of a disk's GUID partition table.
+// The contents view (another check item) adds what each partition holds
+// to its details, and shows the table's unallocated space as segments.
 #pragma once
 
 #include <map>
@@ -33,6 +35,8 @@ public:
 
     // Whether dialogs constructed from now on start in the GPT view (--gpt).
     static void SetGptViewAtStart(bool on);
+    // Whether they start in the contents view (--contents).
+    static void SetContentsViewAtStart(bool on);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -82,12 +86,18 @@ private:
     // Turns the GPT view on or off, checks the menu item to match and
     // represents the current drive again.
     void SetGptView(bool on);
+    // The same for the contents view.
+    void SetContentsView(bool on);
     // The Check Disk item: a box with the findings of the drive selected.
     void OnCheckDisk();
     // The number of records the current view shows: MBR records or GPT entries.
     std::size_t RecordCount() const;
     // What a screen reader says of each segment last handed to the bar.
     std::vector<DrawBarSegmentText> SegmentTexts() const;
+    // The details of the segment with this index, lines joined with
+    // lineBreak: a record's (in the contents view with its contents lines),
+    // a gap's after the records, or "Free space" for the whole-drive segment.
+    std::string SegmentDetails(std::size_t index, const char* lineBreak) const;
 
     HICON m_hIcon;
     // "PATH: REASON" for each drive of the drive map that did not open.
@@ -102,7 +112,10 @@ private:
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
     PartitionTableReader m_reader;
     bool m_gptView = false;
+    bool m_contentsView = false;
     std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
-    DriveTables m_tables;  // the GPT view's table, when the last drive read had one
+    // The GPT view's table, when the last drive read had one, and in the
+    // contents view what its partitions hold and its gaps.
+    DriveTables m_tables;
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
 };
