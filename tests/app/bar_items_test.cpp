@@ -64,3 +64,38 @@ TEST(GptBarItems, ColoursComeFromTheLegendRowOfTheCodesHighByte)
 }
 
 }  // namespace
+
+// In the contents view white is left to the gaps: only a partition that
+// would be white turns light grey, whatever bits above the low 24 it has.
+TEST(ContentsViewColor, OnlyWhiteBecomesLightGrey)
+{
+    const struct {
+        std::uint32_t color, shown;
+    } cases[] = {
+        {0xFFFFFF, 0xC0C0C0},    // a type the legend does not name, or its free space row
+        {0xFF000000u | 0xFFFFFF, 0xC0C0C0},
+        {0x00C814, 0x00C814},    // Linux
+        {0x820C65, 0x820C65},    // swap
+        {0xFFFFFE, 0xFFFFFE},    // no legend colour, but not white either
+        {0x000000, 0x000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContentsViewColor(c.color), c.shown) << std::hex << c.color;
+}
+
+// Gaps are white segments over their own sectors, indexed after the
+// partitions, in the order given.
+TEST(FreeSpanItems, GapsFollowThePartitionsIndexes)
+{
+    const std::vector<FreeSpan> spans = {{.lbaStart = 34, .lbaEnd = 2048}, {.lbaStart = 18432, .lbaEnd = 40960}};
+    const std::vector<DrawBarItem> items = FreeSpanItems(spans, 3);
+    ASSERT_EQ(items.size(), spans.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        EXPECT_EQ(items[k].a_start, static_cast<double>(spans[k].lbaStart)) << k;
+        EXPECT_EQ(items[k].a_end, static_cast<double>(spans[k].lbaEnd)) << k;
+        EXPECT_EQ(items[k].index, static_cast<int>(3 + k)) << k;
+        EXPECT_EQ(items[k].color, 0xFFFFFFu) << k;
+        EXPECT_EQ(items[k].tag, 0) << k;
+    }
+    EXPECT_TRUE(FreeSpanItems({}, 0).empty());
+}
