@@ -165,6 +165,27 @@ TEST_F(ContentsView, TheItemSwitchesTheViewWhateverTheGptViewIs)
     });
 }
 
+// Alt+Space, then T (C is the menu's Close), switches the view on and off.
+TEST_F(ContentsView, TheKeyTChoosesTheItemInTheWindowMenu)
+{
+    Use(GptDisk);
+    CSlicewatcherDlg::SetGptViewAtStart(true);
+    RunMainDialog([](HWND dlg) {
+        for (bool on : {true, false}) {
+            bool opened = false;
+            uitest::WhenMenuOpens([&] {
+                opened = true;
+                uitest::MenuKey('T');
+            });
+            uitest::Key(Item(dlg, IDOK)->m_hWnd, VK_SPACE, true);
+            uitest::PumpEvents();
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(Checked(dlg, IDM_CONTENTSVIEW), on);
+            EXPECT_EQ(DrawBar(dlg).Items().size(), on ? 4u : 3u);
+        }
+    });
+}
+
 // Each partition's details end with its contents lines, each gap's are the
 // unallocated details, lines joined with CR LF as in the details box.
 TEST_F(ContentsView, PartitionsShowTheirContentsAndGapsTheirDetails)
