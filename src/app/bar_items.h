@@ -1,26 +1,17 @@
-// The partition bar's segments for a drive, built from either kind of
-// record: MBR and EBR records, or the used entries of a GUID partition
-// table. The bar needs only start, end, colour and index of each.
+// The partition bar's segments for a drive, built from the rows of its view
+// whichever table they came from. The bar needs only start, end, colour and
+// index of each.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "app/free_space.h"
 #include "controls/draw_bar_layout.h"
-#include "partition/gpt_reader.h"
-#include "partition/partition_info.h"
+#include "drive/drive_view.h"
 
-// One segment per record, in list order, coloured by the legend row of the
-// record's type (otherColor when the legend has none).
-std::vector<DrawBarItem> MbrBarItems(const std::vector<PartitionInfo>& records, std::uint32_t otherColor);
-
-// One segment per entry, coloured by the legend row of the MBR type that is
-// its type code's high byte (otherColor for unknown types). Entries that lie
-// past the disk are clamped to totalUnits; a reversed entry is drawn with no
-// width at its first LBA.
-std::vector<DrawBarItem> GptBarItems(const std::vector<GptPartition>& parts, std::uint64_t totalUnits,
-                                     std::uint32_t otherColor);
+// One segment per row, in row order, where the row says the bar draws it,
+// in its colour, its index the row's, its tag the row's type key.
+std::vector<DrawBarItem> RowBarItems(const std::vector<DriveRow>& rows);
 
 // The one free segment over the whole drive, shown when nothing is listed.
 DrawBarItem WholeDriveItem(std::uint64_t totalUnits, std::uint32_t otherColor);
@@ -35,7 +26,7 @@ inline constexpr std::uint32_t kNoLegendColorInContentsView = 0xC0C0C0;
 // unallocated space; every legend colour stays.
 std::uint32_t ContentsViewColor(std::uint32_t partitionColor);
 
-// The contents view's segments of unallocated space, white as the legend's
-// free space, in the order given, with the indexes firstIndex, firstIndex
-// + 1, ... (after the partitions' own) and tag 0.
-std::vector<DrawBarItem> FreeSpanItems(const std::vector<FreeSpan>& spans, std::size_t firstIndex);
+// The segments of the contents view's rows: as RowBarItems makes them, but
+// every row other than a gap in its ContentsViewColor, so that the gaps
+// alone are white.
+std::vector<DrawBarItem> ContentsViewBarItems(const std::vector<DriveRow>& rows);

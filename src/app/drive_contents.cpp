@@ -25,12 +25,12 @@ PartitionContents ProbeRange(DiskSectorRW& disk, std::uint64_t firstSector, std:
 
 // The MBR's four slots as sector 0 holds them now: the extended containers
 // that a listing without them leaves out still bound their own gaps.
-std::vector<PartitionInfo> PrimarySlots(PartitionTableReader& reader)
+std::vector<PartitionInfo> PrimarySlots(DiskSectorRW& disk)
 {
     std::vector<PartitionInfo> slots;
-    std::vector<std::uint8_t> sector0(reader.GetSectorSize());
+    std::vector<std::uint8_t> sector0(disk.GetSectorSize());
     if (sector0.size() < kTableSectorBytes ||
-        !reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())) ||
+        !disk.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())) ||
         !HasTableSignature(sector0.data()))
         return slots;
     for (int i = 0; i < kMbrSlots; ++i) {
@@ -46,9 +46,8 @@ std::vector<PartitionInfo> PrimarySlots(PartitionTableReader& reader)
 
 }  // namespace
 
-void ReadDriveContents(PartitionTableReader& reader, DriveTables* tables)
+void ReadDriveContents(DiskSectorRW& disk, const std::vector<PartitionInfo>& records, DriveTables* tables)
 {
-    DiskSectorRW& disk = reader.Device();
     tables->contents.clear();
     if (tables->table == DriveTable::Gpt) {
         const GptTable& gpt = tables->gpt;
@@ -57,9 +56,9 @@ void ReadDriveContents(PartitionTableReader& reader, DriveTables* tables)
         tables->free = GptFreeSpans(gpt);
         return;
     }
-    const std::uint32_t sectorSize = reader.GetSectorSize();
+    const std::uint32_t sectorSize = disk.GetSectorSize();
     std::vector<PartitionInfo> logicals;
-    for (const PartitionInfo& rec : reader.partitions) {
+    for (const PartitionInfo& rec : records) {
         if (IsExtendedType(rec.type)) {
             tables->contents.push_back(std::nullopt);
             continue;
@@ -69,6 +68,6 @@ void ReadDriveContents(PartitionTableReader& reader, DriveTables* tables)
             logicals.push_back(rec);
     }
     std::uint64_t bytes = 0;
-    if (reader.GetLength(&bytes))
-        tables->free = MbrFreeSpans(PrimarySlots(reader), logicals, bytes / sectorSize, sectorSize);
+    if (disk.GetLength(&bytes))
+        tables->free = MbrFreeSpans(PrimarySlots(disk), logicals, bytes / sectorSize, sectorSize);
 }

@@ -6,5 +6,5 @@
 #include "app/drive_report.h"
 
 // Fills tables->contents and tables->free for the table that was read
-// (tables->table) from the open disk behind reader.
-void ReadDriveContents(PartitionTableReader& reader, DriveTables* tables);
+// (tables->table: its GPT, or records in the MBR view) from the open disk.
+void ReadDriveContents(DiskSectorRW& disk, const std::vector<PartitionInfo>& records, DriveTables* tables);

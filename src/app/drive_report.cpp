@@ -1,7 +1,6 @@
 #include "app/drive_report.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "app/drive_contents.h"
 #include "disk/disk_sector_access.h"
@@ -42,34 +41,16 @@ void ResolveImageSectorSize(int driveNumber)
     drives.SetImageSectorSizeOf(driveNumber, found != 0 ? found : drives.ImageSectorSize());
 }
 
-DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError)
-{
-    ResolveImageSectorSize(driveNumber);
-    DiskSectorAccess disk;
-    errno = 0;  // not every backend says why it failed
-    if (!disk.OpenPhysicalDrive(driveNumber)) {
-        if (osError != nullptr)
-            *osError = errno;
-        return DriveError::Open;
-    }
-    if (!disk.GetLength(&size->bytes))
-        return DriveError::Capacity;
-    size->sectorSize = disk.GetSectorSize();
-    size->physicalSectorSize = disk.GetPhysicalSectorSize();
-    disk.Close();
-    return DriveError::None;
-}
-
 namespace {
 
 // What the kernel uses for the open disk against the table it reads: the GPT
 // wherever the disk has a valid one, whichever view is shown. In the MBR view
 // of a disk with an 0xEE entry the GPT is read for this alone; where there
 // is no kernel view (an image file) nothing more is read.
-void CompareKernelView(PartitionTableReader& reader, DriveTables* tables)
+void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
 {
     std::vector<KernelPartition> kernel;
-    if (!reader.Device().GetKernelPartitions(&kernel))
+    if (!disk.GetKernelPartitions(&kernel))
         return;
     std::vector<TablePartition> table;
     const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
@@ -81,10 +62,10 @@ void CompareKernelView(PartitionTableReader& reader, DriveTables* tables)
     } else if (tables->protectiveMbr) {
         // The GPT view found no valid GPT: the kernel takes no partition.
     } else if (protective) {
-        if (reader.GetLength(&bytes) && ReadGptTable(reader.Device(), nullptr, bytes, &gpt))
+        if (disk.GetLength(&bytes) && ReadGptTable(disk, nullptr, bytes, &gpt))
             table = GptTablePartitions(gpt, false);
     } else {
-        table = MbrTablePartitions(tables->walk.extents, reader.GetSectorSize(), true);
+        table = MbrTablePartitions(tables->walk.extents, disk.GetSectorSize(), true);
     }
     tables->kernel = CompareWithKernel(table, kernel);
 }
@@ -131,17 +112,17 @@ bool FromGptAlone(const Finding& f)
 
 // In the MBR view of a check: the GPT behind an 0xEE entry, read for its
 // findings alone.
-void CheckGptBehindMbr(PartitionTableReader& reader, DriveTables* tables)
+void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
 {
     const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
                                         [](const MbrExtent& e) { return e.type == kTypeEfiGpt; });
     std::uint64_t bytes = 0;
-    std::vector<std::uint8_t> sector0(reader.GetSectorSize());
-    if (!protective || !reader.GetLength(&bytes) || sector0.size() < kSectorSize ||
-        !reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())))
+    std::vector<std::uint8_t> sector0(disk.GetSectorSize());
+    if (!protective || !disk.GetLength(&bytes) || sector0.size() < kSectorSize ||
+        !disk.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())))
         return;
     GptTable gpt;
-    ReadGptTable(reader.Device(), sector0.data(), bytes, &gpt);
+    ReadGptTable(disk, sector0.data(), bytes, &gpt);
     for (const Finding& f : gpt.findings)
         if (FromGptAlone(f))
             tables->gptBehindMbr.push_back(f);
@@ -157,52 +138,46 @@ std::uint32_t TableSectorSizeOf(int driveNumber)
     return FindTableSectorSize(disk.Device());  // the destructor closes it
 }
 
-DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
+DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, std::vector<PartitionInfo>* records,
                            DriveTables* tables)
 {
     *tables = DriveTables{};
-    reader.showContainers = options.showContainers;
-    // One open for the whole request. The GPT view reads sector 0 itself: on
-    // a disk whose GPT is valid it needs no MBR walk, so the listing reads
-    // the MBR, the header, the entry array and the backup header with its
-    // array, and no more (a block device's kernel view reads /sys beside).
-    if (!reader.Open(driveNumber))
-        return DriveError::Table;
-    reader.partitions.clear();
+    records->clear();
+    // The GPT view reads sector 0 itself: on a disk whose GPT is valid it
+    // needs no MBR walk, so the listing reads the MBR, the header, the entry
+    // array and the backup header with its array, and no more (a block
+    // device's kernel view reads /sys beside).
     bool ok = false;
     std::uint64_t bytes = 0;
-    std::vector<std::uint8_t> sector0(reader.GetSectorSize());
+    std::vector<std::uint8_t> sector0(disk.GetSectorSize());
     if (!options.gpt) {
-        ok = reader.ReadPartitions();
-        tables->walk = reader.findings;
+        ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
         if (ok)
-            CompareKernelView(reader, tables);
+            CompareKernelView(disk, tables);
         if (ok && options.checkGpt)
-            CheckGptBehindMbr(reader, tables);
-    } else if (!reader.GetLength(&bytes) || sector0.size() < kSectorSize) {
+            CheckGptBehindMbr(disk, tables);
+    } else if (!disk.GetLength(&bytes) || sector0.size() < kSectorSize) {
         // Nothing read: no reason to give beyond the message.
-    } else if (!reader.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size()))) {
+    } else if (!disk.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size()))) {
         // A disk shorter than one sector holds no table; one that is long
         // enough failed to give it.
         tables->walk.mbrReadFailed = bytes >= sector0.size();
-        tables->walk.mbrReadError = reader.LastReadError();
+        tables->walk.mbrReadError = disk.LastReadError();
     } else if (HasTableSignature(sector0.data())) {
         tables->protectiveMbr = HasProtectiveEntry(sector0.data());
-        if (tables->protectiveMbr && ReadGptTable(reader.Device(), sector0.data(), bytes, &tables->gpt)) {
+        if (tables->protectiveMbr && ReadGptTable(disk, sector0.data(), bytes, &tables->gpt)) {
             tables->table = DriveTable::Gpt;
             ok = true;
         } else {
-            ok = reader.ReadPartitions();
-            tables->walk = reader.findings;
+            ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
         }
         if (ok)
-            CompareKernelView(reader, tables);
+            CompareKernelView(disk, tables);
     }
     if (ok && options.contents)
-        ReadDriveContents(reader, tables);
+        ReadDriveContents(disk, *records, tables);
     if (ok && MayBeWrittenForAnotherSize(*tables))
-        tables->writtenFor = FindTableSectorSize(reader.Device());
-    reader.Close();
+        tables->writtenFor = FindTableSectorSize(disk);
     return ok ? DriveError::None : DriveError::Table;
 }
 
@@ -235,25 +210,4 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
         found.push_back(SectorSizeMismatch(tables.writtenFor));
     SortFindings(&found);
     return found;
-}
-
-DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options)
-{
-    DriveReport report;
-    report.number = driveNumber;
-    DriveSize size;
-    report.error = QueryDriveLength(driveNumber, &size, &report.osError);
-    if (report.error != DriveError::None)
-        return report;
-    report.haveBytes = true;
-    report.bytes = size.bytes;
-    report.sectorSize = size.sectorSize;
-    report.physicalSectorSize = size.physicalSectorSize;
-    PartitionTableReader reader;
-    report.error = ReadDriveTables(reader, driveNumber, options, &report.tables);
-    if (report.error == DriveError::None) {
-        report.partitions = reader.partitions;
-        report.findings = TableFindings(report.tables);
-    }
-    return report;
 }

@@ -1,9 +1,9 @@
-// Reading one drive the way the window's Represent command does, written
-// once for both the window and slicewatcher-list: the drive's length and
-// sector size through a fresh holder, then its partition table, the MBR and
-// EBR chains or, in the GPT view on a disk with a protective MBR, its GUID
-// partition table. The texts shown for a drive are built apart, in
-// drive_texts.h.
+// Reading one drive's tables the way the window's Represent command does,
+// written once for both the window and slicewatcher-list: the MBR and EBR
+// chains or, in the GPT view on a disk with a protective MBR, its GUID
+// partition table, with what the checks and the system's view found. The
+// record a drive is shown from is built on top, in drive/drive_view.h; the
+// texts apart, in drive_texts.h.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@
 #include "disk/partition_contents.h"
 
 #include "partition/gpt_reader.h"
-#include "partition/partition_table_reader.h"
+#include "partition/mbr_reader.h"
+#include "partition/partition_info.h"
 
 enum class DriveError {
     None,
@@ -29,15 +30,6 @@ const char* DriveErrorMessage(DriveError error);
 // through the platform's backend, closed again at once. On failure errno says why.
 bool DriveOpens(int driveNumber);
 
-// The size of an open drive: its length and the unit its sectors count in.
-struct DriveSize {
-    std::uint64_t bytes = 0;
-    std::uint32_t sectorSize = kSectorSize;
-    std::uint32_t physicalSectorSize = kSectorSize;
-    // The drive's length in whole sectors: the partition bar's total.
-    std::uint64_t Sectors() const { return bytes / sectorSize; }
-};
-
 // The sector size drive N's tables were written for where it is not the one
 // the drive is read with (512 or 4096), else 0.
 std::uint32_t TableSectorSizeOf(int driveNumber);
@@ -46,12 +38,6 @@ std::uint32_t TableSectorSizeOf(int driveNumber);
 // drive N's image is to be read with, once: the size its tables were
 // written for, or the map's own.
 void ResolveImageSectorSize(int driveNumber);
-
-// Opens the drive through a fresh DiskSectorAccess, asks its length in bytes
-// and its logical and physical sector sizes, and closes it again (with
-// --sector-size auto, after ResolveImageSectorSize). On an open failure *osError holds
-// the errno.
-DriveError QueryDriveLength(int driveNumber, DriveSize* size, int* osError = nullptr);
 
 struct DriveReadOptions {
     bool showContainers = false;  // list extended containers and EBR links too
@@ -94,9 +80,10 @@ struct DriveTables {
     std::vector<FreeSpan> free;
 };
 
-// Reads the drive's tables into reader.partitions (the MBR view) or
-// tables->gpt (the GPT view on a disk whose GPT is valid).
-DriveError ReadDriveTables(PartitionTableReader& reader, int driveNumber, const DriveReadOptions& options,
+// Reads the tables of an open disk into *records (the MBR view) or
+// tables->gpt (the GPT view on a disk whose GPT is valid), and with
+// options.contents what the partitions shown hold.
+DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, std::vector<PartitionInfo>* records,
                            DriveTables* tables);
 
 // Whether the drive was read whole: no EBR failed to read (its chain is
@@ -109,20 +96,3 @@ bool TablesReadWhole(const DriveTables& tables);
 // then by partition): the GPT's findings where the GPT is shown, else the
 // MBR walk's, with why a GPT behind the MBR could not be used.
 std::vector<Finding> TableFindings(const DriveTables& tables);
-
-// Everything known about one drive after both steps.
-struct DriveReport {
-    int number = 0;
-    DriveError error = DriveError::None;
-    int osError = 0;  // errno of a failed open, else 0
-    bool haveBytes = false;
-    std::uint64_t bytes = 0;
-    std::uint32_t sectorSize = kSectorSize;
-    std::uint32_t physicalSectorSize = kSectorSize;
-    std::vector<PartitionInfo> partitions;  // the MBR view
-    DriveTables tables;
-    // In a listing's order; partition indexes count in the partitions shown.
-    std::vector<Finding> findings;
-};
-
-DriveReport RepresentDrive(int driveNumber, const DriveReadOptions& options);

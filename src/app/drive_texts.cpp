@@ -2,10 +2,10 @@
 
 #include <cinttypes>
 
-#include "app/drive_report.h"
 #include "base/format_text.h"
 #include "base/version.h"
 #include "disk/read_error.h"
+#include "drive/drive_view.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -215,12 +215,12 @@ std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTabl
     return texts;
 }
 
-std::string DriveErrorText(const DriveReport& report)
+std::string DriveErrorText(const DriveView& view)
 {
-    const DriveTables& tables = report.tables;
-    if (report.error != DriveError::None) {
-        std::string text = DriveErrorMessage(report.error);
-        if (report.error == DriveError::Table && tables.walk.mbrReadFailed)
+    const DriveTables& tables = view.tables;
+    if (view.error != DriveError::None) {
+        std::string text = DriveErrorMessage(view.error);
+        if (view.error == DriveError::Table && tables.walk.mbrReadFailed)
             text += " (" + ReadErrorText(tables.walk.mbrReadError) + ")";
         return text;
     }

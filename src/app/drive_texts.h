@@ -76,10 +76,10 @@ std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk);
 // The chain warnings, then the GPT's read warnings.
 std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTable& gpt);
 
-struct DriveReport;
+struct DriveView;
 
 // A drive's error as the listing gives it, without the path, or "" for a
 // drive read whole: the message of a drive that could not be read (with the
 // device's reason when sector 0 could not be read), else the EBRs that could
 // not be read, or the GPT that read errors left unread.
-std::string DriveErrorText(const DriveReport& report);
+std::string DriveErrorText(const DriveView& view);

@@ -8,6 +8,10 @@
 
 inline constexpr unsigned kLegendRowCount = 12;
 
+// The colour of a type the legend has no row for: the legend's own
+// otherColor.
+inline constexpr std::uint32_t kLegendOtherColor = 0xFFFFFF;
+
 // In the order the legend shows them; row 0 (id 0, white) stands for free
 // space and is also the colour of a drive with nothing listed.
 extern const HistoryBarItem kLegendTable[kLegendRowCount];

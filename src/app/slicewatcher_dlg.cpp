@@ -5,11 +5,8 @@
 
 #include "app/about_dlg.h"
 #include "app/bar_items.h"
-#include "app/contents_texts.h"
 #include "drive/check_texts.h"
-#include "app/drive_report.h"
 #include "app/drive_texts.h"
-#include "partition/gpt_types.h"
 #include "app/legend_table.h"
 #include "app/no_disk_text.h"
 #include "app/resources.h"
@@ -205,7 +202,7 @@ void CSlicewatcherDlg::SetupBars()
     m_historyConfig.rowGap = 10;
     m_historyConfig.leftMargin = 10;
     m_historyConfig.topMargin = 10;
-    m_historyConfig.otherColor = 0xFFFFFF;
+    m_historyConfig.otherColor = kLegendOtherColor;
     m_historyBar.SetEntries(kLegendTable, kLegendRowCount);
     m_historyBar.Init();
     m_historyBar.SetAccessibleName("Legend");
@@ -233,11 +230,6 @@ void CSlicewatcherDlg::SetContentsView(bool on)
     OnRepresent();
 }
 
-std::size_t CSlicewatcherDlg::RecordCount() const
-{
-    return m_tables.table == DriveTable::Gpt ? m_tables.gpt.partitions.size() : m_reader.Count();
-}
-
 void CSlicewatcherDlg::OnRepresent()
 {
     const int sel = m_drives.GetCurSel();
@@ -245,50 +237,34 @@ void CSlicewatcherDlg::OnRepresent()
         return;
     const int drive = static_cast<int>(m_drives.GetItemData(sel));
 
-    DriveSize size;
-    DriveError error = QueryDriveLength(drive, &size);
-    if (error != DriveError::None) {
-        ShowError(DriveErrorMessage(error));
-        return;
-    }
-    m_drawConfig.totalUnits = size.Sectors();
-    m_sectorSize = size.sectorSize;
-
-    // A failed read leaves the caption and the bar of the drive shown before.
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.contents = m_contentsView;
-    error = ReadDriveTables(m_reader, drive, options, &m_tables);
-    if (error != DriveError::None) {
-        ShowError(DriveErrorMessage(error));
+    DriveView view = ReadDriveView(drive, options);
+    if (!view.haveBytes) {
+        ShowError(DriveErrorMessage(view.error));
         return;
     }
-    const bool gpt = m_tables.table == DriveTable::Gpt;
-
-    std::string entryText;
-    m_drives.GetLBText(sel, entryText);
-    SetWindowText(FormatCaption(entryText, size.bytes) + (gpt ? GptCaptionSuffix(m_tables.gpt) : ""));
-
-    m_barItems = gpt ? GptBarItems(m_tables.gpt.partitions, m_drawConfig.totalUnits, m_historyConfig.otherColor)
-                     : MbrBarItems(m_reader.partitions, m_historyConfig.otherColor);
-    // The contents view keeps white for the gaps, which follow the records
-    // as segments of their own.
-    if (m_contentsView) {
-        for (DrawBarItem& item : m_barItems)
-            item.color = ContentsViewColor(item.color);
-        for (const DrawBarItem& gap : FreeSpanItems(m_tables.free, RecordCount()))
-            m_barItems.push_back(gap);
+    m_drawConfig.totalUnits = view.Sectors();
+    // A failed read leaves the caption and the bar of the drive shown before.
+    m_view = std::move(view);
+    if (m_view.error != DriveError::None) {
+        ShowError(DriveErrorMessage(m_view.error));
+        return;
     }
+    SetWindowText(m_view.caption);
+
+    // The contents view leaves white to its gaps.
+    m_barItems = m_contentsView ? ContentsViewBarItems(m_view.rows) : RowBarItems(m_view.rows);
     // Nothing listed: the whole drive is one free segment, so the bar still
     // says something under the pointer.
     if (m_barItems.empty())
         m_barItems.push_back(WholeDriveItem(m_drawConfig.totalUnits, m_historyConfig.otherColor));
 
-    // A GPT entry's details run longer than the box, which was laid out for
-    // an MBR entry's seven lines, and so do the contents view's: there the
-    // box scrolls.
+    // The box was laid out for an MBR record's seven lines: longer details
+    // (a GPT entry's) scroll.
     if (CWnd* details = GetDlgItem(IDC_PARTINFO))
-        details->ShowScrollBar(SB_VERT, gpt || m_contentsView);
+        details->ShowScrollBar(SB_VERT, m_view.longDetails);
 
     m_drawBar.SetItems(m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
     m_drawBar.Init();
@@ -296,13 +272,13 @@ void CSlicewatcherDlg::OnRepresent()
     m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
     // The MBR view is shown by now, so the box says what the window shows.
-    if (m_tables.protectiveMbr && !gpt)
-        ShowError(GptErrorText(m_tables.gpt.error).c_str());
+    if (GptViewFellBack(m_view))
+        ShowError(GptErrorText(m_view.tables.gpt.error).c_str());
     // So is what could be read of a drive that was not read whole; the box
     // says what is missing. A chain cut at the cap or pointing past the end
     // of the disk says nothing here: the bar shows the whole table as it is.
     std::string unread;
-    for (const std::string& text : UnreadTexts(m_tables.walk))
+    for (const std::string& text : UnreadTexts(m_view.tables.walk))
         unread += (unread.empty() ? "" : "\n") + text;
     if (!unread.empty())
         ShowError(unread.c_str());
@@ -315,61 +291,37 @@ std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
     std::vector<DrawBarSegmentText> texts;
     for (const DrawBarItem& item : m_barItems) {
         const std::size_t k = static_cast<std::size_t>(item.index);
-        DrawBarSegmentText text{item.index, "", SegmentDetails(k, "\n")};
-        if (k >= RecordCount() + m_tables.free.size())
-            text.name = FreeSpaceSegmentName(m_drawConfig.totalUnits, m_sectorSize);
-        else if (k >= RecordCount())
-            text.name = UnallocatedSegmentName(m_tables.free[k - RecordCount()], m_sectorSize);
-        else if (m_tables.table == DriveTable::Gpt)
-            text.name = GptSegmentName(m_tables.gpt.partitions[k], m_sectorSize);
-        else
-            text.name = MbrSegmentName(m_reader.At(k), k, m_sectorSize);
+        DrawBarSegmentText text{item.index, "", ""};
+        if (k >= m_view.rows.size()) {
+            text.name = FreeSpaceSegmentName(m_drawConfig.totalUnits, m_view.sectorSize);
+            text.description = "Free space";
+        } else {
+            text.name = m_view.rows[k].spokenName;
+            text.description = DetailsText(m_view.rows[k], "\n");
+        }
         texts.push_back(std::move(text));
     }
     return texts;
 }
 
-std::string CSlicewatcherDlg::SegmentDetails(std::size_t index, const char* lineBreak) const
-{
-    const std::size_t records = RecordCount();
-    if (index >= records + m_tables.free.size())
-        return "Free space";
-    if (index >= records)
-        return FormatFreeDetails(m_tables.free[index - records], m_sectorSize, lineBreak);
-    std::string text = m_tables.table == DriveTable::Gpt
-                           ? FormatGptDetails(m_tables.gpt.partitions[index], m_tables.gpt, lineBreak)
-                           : FormatDetails(m_reader.At(index), lineBreak, m_sectorSize);
-    // The contents lines after the last line, as slicewatcher-list prints them.
-    if (index < m_tables.contents.size() && m_tables.contents[index])
-        for (const std::string& line : ContentsLines(*m_tables.contents[index]))
-            text += lineBreak + line;
-    return text;
-}
-
 LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
 {
     // The bar sends -1 (as 0xFFFFFFFF) over no segment; the whole-drive
-    // segment's index 0 has no record behind it either.
+    // segment's index 0 has no row behind it either.
     CWnd* details = GetDlgItem(IDC_PARTINFO);
     if (details == nullptr)
         return 0;
-    details->SetWindowText(SegmentDetails(index, "\r\n"));
+    if (index >= m_view.rows.size())
+        details->SetWindowText("Free space");
+    else
+        details->SetWindowText(DetailsText(m_view.rows[index], "\r\n"));
     return 0;
 }
 
 LRESULT CSlicewatcherDlg::OnSelectPartition(WPARAM index, LPARAM)
 {
-    if (index >= RecordCount())
-        return 0;
-    if (m_tables.table == DriveTable::Gpt) {
-        const GptPartition& part = m_tables.gpt.partitions[index];
-        SetWindowText(FormatText("%d - %s - %d", static_cast<int>(index), GptTypeName(part.typeGuid),
-                                 static_cast<int>(GptMbrType(part))));
-    } else {
-        const PartitionInfo& rec = m_reader.At(index);
-        SetWindowText(
-            FormatText("%d - %s - %d", static_cast<int>(index), rec.typeName, static_cast<int>(rec.type)));
-    }
+    if (index < m_view.rows.size() && !m_view.rows[index].selectCaption.empty())
+        SetWindowText(m_view.rows[index].selectCaption);
     return 0;
 }
 
@@ -401,7 +353,7 @@ void CSlicewatcherDlg::OnCheckDisk()
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.checkGpt = true;
-    const DriveReport report = RepresentDrive(static_cast<int>(m_drives.GetItemData(sel)), options);
+    const DriveView report = ReadDriveView(static_cast<int>(m_drives.GetItemData(sel)), options);
     if (report.error != DriveError::None) {
         ShowError(DriveErrorMessage(report.error));
         return;
@@ -509,8 +461,7 @@ void CSlicewatcherDlg::RereadDriveList()
         return;
     }
     // The last disk went: nothing left to show.
-    m_reader.partitions.clear();
-    m_tables = DriveTables{};
+    m_view = DriveView{};
     m_barItems.clear();
     m_drawBar.SetItems(nullptr, 0);
     m_drawBar.Init();

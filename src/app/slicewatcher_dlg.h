@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "controls/draw_bar.h"
-#include "app/drive_report.h"
 #include "controls/history_bar.h"
 #include "disk/disk_events.h"
-#include "partition/partition_table_reader.h"
+#include "drive/drive_view.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 
@@ -90,14 +89,8 @@ private:
     void SetContentsView(bool on);
     // The Check Disk item: a box with the findings of the drive selected.
     void OnCheckDisk();
-    // The number of records the current view shows: MBR records or GPT entries.
-    std::size_t RecordCount() const;
     // What a screen reader says of each segment last handed to the bar.
     std::vector<DrawBarSegmentText> SegmentTexts() const;
-    // The details of the segment with this index, lines joined with
-    // lineBreak: a record's (in the contents view with its contents lines),
-    // a gap's after the records, or "Free space" for the whole-drive segment.
-    std::string SegmentDetails(std::size_t index, const char* lineBreak) const;
 
     HICON m_hIcon;
     // "PATH: REASON" for each drive of the drive map that did not open.
@@ -110,12 +103,8 @@ private:
     DrawBarConfig m_drawConfig;
     HistoryBarConfig m_historyConfig;
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
-    PartitionTableReader m_reader;
     bool m_gptView = false;
     bool m_contentsView = false;
-    std::uint32_t m_sectorSize = kSectorSize;  // the unit of the last drive read
-    // The GPT view's table, when the last drive read had one, and in the
-    // contents view what its partitions hold and its gaps.
-    DriveTables m_tables;
+    DriveView m_view;  // the drive last read: the rows the bar and the details box show
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
 };

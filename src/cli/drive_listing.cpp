@@ -5,8 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/contents_texts.h"
-#include "app/drive_report.h"
 #include "app/drive_texts.h"
 #include "base/format_text.h"
 #include "cli/console_text.h"
@@ -15,6 +13,7 @@
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
+#include "drive/drive_view.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -26,11 +25,11 @@ constexpr int kListingSchemaVersion = 1;
 // failed open, why it failed (what udisks2 answered included). Called right
 // after the drive's failed read, so that the reason of a failed open is still
 // at hand.
-std::string ErrorText(const DriveReport& report)
+std::string ErrorText(const DriveView& view)
 {
-    std::string text = DriveErrorText(report);
-    if (report.osError != 0)
-        text += " (" + OpenFailureReason(report.osError) + ")";
+    std::string text = DriveErrorText(view);
+    if (view.osError != 0)
+        text += " (" + OpenFailureReason(view.osError) + ")";
     return text;
 }
 
@@ -41,86 +40,56 @@ void ReportError(const DriveEntry& drive, const std::string& errorText)
 
 // What the drive's tables could not give, or gave oddly: each on a line of
 // its own. The drive's text and JSON still list what was read.
-void ReportFindings(const DriveEntry& drive, const DriveReport& report)
+void ReportFindings(const DriveEntry& drive, const DriveView& view)
 {
-    for (const std::string& text : UnreadTexts(report.tables.walk))
+    for (const std::string& text : UnreadTexts(view.tables.walk))
         PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
     // The table's own faults say what they did ("was cut", "are missing");
     // a GPT copy that could not be read is only a warning beside the other.
-    for (const std::string& text : ChainWarningTexts(report.tables.walk))
+    for (const std::string& text : ChainWarningTexts(view.tables.walk))
         PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
-    for (const std::string& text : report.tables.gpt.readWarnings)
+    for (const std::string& text : view.tables.gpt.readWarnings)
         PrintText(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
 }
 
 // The GPT view could not use the disk's GPT: say why, and list its MBR.
-void ReportGptError(const DriveEntry& drive, const DriveReport& report)
+void ReportGptError(const DriveEntry& drive, const DriveView& view)
 {
-    PrintText(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(), report.tables.gpt.error.c_str());
+    PrintText(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(), view.tables.gpt.error.c_str());
 }
 
-bool ShowsGpt(const DriveReport& report)
+// The JSON listing's keys of a drive differ with its table; the texts do not.
+bool ShowsGpt(const DriveView& view)
 {
-    return report.tables.table == DriveTable::Gpt;
-}
-
-std::string DriveCaption(const DriveReport& report)
-{
-    std::string caption = FormatCaption(DriveEntryText(report.number), report.bytes);
-    if (ShowsGpt(report))
-        caption += GptCaptionSuffix(report.tables.gpt);
-    return caption;
+    return view.table == DriveTable::Gpt;
 }
 
 // Each drive starts with a line naming its path, so that several drives can
 // be told apart. The caption and the partitions follow only for a drive whose
 // length and table were both read: the window sets its caption only then.
-void WriteText(const DriveEntry& drive, const DriveReport& report, std::string& out)
+void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
 {
     out += drive.path;
     out += '\n';
-    if (report.error != DriveError::None || !report.haveBytes)
+    if (view.caption.empty())
         return;
-    out += DriveCaption(report);
+    out += view.caption;
     out += '\n';
-    // In the contents view each row's details gain its contents lines, and
-    // every gap comes before the first row that starts at or after its end:
-    // disk order, as long as the table lists its partitions in that order.
-    const DriveTables& tables = report.tables;
-    std::size_t gap = 0;
-    auto row = [&](std::size_t k, std::uint64_t start, std::string details) {
-        for (; gap < tables.free.size() && tables.free[gap].lbaEnd <= start; ++gap)
-            out += "\n" + FormatFreeDetails(tables.free[gap], report.sectorSize, "\n") + "\n";
-        out += '\n';
-        out += details;
-        if (k < tables.contents.size() && tables.contents[k])
-            for (const std::string& line : ContentsLines(*tables.contents[k]))
-                out += "\n" + line;
-        out += '\n';
-    };
-    if (ShowsGpt(report)) {
-        const std::vector<GptPartition>& parts = tables.gpt.partitions;
-        for (std::size_t k = 0; k < parts.size(); ++k)
-            row(k, parts[k].firstLba, FormatGptDetails(parts[k], tables.gpt, "\n"));
-    } else {
-        for (std::size_t k = 0; k < report.partitions.size(); ++k)
-            row(k, report.partitions[k].lbaStart, FormatDetails(report.partitions[k], "\n", report.sectorSize));
-    }
-    for (; gap < tables.free.size(); ++gap)
-        out += "\n" + FormatFreeDetails(tables.free[gap], report.sectorSize, "\n") + "\n";
+    for (const DriveRow& row : view.rows)
+        out += "\n" + DetailsText(row, "\n") + "\n";
 }
 
 // A check: the drive's path with the counts of its findings, then each
 // finding on a line of its own, in the order they are held.
-void WriteCheckText(const DriveEntry& drive, const DriveReport& report, std::string& out)
+void WriteCheckText(const DriveEntry& drive, const DriveView& view, std::string& out)
 {
     out += drive.path;
-    if (report.error != DriveError::None || !report.haveBytes) {
+    if (view.error != DriveError::None || !view.haveBytes) {
         out += ": could not be read\n";
         return;
     }
-    out += ": " + FindingCountsText(report.findings) + "\n";
-    for (const Finding& f : report.findings)
+    out += ": " + FindingCountsText(view.findings) + "\n";
+    for (const Finding& f : view.findings)
         out += FindingLine(f) + "\n";
 }
 
@@ -308,13 +277,13 @@ void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& re
 }
 
 // The physical sector size, and what the readers found, in a listing's order.
-void WriteFindings(JsonWriter& w, const DriveReport& report)
+void WriteFindings(JsonWriter& w, const DriveView& view)
 {
     w.Key("physicalSectorSize");
-    report.haveBytes ? w.UInt(report.physicalSectorSize) : w.Null();
+    view.haveBytes ? w.UInt(view.physicalSectorSize) : w.Null();
     w.Key("findings");
     w.BeginArray();
-    for (const Finding& f : report.findings) {
+    for (const Finding& f : view.findings) {
         w.BeginObject();
         w.Key("code");
         w.String(FindingCodeName(f.code));
@@ -329,48 +298,48 @@ void WriteFindings(JsonWriter& w, const DriveReport& report)
     w.EndArray();
 }
 
-void WriteJson(const DriveEntry& drive, const DriveReport& report, const std::string& errorText, bool gptView,
+void WriteJson(const DriveEntry& drive, const DriveView& view, const std::string& errorText, bool gptView,
                bool contentsView, JsonWriter& w)
 {
-    std::string name = DriveEntryText(report.number);
+    std::string name = DriveEntryText(view.number);
     w.BeginObject();
     w.Key("number");
-    w.Int(report.number);
+    w.Int(view.number);
     w.Key("path");
     w.String(drive.path);
     w.Key("name");
     w.String(name);
     w.Key("bytes");
-    report.haveBytes ? w.UInt(report.bytes) : w.Null();
+    view.haveBytes ? w.UInt(view.bytes) : w.Null();
     w.Key("sectorSize");
-    report.haveBytes ? w.UInt(report.sectorSize) : w.Null();
+    view.haveBytes ? w.UInt(view.sectorSize) : w.Null();
     // A caption only where the text listing and the window show one: for a
     // drive whose length and table were both read.
-    const bool read = report.error == DriveError::None;
+    const bool read = view.error == DriveError::None;
     w.Key("caption");
-    read && report.haveBytes ? w.String(DriveCaption(report)) : w.Null();
+    view.caption.empty() ? w.Null() : w.String(view.caption);
     w.Key("error");
     // A drive read only in part keeps its caption and says what is missing.
-    const std::string error = read ? DriveErrorText(report) : errorText;
+    const std::string error = read ? DriveErrorText(view) : errorText;
     error.empty() ? w.Null() : w.String(error);
     w.Key("table");
-    w.String(ShowsGpt(report) ? "gpt" : "mbr");
-    if (gptView && report.tables.protectiveMbr)
-        WriteGptTable(w, report.tables);
+    w.String(ShowsGpt(view) ? "gpt" : "mbr");
+    if (gptView && view.tables.protectiveMbr)
+        WriteGptTable(w, view.tables);
     w.Key("partitions");
     w.BeginArray();
-    if (ShowsGpt(report)) {
-        for (std::size_t k = 0; k < report.tables.gpt.partitions.size(); ++k)
-            WriteGptPartition(w, report.tables, k, contentsView);
+    if (ShowsGpt(view)) {
+        for (std::size_t k = 0; k < view.tables.gpt.partitions.size(); ++k)
+            WriteGptPartition(w, view.tables, k, contentsView);
     } else {
-        for (std::size_t k = 0; k < report.partitions.size(); ++k)
-            WriteMbrPartition(w, k, report.partitions[k], report.sectorSize, report.tables, contentsView);
+        for (std::size_t k = 0; k < view.partitions.size(); ++k)
+            WriteMbrPartition(w, k, view.partitions[k], view.sectorSize, view.tables, contentsView);
     }
     w.EndArray();
     if (contentsView)
-        WriteFree(w, report.tables.free);
-    WriteStrings(w, "warnings", WarningTexts(report.tables.walk, report.tables.gpt));
-    WriteFindings(w, report);
+        WriteFree(w, view.tables.free);
+    WriteStrings(w, "warnings", WarningTexts(view.tables.walk, view.tables.gpt));
+    WriteFindings(w, view);
     w.EndObject();
 }
 
@@ -399,33 +368,33 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.gpt = opt.gpt;
         options.checkGpt = opt.check;
         options.contents = opt.contents;
-        DriveReport report = RepresentDrive(drive.number, options);
+        const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;
-        if (report.error != DriveError::None) {
+        if (view.error != DriveError::None) {
             allRead = false;
-            errorText = ErrorText(report);
+            errorText = ErrorText(view);
             ReportError(drive, errorText);
         } else {
             // A check tells the findings on stdout instead.
-            if (!opt.check && report.tables.protectiveMbr && !ShowsGpt(report))
-                ReportGptError(drive, report);
+            if (!opt.check && GptViewFellBack(view))
+                ReportGptError(drive, view);
             if (!opt.check)
-                ReportFindings(drive, report);
-            allRead = allRead && TablesReadWhole(report.tables);
+                ReportFindings(drive, view);
+            allRead = allRead && TablesReadWhole(view.tables);
         }
         if (findingBits != nullptr)
-            *findingBits |= CheckStatusBits(report.findings);
+            *findingBits |= CheckStatusBits(view.findings);
         std::string text;
         if (opt.json) {
-            WriteJson(drive, report, errorText, opt.gpt, opt.contents, json);
+            WriteJson(drive, view, errorText, opt.gpt, opt.contents, json);
             text = json.TakeText();
         } else if (opt.check) {
-            WriteCheckText(drive, report, text);
+            WriteCheckText(drive, view, text);
         } else {
             // A blank line between the drives.
             if (!first)
                 text += '\n';
-            WriteText(drive, report, text);
+            WriteText(drive, view, text);
         }
         first = false;
         if (!write(text))

@@ -1,8 +1,9 @@
-// The partition bar's segments built from GPT entries: clamped to the disk,
-// reversed ones without width, coloured by the code's high byte.
+// The partition bar's segments built from the rows of GPT entries: clamped
+// to the disk, reversed ones without width, coloured by the code's high byte.
 #include <gtest/gtest.h>
 
 #include "app/bar_items.h"
+#include "drive/drive_view.h"
 
 namespace {
 
@@ -31,10 +32,11 @@ TEST(GptBarItems, EntriesAreClampedToTheDisk)
         {0, UINT64_MAX, 0, 1000},              // a count that 64 bits barely hold
         {UINT64_MAX - 1, UINT64_MAX, 1000, 1000},
     };
-    std::vector<GptPartition> parts;
+    GptTable table;
+    std::vector<DriveRow> rows;
     for (const auto& c : cases)
-        parts.push_back(Entry(kLinux, c.first, c.last));
-    const std::vector<DrawBarItem> items = GptBarItems(parts, kTotal, 0xFFFFFF);
+        rows.push_back(GptEntryRow(Entry(kLinux, c.first, c.last), table, rows.size(), kTotal, 0xFFFFFF));
+    const std::vector<DrawBarItem> items = RowBarItems(rows);
     ASSERT_EQ(items.size(), std::size(cases));
     for (std::size_t k = 0; k < items.size(); ++k) {
         EXPECT_EQ(items[k].a_start, cases[k].start) << k;
@@ -57,7 +59,7 @@ TEST(GptBarItems, ColoursComeFromTheLegendRowOfTheCodesHighByte)
         {"01234567-89AB-CDEF-0123-456789ABCDEF", 0x123456},  // unknown: not "Free space"
     };
     for (const auto& c : cases) {
-        const std::vector<DrawBarItem> items = GptBarItems({Entry(c.guid, 1, 2)}, 10, 0x123456);
+        const std::vector<DrawBarItem> items = RowBarItems({GptEntryRow(Entry(c.guid, 1, 2), {}, 0, 10, 0x123456)});
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].color, c.color) << c.guid;
     }
@@ -83,19 +85,33 @@ TEST(ContentsViewColor, OnlyWhiteBecomesLightGrey)
         EXPECT_EQ(ContentsViewColor(c.color), c.shown) << std::hex << c.color;
 }
 
-// Gaps are white segments over their own sectors, indexed after the
-// partitions, in the order given.
-TEST(FreeSpanItems, GapsFollowThePartitionsIndexes)
+// The contents view's segments are the rows' own, each at its row's place,
+// with every partition that would be white in light grey and the gaps
+// white: a partition without a legend colour, the gap after it, one with a
+// legend colour, and one of MBR type 0 (the legend's free space).
+TEST(ContentsViewBarItems, OnlyTheGapsAreWhite)
 {
-    const std::vector<FreeSpan> spans = {{.lbaStart = 34, .lbaEnd = 2048}, {.lbaStart = 18432, .lbaEnd = 40960}};
-    const std::vector<DrawBarItem> items = FreeSpanItems(spans, 3);
-    ASSERT_EQ(items.size(), spans.size());
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        EXPECT_EQ(items[k].a_start, static_cast<double>(spans[k].lbaStart)) << k;
-        EXPECT_EQ(items[k].a_end, static_cast<double>(spans[k].lbaEnd)) << k;
-        EXPECT_EQ(items[k].index, static_cast<int>(3 + k)) << k;
-        EXPECT_EQ(items[k].color, 0xFFFFFFu) << k;
-        EXPECT_EQ(items[k].tag, 0) << k;
+    GptTable table;
+    table.sectorSize = 512;
+    PartitionInfo typeZero{};
+    typeZero.typeName = "Empty";
+    typeZero.lbaStart = 30720;
+    typeZero.lbaEnd = 40960;
+    const std::vector<DriveRow> rows = {
+        GptEntryRow(Entry("C12A7328-F81F-11D2-BA4B-00A0C93EC93B", 2048, 10239), table, 0, 65536, 0xFFFFFF),
+        GapRow({.lbaStart = 10240, .lbaEnd = 20480}, 512),
+        GptEntryRow(Entry(kLinux, 20480, 30719), table, 1, 65536, 0xFFFFFF),
+        MbrRecordRow(typeZero, 2, 512, 0xFFFFFF),
+    };
+    const std::vector<DrawBarItem> plain = RowBarItems(rows);
+    const std::vector<DrawBarItem> items = ContentsViewBarItems(rows);
+    ASSERT_EQ(items.size(), rows.size());
+    const std::uint32_t colors[] = {0xC0C0C0, 0xFFFFFF, 0x00C814, 0xC0C0C0};
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        EXPECT_EQ(items[k].color, colors[k]) << k;
+        EXPECT_EQ(items[k].index, static_cast<int>(k)) << k;
+        EXPECT_EQ(items[k].a_start, plain[k].a_start) << k;
+        EXPECT_EQ(items[k].a_end, plain[k].a_end) << k;
+        EXPECT_EQ(items[k].tag, plain[k].tag) << k;
     }
-    EXPECT_TRUE(FreeSpanItems({}, 0).empty());
 }

@@ -2,7 +2,8 @@
 // error each one reports.
 #include <gtest/gtest.h>
 
-#include "app/drive_report.h"
+#include "disk/disk_sector_access.h"
+#include "drive/drive_view.h"
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
 #include "partition/image/demo_disk.h"
@@ -23,18 +24,18 @@ TEST(DriveReport, EachStepReportsItsOwnError)
     ASSERT_TRUE(PublishMemoryDisk(blank, "blank", &unsigned_));
     DriveMap::Get().SetEntries({good, unsigned_, {"missing", "/nonexistent/disk.img"}});
 
-    DriveReport ok = RepresentDrive(0, {});
+    DriveView ok = ReadDriveView(0, {});
     EXPECT_EQ(ok.error, DriveError::None);
     EXPECT_EQ(ok.bytes, 1u << 20);
     ASSERT_EQ(ok.partitions.size(), 1u);
     EXPECT_EQ(ok.partitions[0].lbaEnd, 2058u);
 
-    DriveReport table = RepresentDrive(1, {});
+    DriveView table = ReadDriveView(1, {});
     EXPECT_EQ(table.error, DriveError::Table);
     EXPECT_TRUE(table.haveBytes);
     EXPECT_STREQ(DriveErrorMessage(table.error), "Could not read partition table of this physical disk!");
 
-    DriveReport open = RepresentDrive(2, {});
+    DriveView open = ReadDriveView(2, {});
     EXPECT_EQ(open.error, DriveError::Open);
     EXPECT_FALSE(open.haveBytes);
     EXPECT_EQ(open.osError, ENOENT);
@@ -45,8 +46,9 @@ TEST(DriveReport, EachStepReportsItsOwnError)
         disk->failLength = true;
         return disk;
     });
-    DriveSize size;
-    EXPECT_EQ(QueryDriveLength(0, &size), DriveError::Capacity);
+    const DriveView length = ReadDriveView(0, {});
+    EXPECT_EQ(length.error, DriveError::Capacity);
+    EXPECT_FALSE(length.haveBytes);
     SetBackendFactoryForTesting(nullptr);
     EXPECT_STREQ(DriveErrorMessage(DriveError::Capacity), "Cannot determine the disk's capacity");
     DriveMap::Get().SetEntries({});
@@ -55,7 +57,7 @@ TEST(DriveReport, EachStepReportsItsOwnError)
 TEST(DriveReport, TheSampleDiskHasPrimariesLogicalsAndFreeSpace)
 {
     ASSERT_TRUE(InstallDemoDrive());
-    DriveReport report = RepresentDrive(0, {});
+    DriveView report = ReadDriveView(0, {});
     ASSERT_EQ(report.error, DriveError::None);
     EXPECT_EQ(DriveMap::Get().Find(0)->path, "(demo)");
     int primaries = 0, logicals = 0;
@@ -116,7 +118,7 @@ TEST(DriveReport, TheGptViewListsTheUsedEntriesInBothSectorSizes)
 {
     for (std::uint32_t unit : {512u, 4096u}) {
         CountedDrive drive(TwoPartitionGpt(unit, 4096));
-        DriveReport report = RepresentDrive(0, {.gpt = true});
+        DriveView report = ReadDriveView(0, {.gpt = true});
         ASSERT_EQ(report.error, DriveError::None) << unit;
         EXPECT_EQ(report.sectorSize, unit);
         EXPECT_EQ(report.bytes, 4096ull * unit);
@@ -138,7 +140,7 @@ TEST(DriveReport, TheGptViewListsTheUsedEntriesInBothSectorSizes)
 TEST(DriveReport, WithoutTheGptViewAProtectiveMbrIsListedAsItIs)
 {
     CountedDrive drive(TwoPartitionGpt(512, 4096));
-    DriveReport report = RepresentDrive(0, {});
+    DriveView report = ReadDriveView(0, {});
     ASSERT_EQ(report.error, DriveError::None);
     EXPECT_EQ(report.tables.table, DriveTable::Mbr);
     EXPECT_FALSE(report.tables.protectiveMbr);
@@ -152,7 +154,7 @@ TEST(DriveReport, AnInvalidGptLeavesTheMbrViewAndSaysWhy)
     image.primary[0] ^= 1;  // both signatures broken
     image.backup[0] ^= 1;
     CountedDrive drive(image);
-    DriveReport report = RepresentDrive(0, {.gpt = true});
+    DriveView report = ReadDriveView(0, {.gpt = true});
     ASSERT_EQ(report.error, DriveError::None);
     EXPECT_EQ(report.tables.table, DriveTable::Mbr);
     EXPECT_TRUE(report.tables.protectiveMbr);
@@ -164,8 +166,8 @@ TEST(DriveReport, AnInvalidGptLeavesTheMbrViewAndSaysWhy)
 TEST(DriveReport, TheGptViewOfAnMbrDiskIsItsMbrView)
 {
     ASSERT_TRUE(InstallDemoDrive());
-    DriveReport mbr = RepresentDrive(0, {});
-    DriveReport gpt = RepresentDrive(0, {.gpt = true});
+    DriveView mbr = ReadDriveView(0, {});
+    DriveView gpt = ReadDriveView(0, {.gpt = true});
     ASSERT_EQ(gpt.error, DriveError::None);
     EXPECT_EQ(gpt.tables.table, DriveTable::Mbr);
     EXPECT_FALSE(gpt.tables.protectiveMbr);
@@ -179,7 +181,7 @@ TEST(DriveReport, TheGptSampleDiskComesFirstWithTheMbrOneBehindIt)
 {
     ASSERT_TRUE(InstallDemoDrives(true));
     ASSERT_EQ(DriveMap::Get().Count(), 2);
-    DriveReport gpt = RepresentDrive(0, {.gpt = true});
+    DriveView gpt = ReadDriveView(0, {.gpt = true});
     ASSERT_EQ(gpt.tables.table, DriveTable::Gpt) << gpt.tables.gpt.error;
     EXPECT_TRUE(gpt.tables.gpt.warnings.empty());
     const auto& parts = gpt.tables.gpt.partitions;
@@ -191,7 +193,7 @@ TEST(DriveReport, TheGptSampleDiskComesFirstWithTheMbrOneBehindIt)
         lastEnd = part.lastLba;
     }
     EXPECT_LT(lastEnd + 2048, gpt.tables.gpt.lastUsable) << "free space at the end";
-    DriveReport mbr = RepresentDrive(1, {.gpt = true});
+    DriveView mbr = ReadDriveView(1, {.gpt = true});
     EXPECT_EQ(mbr.tables.table, DriveTable::Mbr);
     EXPECT_EQ(DriveMap::Get().Find(1)->path, "(demo)");
     DriveMap::Get().SetEntries({});

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "app/drive_report.h"
 #include "app/drive_texts.h"
+#include "drive/drive_view.h"
 #include "partition/gpt_guid.h"
 #include "partition/image/table_image.h"
 #include "partition/partition_types.h"
@@ -183,7 +183,7 @@ TEST(DriveTexts, GptCaptionSaysWhichHeaderAndWhichMbr)
 // are warnings.
 TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
 {
-    DriveReport report;
+    DriveView report;
     report.tables.walk.breaks = {
         MakeChainBreak(FindingCode::EbrUnreadable, 1, 16384, EIO),
         MakeChainBreak(FindingCode::PastEnd, 2, 99999999),
@@ -218,20 +218,20 @@ TEST(DriveTexts, TheDrivesErrorSaysWhyWhereItCan)
 {
     struct Case {
         const char* what;
-        std::function<void(DriveReport&)> set;
+        std::function<void(DriveView&)> set;
         std::string text;
     } cases[] = {
         {"sector 0 unread",
-         [](DriveReport& r) {
+         [](DriveView& r) {
              r.error = DriveError::Table;
              r.tables.walk.mbrReadFailed = true;
              r.tables.walk.mbrReadError = EIO;
          },
          "Could not read partition table of this physical disk! (Input/output error)"},
-        {"no table", [](DriveReport& r) { r.error = DriveError::Table; },
+        {"no table", [](DriveView& r) { r.error = DriveError::Table; },
          "Could not read partition table of this physical disk!"},
         {"no GPT, for read errors",
-         [](DriveReport& r) {
+         [](DriveView& r) {
              r.tables.protectiveMbr = true;
              r.tables.gpt.error = "primary header: cannot be read (Input/output error); backup header: signature "
                                   "missing";
@@ -240,15 +240,15 @@ TEST(DriveTexts, TheDrivesErrorSaysWhyWhereItCan)
          "no valid GUID partition table: primary header: cannot be read (Input/output error); backup header: "
          "signature missing"},
         {"no GPT, for bad contents",
-         [](DriveReport& r) {
+         [](DriveView& r) {
              r.tables.protectiveMbr = true;
              r.tables.gpt.error = "primary header: signature missing; backup header: signature missing";
          },
          ""},
-        {"read whole", [](DriveReport&) {}, ""},
+        {"read whole", [](DriveView&) {}, ""},
     };
     for (const Case& c : cases) {
-        DriveReport report;
+        DriveView report;
         c.set(report);
         EXPECT_EQ(DriveErrorText(report), c.text) << c.what;
     }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/drive_report.h"
+#include "drive/drive_view.h"
 #include "disk/disk_sector_access.h"
 #include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"
@@ -30,10 +30,11 @@ const std::vector<KernelPartition> kMbrKernel = {{1, 2048, 4096}, {2, 8192, 2}, 
 
 std::vector<Finding> KernelFindings(MemoryDisk* disk, bool gptView = false)
 {
-    PartitionTableReader reader{std::unique_ptr<DiskSectorRW>(disk)};
-    DriveTables tables;
-    EXPECT_EQ(ReadDriveTables(reader, 0, {.gpt = gptView}, &tables), DriveError::None);
-    return tables.kernel;
+    const std::unique_ptr<DiskSectorRW> owned(disk);
+    EXPECT_TRUE(disk->OpenPhysicalDrive(0));
+    const DriveView view = ReadDriveView(*disk, {.gpt = gptView}, 0);
+    EXPECT_EQ(view.error, DriveError::None);
+    return view.tables.kernel;
 }
 
 std::vector<FindingCode> Codes(const std::vector<Finding>& findings)

@@ -1,0 +1,191 @@
+#include "drive/drive_view.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/contents_texts.h"
+#include "app/drive_texts.h"
+#include "app/legend_table.h"
+#include "base/format_text.h"
+#include "disk/disk_sector_access.h"
+#include "partition/gpt_types.h"
+
+namespace {
+
+// The details text, made with LF breaks, as lines: no name in it holds a
+// line break (DisplayedName replaces every control character).
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
+// The rows of the table shown, in table order, with the contents lines of
+// the contents view.
+std::vector<DriveRow> PartitionRows(const DriveView& view)
+{
+    std::vector<DriveRow> rows;
+    const DriveTables& tables = view.tables;
+    if (view.table == DriveTable::Gpt) {
+        for (std::size_t k = 0; k < tables.gpt.partitions.size(); ++k)
+            rows.push_back(GptEntryRow(tables.gpt.partitions[k], tables.gpt, k, view.Sectors(), kLegendOtherColor));
+    } else {
+        for (std::size_t k = 0; k < view.partitions.size(); ++k)
+            rows.push_back(MbrRecordRow(view.partitions[k], k, view.sectorSize, kLegendOtherColor));
+    }
+    for (std::size_t k = 0; k < rows.size() && k < tables.contents.size(); ++k)
+        if (tables.contents[k])
+            for (const std::string& line : ContentsLines(*tables.contents[k]))
+                rows[k].details.push_back(line);
+    return rows;
+}
+
+// The partitions' rows with every gap before the first row that starts at or
+// after its end, the rest after the last: disk order, as long as the table
+// lists its partitions in that order.
+std::vector<DriveRow> WithGaps(std::vector<DriveRow> partitions, const std::vector<FreeSpan>& free,
+                               std::uint32_t sectorSize)
+{
+    std::vector<DriveRow> rows;
+    std::size_t gap = 0;
+    for (DriveRow& row : partitions) {
+        for (; gap < free.size() && free[gap].lbaEnd <= row.lbaStart; ++gap)
+            rows.push_back(GapRow(free[gap], sectorSize));
+        rows.push_back(std::move(row));
+    }
+    for (; gap < free.size(); ++gap)
+        rows.push_back(GapRow(free[gap], sectorSize));
+    return rows;
+}
+
+// What only the row's place in the view says: its caption on selection, its
+// findings, whether its details run long.
+void PlaceRows(DriveView* view)
+{
+    for (std::size_t k = 0; k < view->rows.size(); ++k) {
+        DriveRow& row = view->rows[k];
+        if (row.kind != DriveRowKind::Gap)
+            row.selectCaption = FormatText("%d - %s - %d", static_cast<int>(k), row.typeName.c_str(), row.typeKey);
+        for (const Finding& f : view->findings)
+            if (row.partition && f.partition == row.partition)
+                row.findings.push_back(f);
+        view->longDetails = view->longDetails || row.details.size() > 7;
+    }
+    // A GPT entry's details run longer than the box even where no entry is used.
+    view->longDetails = view->longDetails || view->table == DriveTable::Gpt;
+}
+
+}  // namespace
+
+DriveRow MbrRecordRow(const PartitionInfo& rec, std::size_t position, std::uint32_t sectorSize,
+                      std::uint32_t otherColor)
+{
+    DriveRow row;
+    row.kind = IsExtendedType(rec.type) ? DriveRowKind::Container : DriveRowKind::Partition;
+    row.lbaStart = rec.lbaStart;  // copies: the record is packed
+    row.lbaEnd = rec.lbaEnd;
+    row.barStart = row.lbaStart;
+    row.barEnd = row.lbaEnd;
+    row.typeKey = rec.type;
+    row.typeName = rec.typeName;
+    row.colour = LegendColorFor(rec.type, otherColor);
+    row.details = Lines(FormatDetails(rec, "\n", sectorSize));
+    row.spokenName = MbrSegmentName(rec, position, sectorSize);
+    row.partition = position;
+    return row;
+}
+
+DriveRow GptEntryRow(const GptPartition& part, const GptTable& table, std::size_t position,
+                     std::uint64_t diskSectors, std::uint32_t otherColor)
+{
+    DriveRow row;
+    const std::uint64_t count = GptSectorCount(part);
+    row.lbaStart = part.firstLba;
+    row.lbaEnd = part.firstLba + count;
+    row.barStart = std::min(part.firstLba, diskSectors);
+    row.barEnd = row.barStart + std::min(count, diskSectors - row.barStart);
+    const std::uint8_t type = GptMbrType(part);
+    row.typeKey = type;
+    row.typeName = GptTypeName(part.typeGuid);
+    // Type 0 is no MBR type but the legend's free space: an unknown type.
+    row.colour = type == 0 ? otherColor : LegendColorFor(type, otherColor);
+    row.details = Lines(FormatGptDetails(part, table, "\n"));
+    row.spokenName = GptSegmentName(part, table.sectorSize);
+    row.partition = position;
+    return row;
+}
+
+DriveRow GapRow(const FreeSpan& span, std::uint32_t sectorSize)
+{
+    DriveRow row;
+    row.kind = DriveRowKind::Gap;
+    row.lbaStart = span.lbaStart;
+    row.lbaEnd = span.lbaEnd;
+    row.barStart = span.lbaStart;
+    row.barEnd = span.lbaEnd;
+    row.colour = LegendColorFor(0, kLegendOtherColor);
+    row.details = Lines(FormatFreeDetails(span, sectorSize, "\n"));
+    row.spokenName = UnallocatedSegmentName(span, sectorSize);
+    return row;
+}
+
+std::string DetailsText(const DriveRow& row, const char* lineBreak)
+{
+    std::string text;
+    for (std::size_t i = 0; i < row.details.size(); ++i) {
+        if (i > 0)
+            text += lineBreak;
+        text += row.details[i];
+    }
+    return text;
+}
+
+bool GptViewFellBack(const DriveView& view)
+{
+    return view.tables.protectiveMbr && view.table != DriveTable::Gpt;
+}
+
+DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int driveNumber)
+{
+    DriveView view;
+    view.number = driveNumber;
+    if (!disk.GetLength(&view.bytes)) {
+        view.error = DriveError::Capacity;
+        return view;
+    }
+    view.haveBytes = true;
+    view.sectorSize = disk.GetSectorSize();
+    view.physicalSectorSize = disk.GetPhysicalSectorSize();
+    DISK_GEOMETRY geometry{};
+    view.error = disk.GetGeometry(&geometry) ? ReadDriveTables(disk, options, &view.partitions, &view.tables)
+                                             : DriveError::Table;
+    if (view.error != DriveError::None)
+        return view;
+    view.table = view.tables.table;
+    view.findings = TableFindings(view.tables);
+    view.caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
+    if (view.table == DriveTable::Gpt)
+        view.caption += GptCaptionSuffix(view.tables.gpt);
+    view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);
+    PlaceRows(&view);
+    return view;
+}
+
+DriveView ReadDriveView(int driveNumber, const DriveReadOptions& options)
+{
+    ResolveImageSectorSize(driveNumber);
+    DiskSectorAccess disk;
+    errno = 0;  // not every backend says why it failed
+    if (!disk.OpenPhysicalDrive(driveNumber)) {
+        DriveView view;
+        view.number = driveNumber;
+        view.error = DriveError::Open;
+        view.osError = errno;
+        return view;
+    }
+    return ReadDriveView(disk.Device(), options, driveNumber);  // the holder closes it
+}
