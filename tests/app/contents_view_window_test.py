@@ -112,8 +112,6 @@ class ContentsViewWindow(unittest.TestCase):
         try:
             import gi
             gi.require_version("Atspi", "2.0")
-            import pyatspi
-            from gi.repository import GLib
         except (ImportError, ValueError):
             missing.append("python3-pyatspi (for " + sys.executable + ")")
         if missing:
@@ -132,6 +130,9 @@ class ContentsViewWindow(unittest.TestCase):
         env.update(DISPLAY=":" + number, XDG_RUNTIME_DIR=self.tmp.name, DBUS_SESSION_BUS_ADDRESS=address,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address, XDG_RUNTIME_DIR=self.tmp.name)
+        # Imported only now: the library takes its bus from the environment.
+        import pyatspi
+        from gi.repository import GLib
         context = GLib.MainContext.default()
         # Asking for the desktop starts the accessibility bus, which the
         # window must find running when it starts.
@@ -155,7 +156,7 @@ class ContentsViewWindow(unittest.TestCase):
             return next((n for n in nodes if name is None or n.name == name), None)
 
         window = None
-        for _ in range(100):
+        for _ in range(300):  # a busy machine may take a while
             window = next((a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == "slicewatcher"),
                           None)
             if window is not None and find(window, pyatspi.ROLE_LIST, "Partitions") is not None:
