@@ -1,6 +1,6 @@
 // slicewatcher: the window.
 //
-//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]
+//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--contents] [--sector-size N] [--demo | PATH...]
 //
 // Without arguments the drives are the machine's whole disks. Exit status:
 // 0 normally, 1 when the window could not be shown or the screenshot not
@@ -108,6 +108,7 @@ int WindowMain(int argc, char** argv)
     if (!selected)
         return 1;
     CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
+    CSlicewatcherDlg::SetContentsViewAtStart(cl.contents);
 
     bool saved = false;
     if (screenshot) {

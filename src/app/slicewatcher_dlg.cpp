@@ -39,12 +39,18 @@ END_MESSAGE_MAP()
 namespace {
 
 bool gptViewAtStart = false;
+bool contentsViewAtStart = false;
 
 }  // namespace
 
 void CSlicewatcherDlg::SetGptViewAtStart(bool on)
 {
     gptViewAtStart = on;
+}
+
+void CSlicewatcherDlg::SetContentsViewAtStart(bool on)
+{
+    contentsViewAtStart = on;
 }
 
 // The bars keep pointers to their configurations, members declared after
@@ -56,7 +62,8 @@ CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
       m_hIcon(nullptr),
       m_drawBar(&m_drawConfig),
       m_historyBar(&m_historyConfig),
-      m_gptView(gptViewAtStart)
+      m_gptView(gptViewAtStart),
+      m_contentsView(contentsViewAtStart)
 {
     m_drawConfig = DrawBarConfig{};
     m_historyConfig = HistoryBarConfig{};
@@ -95,6 +102,11 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
             systemMenu->AppendMenu(MF_STRING | (m_gptView ? MF_CHECKED : MF_UNCHECKED), IDM_GPTVIEW,
                                    gptText.c_str());
+        // The contents view's beside it, on or off whatever the GPT view is.
+        std::string contentsText;
+        if (LoadStringResource(IDS_CONTENTSVIEW, &contentsText) && !contentsText.empty())
+            systemMenu->AppendMenu(MF_STRING | (m_contentsView ? MF_CHECKED : MF_UNCHECKED), IDM_CONTENTSVIEW,
+                                   contentsText.c_str());
         std::string checkText;
         if (LoadStringResource(IDS_CHECKDISK, &checkText) && !checkText.empty())
             systemMenu->AppendMenu(MF_STRING, IDM_CHECKDISK, checkText.c_str());
@@ -210,6 +222,14 @@ void CSlicewatcherDlg::SetGptView(bool on)
     OnRepresent();
 }
 
+void CSlicewatcherDlg::SetContentsView(bool on)
+{
+    m_contentsView = on;
+    if (CMenu* systemMenu = GetSystemMenu(FALSE))
+        systemMenu->CheckMenuItem(IDM_CONTENTSVIEW, on ? MF_CHECKED : MF_UNCHECKED);
+    OnRepresent();
+}
+
 void CSlicewatcherDlg::OnRepresent()
 {
     const int sel = m_drives.GetCurSel();
@@ -219,6 +239,7 @@ void CSlicewatcherDlg::OnRepresent()
 
     DriveReadOptions options;
     options.gpt = m_gptView;
+    options.contents = m_contentsView;
     DriveView view = ReadDriveView(drive, options);
     if (!view.haveBytes) {
         ShowError(DriveErrorMessage(view.error));
@@ -233,7 +254,8 @@ void CSlicewatcherDlg::OnRepresent()
     }
     SetWindowText(m_view.caption);
 
-    m_barItems = RowBarItems(m_view.rows);
+    // The contents view leaves white to its gaps.
+    m_barItems = m_contentsView ? ContentsViewBarItems(m_view.rows) : RowBarItems(m_view.rows);
     // Nothing listed: the whole drive is one free segment, so the bar still
     // says something under the pointer.
     if (m_barItems.empty())
@@ -311,6 +333,8 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         about.DoModal();
     } else if ((id & 0xFFF0) == IDM_GPTVIEW) {
         SetGptView(!m_gptView);
+    } else if ((id & 0xFFF0) == IDM_CONTENTSVIEW) {
+        SetContentsView(!m_contentsView);
     } else if ((id & 0xFFF0) == IDM_CHECKDISK) {
         OnCheckDisk();
     } else if ((id & 0xFFF0) == IDM_OPENIMAGE) {

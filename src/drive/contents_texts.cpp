@@ -48,6 +48,14 @@ std::string ContentsLine(const PartitionContents& c)
     return line;
 }
 
+// A gap's size in whole MB of sectorSize bytes, without overflow, as the
+// partitions' details count them.
+std::uint64_t SpanMegabytes(const FreeSpan& span, std::uint32_t sectorSize)
+{
+    const std::uint64_t count = span.SectorCount();
+    return (count >> 20) * sectorSize + ((count & 0xFFFFF) * sectorSize >> 20);
+}
+
 }  // namespace
 
 std::vector<std::string> ContentsLines(const PartitionContents& contents)
@@ -63,11 +71,15 @@ std::vector<std::string> ContentsLines(const PartitionContents& contents)
 std::string FormatFreeDetails(const FreeSpan& span, std::uint32_t sectorSize, const char* lineBreak)
 {
     const std::uint64_t count = span.SectorCount();
-    // Whole MB without overflow, as the partitions' details count them.
-    const std::uint64_t mb = (count >> 20) * sectorSize + ((count & 0xFFFFF) * sectorSize >> 20);
+    const std::uint64_t mb = SpanMegabytes(span, sectorSize);
     return FormatText("Unallocated space%s"
                       "LBA_START: %" PRIu64 " / LBA_END: %" PRIu64 "%s"
                       "Number of Sectors: %" PRIu64 "%s"
                       "Size: %" PRIu64 " MB",
                       lineBreak, span.lbaStart, span.lbaEnd, lineBreak, count, lineBreak, mb);
+}
+
+std::string UnallocatedSegmentName(const FreeSpan& span, std::uint32_t sectorSize)
+{
+    return FormatText("Unallocated space, %" PRIu64 " MB", SpanMegabytes(span, sectorSize));
 }

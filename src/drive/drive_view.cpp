@@ -129,7 +129,7 @@ DriveRow GapRow(const FreeSpan& span, std::uint32_t sectorSize)
     row.barEnd = span.lbaEnd;
     row.colour = LegendColorFor(0, kLegendOtherColor);
     row.details = Lines(FormatFreeDetails(span, sectorSize, "\n"));
-    row.spokenName = FreeSpaceSegmentName(span.SectorCount(), sectorSize);
+    row.spokenName = UnallocatedSegmentName(span, sectorSize);
     return row;
 }
 
