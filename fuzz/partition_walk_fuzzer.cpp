@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/drive_texts.h"
+#include "drive/drive_texts.h"
 #include "fuzz_disk_image.h"
 #include "walk_invariants.h"
 

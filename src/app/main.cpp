@@ -1,6 +1,6 @@
 // slicewatcher: the window.
 //
-//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--sector-size N] [--demo | PATH...]
+//   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--contents] [--sector-size N] [--demo | PATH...]
 //
 // Without arguments the drives are the machine's whole disks. Exit status:
 // 0 normally, 1 when the window could not be shown or the screenshot not
@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/drive_report.h"
 #include "app/program_messages.h"
 #include "app/slicewatcher_app.h"
 #include "app/slicewatcher_dlg.h"
 #include "base/format_text.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
-#include "partition/image/demo_disk.h"
+#include "drive/drive_report.h"
+#include "drive/drive_selection.h"
 #include "ui/dialog.h"
 #include "ui/win_app.h"
 #include "ui/window_tools.h"
@@ -38,21 +38,19 @@ namespace {
 // drives that open, silently as on Windows; a path the user named and that
 // does not open is worth a word on stderr though. The reasons leave out the
 // terminal tool's advice to run as root: never for a window.
-bool SelectDrives(const CommandLine& cl)
+bool SelectWindowDrives(const CommandLine& cl)
 {
-    DriveMap& drives = DriveMap::Get();
-    ApplyImageSectorSizes(cl, drives);
-    if (cl.demo) {
-        if (!InstallDemoDrives(cl.gpt)) {
-            TellUser(MessageKind::Error, "slicewatcher: could not build the sample disk\n");
-            return false;
-        }
-        return true;
+    int found = 0;
+    if (!SelectDrives(cl, &found)) {
+        TellUser(MessageKind::Error, "slicewatcher: could not build the sample disk\n");
+        return false;
     }
+    if (cl.demo)
+        return true;
+    const DriveMap& drives = DriveMap::Get();
     if (cl.paths.empty()) {
         // An empty list would leave a newcomer guessing; say why once, and
         // name each disk that udisks2 was asked for in vain.
-        const int found = drives.ScanSystemDrives();
         int opened = 0;
         for (const DriveEntry& drive : drives.Entries()) {
             if (DriveOpens(drive.number))
@@ -67,7 +65,6 @@ bool SelectDrives(const CommandLine& cl)
             std::fprintf(stderr, "slicewatcher: no disk of this machine could be opened (%d found)\n", found);
         return true;
     }
-    drives.SetPaths(cl.paths);
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
             TellUser(MessageKind::Error, FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
@@ -105,12 +102,13 @@ int WindowMain(int argc, char** argv)
         return 1;
     }
     SetUdisksAllowed(!cl.noUdisks);
-    const bool selected = SelectDrives(cl);
+    const bool selected = SelectWindowDrives(cl);
     // What the drive selection had to say comes before the window.
     FlushProgramMessages();
     if (!selected)
         return 1;
     CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
+    CSlicewatcherDlg::SetContentsViewAtStart(cl.contents);
 
     bool saved = false;
     if (screenshot) {

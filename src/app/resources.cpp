@@ -71,6 +71,8 @@ void RegisterAppResources()
     RegisterDialogTemplate(&kMainDialogTemplate);
     RegisterString(IDS_ABOUTBOX, "&About Slicewatcher...");
     RegisterString(IDS_GPTVIEW, "Show &GPT Partitions");
+    // T: C is the system menu's Close.
+    RegisterString(IDS_CONTENTSVIEW, "Show Con&tents");
     // K: C is the system menu's Close.
     RegisterString(IDS_CHECKDISK, "Chec&k Disk...");
     RegisterString(IDS_OPENIMAGE, "&Open Image...");

@@ -11,6 +11,7 @@ inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDS_GPTVIEW = 103;
 inline constexpr int IDS_CHECKDISK = 104;
 inline constexpr int IDS_OPENIMAGE = 105;
+inline constexpr int IDS_CONTENTSVIEW = 106;
 
 // The application icon, also the About dialog's picture.
 inline constexpr int IDI_MAIN = 129;
@@ -32,6 +33,9 @@ inline constexpr unsigned IDM_GPTVIEW = 0x0020;
 inline constexpr unsigned IDM_CHECKDISK = 0x0030;
 // The Open Image item: an image file becomes the next drive.
 inline constexpr unsigned IDM_OPENIMAGE = 0x0040;
+// The contents view's switch, after the GPT view's: what each partition
+// holds, and the unallocated space as segments of its own.
+inline constexpr unsigned IDM_CONTENTSVIEW = 0x0050;
 
 struct DialogTemplate;
 

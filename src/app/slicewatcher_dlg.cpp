@@ -4,10 +4,6 @@
 #include <string>
 
 #include "app/about_dlg.h"
-#include "app/bar_items.h"
-#include "drive/check_texts.h"
-#include "app/drive_texts.h"
-#include "app/legend_table.h"
 #include "app/no_disk_text.h"
 #include "app/resources.h"
 #include "base/format_text.h"
@@ -15,6 +11,10 @@
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
 #include "disk/udisks_open.h"
+#include "drive/bar_items.h"
+#include "drive/check_texts.h"
+#include "drive/drive_texts.h"
+#include "drive/legend_table.h"
 #include "partition/image/demo_disk.h"
 #include "ui/gdi.h"
 #include "ui/icon.h"
@@ -40,12 +40,18 @@ END_MESSAGE_MAP()
 namespace {
 
 bool gptViewAtStart = false;
+bool contentsViewAtStart = false;
 
 }  // namespace
 
 void CSlicewatcherDlg::SetGptViewAtStart(bool on)
 {
     gptViewAtStart = on;
+}
+
+void CSlicewatcherDlg::SetContentsViewAtStart(bool on)
+{
+    contentsViewAtStart = on;
 }
 
 // The bars keep pointers to their configurations, members declared after
@@ -57,7 +63,8 @@ CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
       m_hIcon(nullptr),
       m_drawBar(&m_drawConfig),
       m_historyBar(&m_historyConfig),
-      m_gptView(gptViewAtStart)
+      m_gptView(gptViewAtStart),
+      m_contentsView(contentsViewAtStart)
 {
     m_drawConfig = DrawBarConfig{};
     m_historyConfig = HistoryBarConfig{};
@@ -96,6 +103,11 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
             systemMenu->AppendMenu(MF_STRING | (m_gptView ? MF_CHECKED : MF_UNCHECKED), IDM_GPTVIEW,
                                    gptText.c_str());
+        // The contents view's beside it, on or off whatever the GPT view is.
+        std::string contentsText;
+        if (LoadStringResource(IDS_CONTENTSVIEW, &contentsText) && !contentsText.empty())
+            systemMenu->AppendMenu(MF_STRING | (m_contentsView ? MF_CHECKED : MF_UNCHECKED), IDM_CONTENTSVIEW,
+                                   contentsText.c_str());
         std::string checkText;
         if (LoadStringResource(IDS_CHECKDISK, &checkText) && !checkText.empty())
             systemMenu->AppendMenu(MF_STRING, IDM_CHECKDISK, checkText.c_str());
@@ -211,6 +223,14 @@ void CSlicewatcherDlg::SetGptView(bool on)
     OnRepresent();
 }
 
+void CSlicewatcherDlg::SetContentsView(bool on)
+{
+    m_contentsView = on;
+    if (CMenu* systemMenu = GetSystemMenu(FALSE))
+        systemMenu->CheckMenuItem(IDM_CONTENTSVIEW, on ? MF_CHECKED : MF_UNCHECKED);
+    OnRepresent();
+}
+
 void CSlicewatcherDlg::OnRepresent()
 {
     const int sel = m_drives.GetCurSel();
@@ -234,6 +254,7 @@ void CSlicewatcherDlg::OnRepresent()
 
     DriveReadOptions options;
     options.gpt = m_gptView;
+    options.contents = m_contentsView;
     std::shared_ptr<WindowDriveRequest> request = DriveRequest(drive, options);
     m_reads.Start<WindowDriveRead>(
         m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
@@ -286,7 +307,8 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     }
     SetWindowText(m_view.caption);
 
-    m_barItems = RowBarItems(m_view.rows);
+    // The contents view leaves white to its gaps.
+    m_barItems = m_contentsView ? ContentsViewBarItems(m_view.rows) : RowBarItems(m_view.rows);
     // Nothing listed: the whole drive is one free segment, so the bar still
     // says something under the pointer.
     if (m_barItems.empty())
@@ -369,6 +391,8 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         about.DoModal();
     } else if ((id & 0xFFF0) == IDM_GPTVIEW) {
         SetGptView(!m_gptView);
+    } else if ((id & 0xFFF0) == IDM_CONTENTSVIEW) {
+        SetContentsView(!m_contentsView);
     } else if ((id & 0xFFF0) == IDM_CHECKDISK) {
         OnCheckDisk();
     } else if ((id & 0xFFF0) == IDM_OPENIMAGE) {

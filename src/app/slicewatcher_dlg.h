@@ -3,6 +3,8 @@
 // details of the partition under the pointer in a read-only text box. The
 // partitions are those of the MBR and EBR chains or, in the GPT view (a
 // check item of the window menu), those of a disk's GUID partition table.
+// The contents view (another check item) adds what each partition holds
+// to its details, and shows the table's unallocated space as segments.
 #pragma once
 
 #include <map>
@@ -34,6 +36,8 @@ public:
 
     // Whether dialogs constructed from now on start in the GPT view (--gpt).
     static void SetGptViewAtStart(bool on);
+    // Whether they start in the contents view (--contents).
+    static void SetContentsViewAtStart(bool on);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -92,6 +96,8 @@ private:
     // Turns the GPT view on or off, checks the menu item to match and
     // represents the current drive again.
     void SetGptView(bool on);
+    // The same for the contents view.
+    void SetContentsView(bool on);
     // The Check Disk item: a box with the findings of the drive selected,
     // once it has been read in the background.
     void OnCheckDisk();
@@ -110,6 +116,7 @@ private:
     HistoryBarConfig m_historyConfig;
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
     bool m_gptView = false;
+    bool m_contentsView = false;
     DriveView m_view;  // the drive last read: the rows the bar and the details box show
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
     // The drive being read in the background, and what the details box and

@@ -5,7 +5,7 @@
 #include "app/command_line.h"
 
 const char* const kWindowUsage =
-    "usage: slicewatcher [--screenshot FILE.png] [--gpt] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher [--screenshot FILE.png] [--gpt] [--contents] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string WindowHelpText()
 {
@@ -23,6 +23,9 @@ std::string WindowHelpText()
            "  --gpt                 start in the GPT view: on a disk with a protective\n"
            "                        MBR show its GUID partition table (also in the\n"
            "                        window menu: Show GPT Partitions)\n"
+           "  --contents            start in the contents view: each partition's details\n"
+           "                        say what it holds, and the unallocated space shows\n"
+           "                        in white (also in the window menu: Show Contents)\n"
            "  --sector-size N       read image files in sectors of N bytes (512, 1024,\n"
            "                        2048 or 4096; drives report their own); auto:\n"
            "                        in the size the image's table was written for\n"

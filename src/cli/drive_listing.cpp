@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/drive_texts.h"
 #include "base/format_text.h"
 #include "cli/console_text.h"
 #include "cli/json_writer.h"
@@ -13,6 +12,7 @@
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
+#include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "partition/gpt_types.h"
 
@@ -75,8 +75,11 @@ void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
         return;
     out += view.caption;
     out += '\n';
-    for (const DriveRow& row : view.rows)
-        out += "\n" + DetailsText(row, "\n") + "\n";
+    for (const DriveRow& row : view.rows) {
+        out += '\n';
+        out += DetailsText(row, "\n");
+        out += '\n';
+    }
 }
 
 // A check: the drive's path with the counts of its findings, then each
@@ -366,7 +369,9 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         DriveReadOptions options;
         options.showContainers = opt.containers;
         options.gpt = opt.gpt;
-        options.checkGpt = opt.check;
+        // A script reads the same findings from every JSON listing as from
+        // a check; the text listing shows none, so it does not read for them.
+        options.checkGpt = opt.check || opt.json;
         options.contents = opt.contents;
         const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;

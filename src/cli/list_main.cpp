@@ -22,7 +22,7 @@
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
 #include "drive/drive_args.h"
-#include "partition/image/demo_disk.h"
+#include "drive/drive_selection.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -74,19 +74,12 @@ int ListMain(int argc, char** argv)
     }
 
     SetUdisksAllowed(!opt.noUdisks);
-    DriveMap& drives = DriveMap::Get();
-    ApplyImageSectorSizes(opt, drives);
-    if (opt.demo) {
-        if (!InstallDemoDrives(opt.gpt)) {
-            WriteText(stderr, "slicewatcher-list: could not build the sample disk\n");
-            return 1;
-        }
-    } else if (!opt.paths.empty()) {
-        drives.SetPaths(opt.paths);
-    } else {
-        drives.ScanSystemDrives();
+    if (!SelectDrives(opt)) {
+        WriteText(stderr, "slicewatcher-list: could not build the sample disk\n");
+        return 1;
     }
 
+    const DriveMap& drives = DriveMap::Get();
     bool allRead = drives.Count() > 0;
     if (drives.Count() == 0)
         WriteText(stderr, "slicewatcher-list: no disks found (name an image file, or try --demo)\n");

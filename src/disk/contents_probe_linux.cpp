@@ -38,7 +38,7 @@ const Blkid* LoadBlkid()
     return LoadLibraryOnce<Blkid>("libblkid.so.1", [](auto& api, auto find) { BLKID_CALLS(SW_FIND_CALL) });
 }
 
-// Set by ProbeContentsOnDescriptor before any call below runs.
+// Set by ContentsProber::Probe before any call below runs.
 const Blkid* lib = nullptr;
 
 // The hardware RAID formats (firmware RAID of disk controllers) keep their
@@ -63,19 +63,28 @@ std::string Value(blkid_probe probe, const char* name)
     return std::string(data, size > 0 && data[size - 1] == '\0' ? size - 1 : size);
 }
 
-// The probe set up for superblocks only, over [offset, offset + length).
-bool SetUp(blkid_probe probe, int fd, std::uint32_t sectorSize, std::uint64_t offset, std::uint64_t length)
+// What the probe looks for: superblocks only, with the values the listing
+// shows, and no hardware RAID. libblkid keeps these across
+// blkid_probe_set_device, so they are set once per probe.
+bool SetUp(blkid_probe probe)
 {
-    if (lib->blkid_probe_set_device(probe, fd, static_cast<blkid_loff_t>(offset), static_cast<blkid_loff_t>(length)) != 0)
-        return false;
-    // An image file says nothing of its sector size: the unit it is read in.
-    lib->blkid_probe_set_sectorsize(probe, sectorSize);
     lib->blkid_probe_enable_partitions(probe, 0);
     lib->blkid_probe_enable_topology(probe, 0);
     lib->blkid_probe_enable_superblocks(probe, 1);
     lib->blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_USAGE | BLKID_SUBLKS_VERSION |
                                                  BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID);
     return lib->blkid_probe_filter_superblocks_type(probe, BLKID_FLTR_NOTIN, const_cast<char**>(kWholeDiskRaidTypes)) == 0;
+}
+
+// The probe pointed at [offset, offset + length). Setting the device resets
+// the sector size, so it is given again for every range.
+bool Aim(blkid_probe probe, int fd, std::uint32_t sectorSize, std::uint64_t offset, std::uint64_t length)
+{
+    if (lib->blkid_probe_set_device(probe, fd, static_cast<blkid_loff_t>(offset), static_cast<blkid_loff_t>(length)) != 0)
+        return false;
+    // An image file says nothing of its sector size: the unit it is read in.
+    lib->blkid_probe_set_sectorsize(probe, sectorSize);
+    return true;
 }
 
 // After an ambiguous safe probe: every kind that claims the range, probed
@@ -93,8 +102,15 @@ void CollectCandidates(blkid_probe probe, PartitionContents* out)
 
 }  // namespace
 
-void ProbeContentsOnDescriptor(int fd, std::uint64_t diskBytes, std::uint32_t sectorSize, std::uint64_t offset,
-                               std::uint64_t length, PartitionContents* out)
+ContentsProber::~ContentsProber()
+{
+    // A probe exists only where the library was loaded.
+    if (probe != nullptr)
+        lib->blkid_free_probe(static_cast<blkid_probe>(probe));
+}
+
+void ContentsProber::Probe(int fd, std::uint64_t diskBytes, std::uint32_t sectorSize, std::uint64_t offset,
+                           std::uint64_t length, PartitionContents* out)
 {
     *out = PartitionContents{};
     // Only what lies on the disk is probed.
@@ -108,36 +124,39 @@ void ProbeContentsOnDescriptor(int fd, std::uint64_t diskBytes, std::uint32_t se
     lib = LoadBlkid();
     if (lib == nullptr)
         return;
-    blkid_probe probe = lib->blkid_new_probe();
     if (probe == nullptr) {
-        out->result = ContentsResult::Error;
-        out->error = ENOMEM;
-        return;
+        probe = lib->blkid_new_probe();
+        if (probe == nullptr) {
+            out->result = ContentsResult::Error;
+            out->error = ENOMEM;
+            return;
+        }
     }
+    auto* pr = static_cast<blkid_probe>(probe);
     errno = 0;
-    if (!SetUp(probe, fd, sectorSize, offset, length)) {
+    if (!setUp)
+        setUp = SetUp(pr);
+    if (!setUp || !Aim(pr, fd, sectorSize, offset, length)) {
         out->result = ContentsResult::Error;
         out->error = errno;
-        lib->blkid_free_probe(probe);
         return;
     }
     errno = 0;
-    const int rc = lib->blkid_do_safeprobe(probe);
+    const int rc = lib->blkid_do_safeprobe(pr);
     if (rc == 0) {
         out->result = ContentsResult::Found;
-        out->type = Value(probe, "TYPE");
-        out->usage = ContentsUsageName(Value(probe, "USAGE"));
-        out->version = Value(probe, "VERSION");
-        out->label = Value(probe, "LABEL");
-        out->uuid = Value(probe, "UUID");
+        out->type = Value(pr, "TYPE");
+        out->usage = ContentsUsageName(Value(pr, "USAGE"));
+        out->version = Value(pr, "VERSION");
+        out->label = Value(pr, "LABEL");
+        out->uuid = Value(pr, "UUID");
     } else if (rc == 1) {
         out->result = ContentsResult::None;
     } else if (rc == -2) {
         out->result = ContentsResult::Ambiguous;
-        CollectCandidates(probe, out);
+        CollectCandidates(pr, out);
     } else {
         out->result = ContentsResult::Error;
         out->error = errno;
     }
-    lib->blkid_free_probe(probe);
 }

@@ -9,7 +9,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "disk/contents_probe.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 
@@ -60,6 +59,16 @@ std::uint32_t PhysicalSectorSizeOf(int fd, bool blockDevice, std::uint32_t logic
 bool IsDiskOrImage(const struct stat& st)
 {
     return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+// The device numbers of the kernel's partitions, where it gives them.
+std::vector<dev_t> PartitionDevices(const std::vector<KernelPartition>& parts)
+{
+    std::vector<dev_t> devices;
+    for (const KernelPartition& p : parts)
+        if (p.devMajor != 0 || p.devMinor != 0)
+            devices.push_back(makedev(p.devMajor, p.devMinor));
+    return devices;
 }
 
 // errno for something that is neither an image file nor a block device.
@@ -175,6 +184,7 @@ void DiskSectorLinux::Close()
     path.clear();
     kernelView.reset();
     mountTable.reset();
+    prober.reset();
 }
 
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
@@ -278,7 +288,9 @@ void DiskSectorLinux::ProbeContents(std::uint64_t offset, std::uint64_t length, 
         out->error = fd < 0 ? EBADF : errno;
         return;
     }
-    ProbeContentsOnDescriptor(fd, bytes, sectorSize, offset, length, out);
+    if (!prober)
+        prober.emplace();
+    prober->Probe(fd, bytes, sectorSize, offset, length, out);
 }
 
 bool DiskSectorLinux::GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out)
@@ -292,7 +304,7 @@ bool DiskSectorLinux::GetMountPoints(std::uint64_t offset, std::uint64_t length,
         if (p.start * 512 != offset || p.size * 512 != length || (p.devMajor == 0 && p.devMinor == 0))
             continue;
         if (!mountTable)
-            mountTable = MountTable::Read();
+            mountTable = MountTable::Read(PartitionDevices(parts));
         *out = mountTable->MountPointsOf(p.devMajor, p.devMinor);
         return true;
     }

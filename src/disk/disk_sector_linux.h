@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "disk/contents_probe.h"
 #include "disk/disk_sector_rw.h"
 #include "disk/mount_points.h"
 
@@ -73,4 +74,6 @@ private:
     // again for every partition.
     std::optional<std::vector<KernelPartition>> kernelView;
     std::optional<MountTable> mountTable;
+    // Kept while the disk is open: one probe serves all its partitions.
+    std::optional<ContentsProber> prober;
 };

@@ -229,6 +229,7 @@ bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize, 
         physicalSectorSize = IsSectorSizeInRange(imagePhysicalSectorSize) && imagePhysicalSectorSize > sectorSize
                                  ? imagePhysicalSectorSize
                                  : sectorSize;
+    volumeContents.Reset(device ? handle : VolumePlatform::kInvalidHandle, text);
     return true;
 }
 
@@ -238,6 +239,7 @@ void DiskSectorWinNT::Close()
         return;
     CloseHandle(handle);
     handle = INVALID_HANDLE_VALUE;
+    volumeContents.Reset(VolumePlatform::kInvalidHandle, {});
     device = false;
     sectorSize = kSectorSize;
     physicalSectorSize = kSectorSize;
@@ -328,4 +330,14 @@ bool DiskSectorWinNT::GetKernelPartitions(std::vector<KernelPartition>* out)
     if (handle == INVALID_HANDLE_VALUE || !device)
         return false;
     return ReadDriveLayout(handle, out);
+}
+
+void DiskSectorWinNT::ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out)
+{
+    volumeContents.Probe(offset, length, out);
+}
+
+bool DiskSectorWinNT::GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out)
+{
+    return volumeContents.MountPoints(offset, length, out);
 }

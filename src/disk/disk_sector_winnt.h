@@ -7,9 +7,15 @@
 #include <string>
 
 #include "disk/disk_sector_rw.h"
+#include "disk/volume_contents.h"
+#include "disk/volume_platform.h"
 
 class DiskSectorWinNT : public DiskSectorRW {
 public:
+    // What partitions hold is asked of the system's volumes through
+    // `volumes` (the real calls unless a test hands in its own).
+    DiskSectorWinNT() : DiskSectorWinNT(SystemVolumePlatform()) {}
+    explicit DiskSectorWinNT(VolumePlatform& volumes) : volumeContents(volumes) {}
     ~DiskSectorWinNT() override;
 
     bool GetGeometry(DISK_GEOMETRY* out) override;
@@ -31,6 +37,14 @@ public:
     std::uint32_t GetPhysicalSectorSize() const override { return physicalSectorSize; }
     // A drive's layout as the system has it; a file has none.
     bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
+    // On a whole disk of the system: the file system and label of the
+    // volume the system made of the partition that starts at that byte
+    // (volume_contents.h), nothing read from the disk. Unknown for a
+    // partition the system has no volume for, and on image files. Nothing
+    // is asked of the system until the first call.
+    void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override;
+    // That volume's drive letters and mount folders.
+    bool GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out) override;
 
     // Opens an image file, a physical drive or a volume by its UTF-8 path.
     // Directories, reserved device names (CON, NUL, ...), pipes and whatever
@@ -49,4 +63,5 @@ private:
     std::uint32_t physicalSectorSize = kSectorSize;
     int readError = 0;
     std::u16string widePath;
+    VolumeContents volumeContents;
 };

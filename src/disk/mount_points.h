@@ -3,14 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
 class MountTable {
 public:
-    // The mount table and the active swap areas as they are now.
-    static MountTable Read();
+    // The mount table and the active swap areas as they are now, as far as
+    // they concern `devices` (the partitions of one disk). Where the
+    // kernel's own lists name none of them, libmount is not loaded at all.
+    static MountTable Read(const std::vector<dev_t>& devices);
 
     // The mount points of the block device major:minor in mount order, then
     // "[SWAP]" where it is active swap. Empty where it is neither.
@@ -20,3 +23,10 @@ private:
     std::vector<std::pair<dev_t, std::string>> mounts;
     std::vector<dev_t> swaps;
 };
+
+// Whether a mountinfo text (/proc/self/mountinfo) has an entry whose device
+// number, its third field "MAJ:MIN", is one of `devices`.
+bool MountInfoNamesAny(std::string_view mountinfo, const std::vector<dev_t>& devices);
+
+// Whether a /proc/swaps text lists any area below its heading line.
+bool SwapsListAny(std::string_view swaps);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "app/contents_texts.h"
-#include "app/drive_texts.h"
-#include "app/legend_table.h"
 #include "base/format_text.h"
 #include "disk/disk_sector_access.h"
+#include "drive/contents_texts.h"
+#include "drive/drive_texts.h"
+#include "drive/legend_table.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -129,7 +129,7 @@ DriveRow GapRow(const FreeSpan& span, std::uint32_t sectorSize)
     row.barEnd = span.lbaEnd;
     row.colour = LegendColorFor(0, kLegendOtherColor);
     row.details = Lines(FormatFreeDetails(span, sectorSize, "\n"));
-    row.spokenName = FreeSpaceSegmentName(span.SectorCount(), sectorSize);
+    row.spokenName = UnallocatedSegmentName(span, sectorSize);
     return row;
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/drive_report.h"
-#include "app/free_space.h"
 #include "disk/disk_sector_rw.h"
+#include "drive/drive_report.h"
+#include "drive/free_space.h"
 #include "partition/finding.h"
 #include "partition/gpt_reader.h"
 #include "partition/partition_info.h"

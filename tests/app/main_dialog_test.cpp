@@ -2,13 +2,13 @@
 // keyboard, run offscreen on drives built in memory.
 #include <gtest/gtest.h>
 
-#include "app/legend_table.h"
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
 #include "disk/platform_version.h"
+#include "drive/legend_table.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
 #include "ui/window_tools.h"
@@ -206,16 +206,18 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
         ui::EndDialog(about, IDOK);
     };
     RunMainDialog([&](HWND dlg) {
-        // A separator, the About item, the Open Image item, the GPT view's
-        // switch and the Check Disk item.
+        // A separator, the About item, the Open Image item, the GPT and
+        // contents views' switches and the Check Disk item.
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 5u);
-        EXPECT_EQ(menu[menu.size() - 5].flags & MF_SEPARATOR, MF_SEPARATOR);
-        EXPECT_EQ(menu[menu.size() - 4].id, IDM_ABOUTBOX);
-        EXPECT_EQ(menu[menu.size() - 4].text, "&About Slicewatcher...");
-        EXPECT_EQ(menu[menu.size() - 3].id, IDM_OPENIMAGE);
-        EXPECT_EQ(menu[menu.size() - 3].text, "&Open Image...");
-        EXPECT_EQ(menu[menu.size() - 2].id, IDM_GPTVIEW);
+        ASSERT_GE(menu.size(), 6u);
+        EXPECT_EQ(menu[menu.size() - 6].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu[menu.size() - 5].id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[menu.size() - 5].text, "&About Slicewatcher...");
+        EXPECT_EQ(menu[menu.size() - 4].id, IDM_OPENIMAGE);
+        EXPECT_EQ(menu[menu.size() - 4].text, "&Open Image...");
+        EXPECT_EQ(menu[menu.size() - 3].id, IDM_GPTVIEW);
+        EXPECT_EQ(menu[menu.size() - 2].id, IDM_CONTENTSVIEW);
+        EXPECT_EQ(menu[menu.size() - 2].text, "Show Con&tents");
         EXPECT_EQ(menu.back().id, IDM_CHECKDISK);
 
         PostWhenShown(checkAbout);
@@ -250,7 +252,7 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
         });
         EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "&Open Image...",
-                                                   "Show &GPT Partitions", "Chec&k Disk..."}));
+                                                   "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk..."}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
         EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
     }

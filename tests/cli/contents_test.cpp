@@ -6,14 +6,15 @@
 #include <cerrno>
 #include <memory>
 
-#include "app/contents_texts.h"
-#include "app/drive_report.h"
-#include "app/free_space.h"
 #include "cli/drive_listing.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "disk/memory_disk.h"
+#include "drive/contents_texts.h"
+#include "drive/drive_report.h"
+#include "drive/free_space.h"
 #include "partition/image/table_image.h"
+#include "support/kept_listing.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ TEST_F(ContentsListing, TheJsonCarriesContentsErrorsAndFree)
 {
     std::string json;
     EXPECT_TRUE(ListDrives({.json = true, .contents = true}, &json));
+    KeepListing(json);
     const char* kPieces[] = {
         R"("contents":{"type":"ext4","usage":"filesystem","version":"1.0","label":"root",)"
         R"("uuid":"11111111-2222-3333-4444-555555555555","mounts":["/mnt/root"]})",
@@ -269,6 +271,8 @@ TEST_F(ContentsListing, WithoutTheOptionNothingChanges)
     for (bool json : {false, true}) {
         std::string out;
         EXPECT_TRUE(ListDrives({.json = json}, &out));
+        if (json)
+            KeepListing(out);
         for (const char* word : {"Contents", "contents", "Unallocated", "free", "Mounted"})
             EXPECT_EQ(out.find(word), std::string::npos) << word << "\n" << out;
     }

@@ -13,6 +13,7 @@
 #include "drive/check_texts.h"
 #include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"
+#include "support/kept_listing.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST(DriveListing, ADriveIsNamedByItsNumberWhereTheNumbersHaveAGap)
 
     std::string json;
     EXPECT_TRUE(ListDrives({.json = true}, &json));
+    KeepListing(json);
     EXPECT_NE(json.find(R"({"number":0,"path":"first","name":"Physical Disk 0","bytes":1048576,)"),
               std::string::npos)
         << json;
@@ -81,6 +83,7 @@ TEST(DriveListing, ADriveNotReadHasNoCaptionAndTheWholeReason)
         ASSERT_TRUE(DriveMap::Get().SetNumberedEntries({entry}));
         std::string json;
         EXPECT_FALSE(ListDrives({.json = true}, &json));
+        KeepListing(json);
         EXPECT_NE(json.find(c.bytes), std::string::npos) << json;
         EXPECT_NE(json.find(R"("caption":null,)"), std::string::npos) << json;
         EXPECT_NE(json.find(c.error), std::string::npos) << json;
@@ -102,6 +105,7 @@ TEST(DriveListing, TheJsonCarriesTheFindingsInTheCataloguesOrder)
 
     std::string json;
     EXPECT_TRUE(ListDrives({.json = true}, &json));
+    KeepListing(json);
     EXPECT_NE(json.find(R"j("warnings":[],"physicalSectorSize":512,"findings":[)j"
                         R"j({"code":"overlap","severity":"error","partition":0,)j"
                         R"j("text":"partition 1 (LBA 2048..10239) overlaps partition 2 (LBA 64..2111)"},)j"
@@ -140,6 +144,7 @@ TEST(DriveListing, AnImageClaimsThePhysicalSectorSizeItIsGiven)
         DriveMap::Get().SetImagePhysicalSectorSize(c.given);
         std::string json;
         EXPECT_TRUE(ListDrives({.json = true}, &json));
+        KeepListing(json);
         EXPECT_NE(json.find(std::string("\"physicalSectorSize\":") + c.physical + ","), std::string::npos) << json;
         EXPECT_EQ(json.find(R"("code":"misaligned")") != std::string::npos, c.misaligned) << json;
     }
@@ -179,6 +184,7 @@ TEST(DriveListing, ACheckListsEachDrivesFindings)
         EXPECT_NE(text.find("\n/nonexistent/slicewatcher-disk.img: could not be read\n"), std::string::npos) << text;
         std::string json;
         EXPECT_FALSE(ListDrives({.json = true, .gpt = gpt, .check = true}, &json));
+        KeepListing(json);
         EXPECT_EQ(json.rfind(R"({"schemaVersion":1,"drives":[)", 0), 0u) << json;
         EXPECT_NE(json.find(R"("code":"gpt-invalid")"), std::string::npos) << json;
     }
@@ -279,6 +285,8 @@ TEST(DriveListing, EachDriveIsWrittenBeforeTheNextIsRead)
     for (const auto& c : kCases) {
         std::string whole;
         ListDrives(c.options, &whole);
+        if (c.options.json)
+            KeepListing(whole);
         CountingBackends backends;
         std::vector<std::string> pieces;
         std::vector<int> openedBefore;

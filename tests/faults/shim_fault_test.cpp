@@ -186,6 +186,31 @@ TEST_F(ShimFaults, GptArraysThatCannotBeReadAreSaidSo)
     EXPECT_NE(both.json.out.find("\"table\":\"mbr\""), std::string::npos) << "the MBR view stays";
 }
 
+// In the MBR view the GPT behind the 0xEE entry is read for its findings
+// alone: the JSON listing has those of --check --json, arrays that cannot be
+// read among them, while the text listing, both listings' stderr and their
+// status stay those of the MBR, which was read whole.
+TEST_F(ShimFaults, TheMbrViewTellsAnUnreadableGptInItsFindingsOnly)
+{
+    const std::string primary = "eio@" + std::to_string(kPrimaryArrayByte) + "+" + std::to_string(kArrayBytes);
+    const std::string backup = "eio@" + std::to_string(kBackupArrayByte) + "+" + std::to_string(kArrayBytes);
+    const Listed sound = ListWithFaults(gptImage, "");
+    for (const std::string& faults : {primary, primary + "," + backup}) {
+        SCOPED_TRACE(faults);
+        const Listed l = ListWithFaults(gptImage, faults);
+        const Listed check = ListWithFaults(gptImage, faults, {"--check"});
+        EXPECT_EQ(l.text.out, sound.text.out);
+        for (const ChildResult* r : {&l.text, &l.json}) {
+            EXPECT_EQ(r->err, "");
+            EXPECT_EQ(r->exitStatus, 0);
+        }
+        const std::size_t findings = l.json.out.rfind("\"findings\":");
+        ASSERT_NE(findings, std::string::npos) << l.json.out;
+        EXPECT_NE(l.json.out.find("\"code\":\"gpt-unreadable\"", findings), std::string::npos) << l.json.out;
+        EXPECT_EQ(l.json.out.substr(findings), check.json.out.substr(check.json.out.rfind("\"findings\":")));
+    }
+}
+
 // A chain longer than the walk follows is cut, and the listing says so; it
 // is the table's fault, not a read failure.
 TEST_F(ShimFaults, AChainCutAtTheCapIsSaid)

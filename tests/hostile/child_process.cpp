@@ -1,14 +1,18 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/kept_listing.h"
 
 extern char** environ;
 
@@ -38,6 +42,16 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
         _exit(127);
     execvpe(argv[0], argv, envp);
     _exit(127);
+}
+
+// Whether the command runs slicewatcher-list with --json, directly or under
+// a tracer (whose own options come first).
+bool ListsJson(const std::vector<std::string>& argv)
+{
+    auto list = std::find_if(argv.begin(), argv.end(), [](const std::string& arg) {
+        return std::filesystem::path(arg).filename() == "slicewatcher-list";
+    });
+    return list != argv.end() && std::find(list, argv.end(), "--json") != argv.end();
 }
 
 }  // namespace
@@ -136,6 +150,9 @@ bool RunChild(const ChildOptions& options, ChildResult* result)
         result->exitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result->signal = WTERMSIG(status);
+    // A JSON listing that ran to its end is kept for the schema check.
+    if (ListsJson(options.argv) && !result->timedOut && WIFEXITED(status) && !result->out.empty())
+        KeepListing(result->out);
     return true;
 }
 

@@ -3,7 +3,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 #include "base/utf16_text.h"
+#include "support/kept_listing.h"
 
 namespace {
 
@@ -54,6 +59,14 @@ std::string ReadAll(HANDLE h)
     return out;
 }
 
+// Whether the command runs slicewatcher-list.exe with --json.
+bool ListsJson(const std::vector<std::string>& args)
+{
+    std::string name = std::filesystem::path(args.at(0)).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name == "slicewatcher-list.exe" && std::find(args.begin() + 1, args.end(), "--json") != args.end();
+}
+
 }  // namespace
 
 bool RunProgram(const std::vector<std::string>& args, ProgramRun* run, unsigned long timeoutMs)
@@ -93,6 +106,9 @@ bool RunProgram(const std::vector<std::string>& args, ProgramRun* run, unsigned 
         CloseHandle(process.hThread);
         run->out = ReadAll(out);
         run->err = ReadAll(err);
+        // A JSON listing that ran to its end is kept for the schema check.
+        if (ListsJson(args) && !run->timedOut && !run->out.empty())
+            KeepListing(run->out);
     }
     for (HANDLE h : {in, out, err}) {
         if (h != INVALID_HANDLE_VALUE)

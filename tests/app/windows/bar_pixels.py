@@ -9,6 +9,11 @@ window on Wine with the window on Linux.
                                       the same order and (within 2 % of
                                       the bar) the same widths, and both
                                       legends hold the same swatch colours
+    bar_pixels.py contents SHOT.png   exit 0 when the bar shows, in this
+                                      order, a light grey segment, a white
+                                      one and a green one (the contents
+                                      view of an EFI system partition, a
+                                      gap and a Linux partition)
 
 The PNG reader takes what both backends write: 8-bit RGB or RGBA, not
 interlaced.
@@ -83,6 +88,29 @@ def bar_runs(rows):
     return runs
 
 
+GREY, WHITE, GREEN = (192, 192, 192), (255, 255, 255), (20, 200, 0)
+
+
+def contents_runs(rows):
+    """The colour runs of the bar's row 10 pixels below the first row with
+    a long light grey run, from its first grey pixel to the first pixel of
+    none of the three colours (the bar's frame)."""
+    wide = [GREY] * 20
+    for y, row in enumerate(rows[:-10]):
+        x = next((x for x in range(len(row) - 20) if row[x] == GREY and row[x:x + 20] == wide), None)
+        if x is None:
+            continue
+        row, runs = rows[y + 10], []
+        while x < len(row) and row[x] in (GREY, WHITE, GREEN):
+            end = x
+            while end < len(row) and row[end] == row[x]:
+                end += 1
+            runs.append((row[x], end - x))
+            x = end
+        return runs
+    return []
+
+
 def legend_colours(rows):
     return {c for row in rows for c in row} & LEGEND
 
@@ -106,6 +134,11 @@ def main():
                 sys.exit(f"segment {colour}: {wa}/{total_a} against {wb}/{total_b}")
         if legend_colours(a) != LEGEND or legend_colours(b) != LEGEND:
             sys.exit(f"legend colours: {sorted(legend_colours(a))} against {sorted(legend_colours(b))}")
+    elif sys.argv[1:2] == ["contents"] and len(sys.argv) == 3:
+        runs = contents_runs(read_png(sys.argv[2]))
+        print("bar:", runs)
+        if [c for c, _ in runs[:3]] != [GREY, WHITE, GREEN]:
+            sys.exit("the bar does not show a light grey, a white and a green segment in order")
     else:
         sys.exit(__doc__)
 

@@ -48,6 +48,7 @@ TEST(ModuleResources, TheWindowTakesItsIconAndMenuTextsFromTheModule)
         EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(dlg, WM_GETICON, ICON_SMALL, 0)), moduleIcon);
         EXPECT_EQ(MenuText(dlg, IDM_ABOUTBOX), "&About (from the module)...");
         EXPECT_EQ(MenuText(dlg, IDM_GPTVIEW), "Show GPT (from the module)");
+        EXPECT_EQ(MenuText(dlg, IDM_CONTENTSVIEW), "Show contents (from the module)");
         EXPECT_EQ(MenuText(dlg, IDM_CHECKDISK), "Check (from the module)...");
         EXPECT_EQ(MenuText(dlg, IDM_OPENIMAGE), "Open (from the module)...");
         // The About dialog's picture is the same icon.

@@ -1,6 +1,6 @@
 // The window's system menu on Windows is the real one: the program's
 // items follow the system's own, a choice arrives as WM_SYSCOMMAND, and the
-// GPT view's check mark shows in the real menu.
+// GPT and contents views' check marks show in the real menu.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -49,20 +49,34 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
         // The system's own items come first (Close among them), then ours.
         EXPECT_NE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
         EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_CHECKDISK);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_GPTVIEW);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_OPENIMAGE);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 4), IDM_ABOUTBOX);
-        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 5), MF_BYPOSITION) & MF_SEPARATOR);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_CONTENTSVIEW);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_GPTVIEW);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 4), IDM_OPENIMAGE);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 5), IDM_ABOUTBOX);
+        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 6), MF_BYPOSITION) & MF_SEPARATOR);
         EXPECT_EQ(Find(dlg, IDM_ABOUTBOX).text, "&About Slicewatcher...");
         EXPECT_EQ(Find(dlg, IDM_OPENIMAGE).text, "&Open Image...");
         EXPECT_EQ(Find(dlg, IDM_GPTVIEW).text, "Show &GPT Partitions");
+        EXPECT_EQ(Find(dlg, IDM_CONTENTSVIEW).text, "Show Con&tents");
         EXPECT_EQ(Find(dlg, IDM_CHECKDISK).text, "Chec&k Disk...");
-        EXPECT_FALSE(Find(dlg, IDM_GPTVIEW).state & MF_CHECKED);
 
-        ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_GPTVIEW));
-        EXPECT_TRUE(Find(dlg, IDM_GPTVIEW).state & MF_CHECKED);
-        ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_GPTVIEW));
-        EXPECT_FALSE(Find(dlg, IDM_GPTVIEW).state & MF_CHECKED);
+        // Each check mark is its own: both views may be on at once.
+        const struct {
+            UINT chosen;
+            bool gptChecked, contentsChecked;
+        } steps[] = {
+            {0, false, false},
+            {IDM_GPTVIEW, true, false},
+            {IDM_CONTENTSVIEW, true, true},
+            {IDM_GPTVIEW, false, true},
+            {IDM_CONTENTSVIEW, false, false},
+        };
+        for (const auto& step : steps) {
+            if (step.chosen != 0)
+                ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, step.chosen));
+            EXPECT_EQ((Find(dlg, IDM_GPTVIEW).state & MF_CHECKED) != 0, step.gptChecked) << step.chosen;
+            EXPECT_EQ((Find(dlg, IDM_CONTENTSVIEW).state & MF_CHECKED) != 0, step.contentsChecked) << step.chosen;
+        }
 
         PostWhenShown([&](HWND about) {
             aboutCaption = Caption(about);

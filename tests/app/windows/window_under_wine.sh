@@ -6,7 +6,7 @@
 #   window_under_wine.sh CASE WINE SLICEWATCHER_EXE PROBE_EXE WORK_DIR [LINUX_WINDOW]
 #
 # CASE: hover, win98, physical-drive, same-as-linux, unicode,
-# messages-console, messages-box, device-change.
+# messages-console, messages-box, device-change, contents-view.
 set -eu
 case_name=$1 wine=$2 exe=$3 probe=$4 work=$5 linux_window=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -142,6 +142,30 @@ unicode)
     fail "no screenshot under a Cyrillic name"
   [ -s "$work/Снимок.png" ] || fail "not the file named: $(ls "$work")"
   [ "$(ls "$work" | grep -c '\.png$')" = 1 ] || fail "another file written: $(ls "$work")"
+  ;;
+contents-view)
+  # A GPT image made by sfdisk: an EFI system partition over 2 % to 14 % of
+  # the bar, 11 MiB unallocated to 31 %, Linux to the end.
+  rm -f "$img"
+  truncate -s 64M "$img"
+  printf 'label: gpt\nstart=2048, size=16384, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B\nstart=40960, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4\n' |
+    sfdisk -q "$img" || fail "sfdisk could not lay out the image"
+  # The screenshot: the partition light grey, the gap white.
+  "$wine" "$exe" --screenshot "$work/contents.png" --gpt --contents "$img" >/dev/null || fail "no screenshot on Wine"
+  python3 "$here/bar_pixels.py" contents "$work/contents.png"
+  # The pointer over the gap shows its details; the partition's end with
+  # what Windows knows of an image file's contents.
+  "$wine" "$exe" --gpt --contents "$img" &
+  pid=$!
+  window=$(probe wait "Slicewatch 1.0.0" 30) || fail "the window did not show the drive"
+  text=$(details_at "$window" 22)
+  printf "%s\n" "$text"
+  [ "$text" = "$(printf 'Unallocated space\nLBA_START: 18432 / LBA_END: 40960\nNumber of Sectors: 22528\nSize: 11 MB')" ] ||
+    fail "not the gap's details"
+  text=$(details_at "$window" 8)
+  printf "%s\n" "$text"
+  [ "$(printf "%s\n" "$text" | tail -n 1)" = "Contents: unknown" ] || fail "not the partition's contents line"
+  close_window "$window"
   ;;
 messages-console)
   # Started from a terminal, the window program writes there: help, usage

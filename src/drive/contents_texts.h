@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/free_space.h"
 #include "disk/partition_contents.h"
+#include "drive/free_space.h"
 
 // "Contents: TYPE VERSION / Label: LABEL" (or "none found", "ambiguous (A,
 // B)", "could not be read (REASON)", "unknown"), then "UUID: ..." and
@@ -18,3 +18,8 @@ std::vector<std::string> ContentsLines(const PartitionContents& contents);
 // LBA_END (one past its last sector), its number of sectors and its size
 // in whole MB of sectorSize bytes, lines joined with lineBreak.
 std::string FormatFreeDetails(const FreeSpan& span, std::uint32_t sectorSize, const char* lineBreak = "\r\n");
+
+// What a screen reader says of a gap on the bar, before its details:
+// "Unallocated space, SIZE MB", as a drive with nothing listed is "Free
+// space, SIZE MB".
+std::string UnallocatedSegmentName(const FreeSpan& span, std::uint32_t sectorSize);

@@ -1,10 +1,10 @@
-#include "app/drive_report.h"
+#include "drive/drive_report.h"
 
 #include <algorithm>
 
-#include "app/drive_contents.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
+#include "drive/drive_contents.h"
 #include "partition/kernel_compare.h"
 #include "partition/sector_size_probe.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "disk/disk_sector_access.h"
-#include "drive/drive_view.h"
 #include "disk/drive_map.h"
 #include "disk/memfd_image.h"
+#include "drive/drive_view.h"
 #include "partition/image/demo_disk.h"
 #include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"

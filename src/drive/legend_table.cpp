@@ -1,4 +1,4 @@
-#include "app/legend_table.h"
+#include "drive/legend_table.h"
 
 // COLORREF values, 0x00BBGGRR; the RGB reading beside each. The names are
 // the legend's own texts: they match the type-name table's but for id 0,

@@ -3,7 +3,7 @@
 // drive's tables are read.
 #pragma once
 
-#include "app/drive_report.h"
+#include "drive/drive_report.h"
 
 // Fills tables->contents and tables->free for the table that was read
 // (tables->table: its GPT, or records in the MBR view) from the open disk.

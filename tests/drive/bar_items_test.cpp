@@ -2,7 +2,7 @@
 // to the disk, reversed ones without width, coloured by the code's high byte.
 #include <gtest/gtest.h>
 
-#include "app/bar_items.h"
+#include "drive/bar_items.h"
 #include "drive/drive_view.h"
 
 namespace {
@@ -66,3 +66,52 @@ TEST(GptBarItems, ColoursComeFromTheLegendRowOfTheCodesHighByte)
 }
 
 }  // namespace
+
+// In the contents view white is left to the gaps: only a partition that
+// would be white turns light grey, whatever bits above the low 24 it has.
+TEST(ContentsViewColor, OnlyWhiteBecomesLightGrey)
+{
+    const struct {
+        std::uint32_t color, shown;
+    } cases[] = {
+        {0xFFFFFF, 0xC0C0C0},    // a type the legend does not name, or its free space row
+        {0xFF000000u | 0xFFFFFF, 0xC0C0C0},
+        {0x00C814, 0x00C814},    // Linux
+        {0x820C65, 0x820C65},    // swap
+        {0xFFFFFE, 0xFFFFFE},    // no legend colour, but not white either
+        {0x000000, 0x000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContentsViewColor(c.color), c.shown) << std::hex << c.color;
+}
+
+// The contents view's segments are the rows' own, each at its row's place,
+// with every partition that would be white in light grey and the gaps
+// white: a partition without a legend colour, the gap after it, one with a
+// legend colour, and one of MBR type 0 (the legend's free space).
+TEST(ContentsViewBarItems, OnlyTheGapsAreWhite)
+{
+    GptTable table;
+    table.sectorSize = 512;
+    PartitionInfo typeZero{};
+    typeZero.typeName = "Empty";
+    typeZero.lbaStart = 30720;
+    typeZero.lbaEnd = 40960;
+    const std::vector<DriveRow> rows = {
+        GptEntryRow(Entry("C12A7328-F81F-11D2-BA4B-00A0C93EC93B", 2048, 10239), table, 0, 65536, 0xFFFFFF),
+        GapRow({.lbaStart = 10240, .lbaEnd = 20480}, 512),
+        GptEntryRow(Entry(kLinux, 20480, 30719), table, 1, 65536, 0xFFFFFF),
+        MbrRecordRow(typeZero, 2, 512, 0xFFFFFF),
+    };
+    const std::vector<DrawBarItem> plain = RowBarItems(rows);
+    const std::vector<DrawBarItem> items = ContentsViewBarItems(rows);
+    ASSERT_EQ(items.size(), rows.size());
+    const std::uint32_t colors[] = {0xC0C0C0, 0xFFFFFF, 0x00C814, 0xC0C0C0};
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        EXPECT_EQ(items[k].color, colors[k]) << k;
+        EXPECT_EQ(items[k].index, static_cast<int>(k)) << k;
+        EXPECT_EQ(items[k].a_start, plain[k].a_start) << k;
+        EXPECT_EQ(items[k].a_end, plain[k].a_end) << k;
+        EXPECT_EQ(items[k].tag, plain[k].tag) << k;
+    }
+}

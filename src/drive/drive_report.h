@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/free_space.h"
 #include "disk/partition_contents.h"
+#include "drive/free_space.h"
 
 #include "partition/gpt_reader.h"
 #include "partition/mbr_reader.h"

@@ -1,4 +1,4 @@
-#include "app/free_space.h"
+#include "drive/free_space.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "drive/drive_view.h"
 #include "disk/disk_sector_access.h"
+#include "drive/drive_view.h"
 #include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"
 #include "partition/kernel_compare.h"

@@ -1,6 +1,6 @@
-#include "app/drive_contents.h"
+#include "drive/drive_contents.h"
 
-#include "app/drive_texts.h"
+#include "drive/drive_texts.h"
 #include "partition/mbr_layout.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/drive_texts.h"
+#include "drive/drive_texts.h"
 
 #include <cinttypes>
 

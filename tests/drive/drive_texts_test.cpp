@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "app/drive_texts.h"
+#include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "partition/gpt_guid.h"
 #include "partition/image/table_image.h"

@@ -7,8 +7,9 @@
 
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
-#include "app/drive_texts.h"
+#include "drive/drive_texts.h"
 #include "drive/drive_view.h"
+#include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"
 
 namespace {
@@ -98,6 +99,43 @@ TEST(DriveView, EachRowCarriesItsOwnFindingsAndTexts)
         EXPECT_EQ(codes, row.lbaStart == 2049 ? std::vector<FindingCode>{FindingCode::NotMibAligned}
                                               : std::vector<FindingCode>{})
             << k;
+    }
+}
+
+// The details box scrolls for a GPT even where no entry is used (its
+// entries' details run longer than the box); where the GPT view finds no
+// GPT it can use, the MBR is shown and the view says it fell back.
+TEST(DriveView, TheGptViewScrollsItsDetailsOrFallsBackToTheMbr)
+{
+    GptImageLayout layout;
+    layout.diskSectors = 4096;
+    const GptImage image = MakeGptImage(layout);
+    const struct {
+        const char* what;
+        bool breakBothHeaders;
+        DriveTable table;
+        bool fellBack;
+        bool longDetails;
+        std::size_t rows;
+    } cases[] = {
+        {"a GPT without entries", false, DriveTable::Gpt, false, true, 0},
+        {"no valid header: the MBR's 0xEE entry", true, DriveTable::Mbr, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        GptImage written = image;
+        if (c.breakBothHeaders) {
+            written.primary[0] ^= 1;
+            written.backup[0] ^= 1;
+        }
+        MemoryDisk disk;
+        WriteGptImage(written, disk);
+        const DriveView view = ViewOf(disk, {.gpt = true});
+        ASSERT_EQ(view.error, DriveError::None) << c.what;
+        EXPECT_EQ(view.table, c.table) << c.what;
+        EXPECT_EQ(GptViewFellBack(view), c.fellBack) << c.what;
+        EXPECT_EQ(view.longDetails, c.longDetails) << c.what;
+        EXPECT_EQ(view.rows.size(), c.rows) << c.what;
+        EXPECT_EQ(view.caption.ends_with(" - GPT"), c.table == DriveTable::Gpt) << c.what;
     }
 }
 

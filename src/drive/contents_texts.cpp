@@ -1,10 +1,10 @@
-#include "app/contents_texts.h"
+#include "drive/contents_texts.h"
 
 #include <cinttypes>
 
-#include "app/drive_texts.h"
 #include "base/format_text.h"
 #include "disk/read_error.h"
+#include "drive/drive_texts.h"
 
 namespace {
 
@@ -33,12 +33,27 @@ std::string ContentsLine(const PartitionContents& c)
     case ContentsResult::Found:
         break;
     }
-    std::string line = "Contents: " + DisplayedName(c.type);
-    if (!c.version.empty())
-        line += " " + DisplayedName(c.version);
-    if (!c.label.empty())
-        line += " / Label: " + DisplayedName(c.label);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of a
+    // literal added to a temporary string.
+    std::string line = "Contents: ";
+    line += DisplayedName(c.type);
+    if (!c.version.empty()) {
+        line += ' ';
+        line += DisplayedName(c.version);
+    }
+    if (!c.label.empty()) {
+        line += " / Label: ";
+        line += DisplayedName(c.label);
+    }
     return line;
+}
+
+// A gap's size in whole MB of sectorSize bytes, without overflow, as the
+// partitions' details count them.
+std::uint64_t SpanMegabytes(const FreeSpan& span, std::uint32_t sectorSize)
+{
+    const std::uint64_t count = span.SectorCount();
+    return (count >> 20) * sectorSize + ((count & 0xFFFFF) * sectorSize >> 20);
 }
 
 }  // namespace
@@ -56,11 +71,15 @@ std::vector<std::string> ContentsLines(const PartitionContents& contents)
 std::string FormatFreeDetails(const FreeSpan& span, std::uint32_t sectorSize, const char* lineBreak)
 {
     const std::uint64_t count = span.SectorCount();
-    // Whole MB without overflow, as the partitions' details count them.
-    const std::uint64_t mb = (count >> 20) * sectorSize + ((count & 0xFFFFF) * sectorSize >> 20);
+    const std::uint64_t mb = SpanMegabytes(span, sectorSize);
     return FormatText("Unallocated space%s"
                       "LBA_START: %" PRIu64 " / LBA_END: %" PRIu64 "%s"
                       "Number of Sectors: %" PRIu64 "%s"
                       "Size: %" PRIu64 " MB",
                       lineBreak, span.lbaStart, span.lbaEnd, lineBreak, count, lineBreak, mb);
+}
+
+std::string UnallocatedSegmentName(const FreeSpan& span, std::uint32_t sectorSize)
+{
+    return FormatText("Unallocated space, %" PRIu64 " MB", SpanMegabytes(span, sectorSize));
 }

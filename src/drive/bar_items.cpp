@@ -1,6 +1,6 @@
-#include "app/bar_items.h"
+#include "drive/bar_items.h"
 
-#include "app/legend_table.h"
+#include "drive/legend_table.h"
 
 namespace {
 
@@ -31,4 +31,20 @@ std::vector<DrawBarItem> RowBarItems(const std::vector<DriveRow>& rows)
 DrawBarItem WholeDriveItem(std::uint64_t totalUnits, std::uint32_t otherColor)
 {
     return Segment(0, 0, static_cast<double>(totalUnits), 0, LegendColorFor(0, otherColor));
+}
+
+std::uint32_t ContentsViewColor(std::uint32_t partitionColor)
+{
+    // Only the low 24 bits reach the screen.
+    const std::uint32_t white = LegendColorFor(0, 0xFFFFFF);
+    return (partitionColor & 0xFFFFFF) == white ? kNoLegendColorInContentsView : partitionColor;
+}
+
+std::vector<DrawBarItem> ContentsViewBarItems(const std::vector<DriveRow>& rows)
+{
+    std::vector<DrawBarItem> items = RowBarItems(rows);
+    for (std::size_t k = 0; k < rows.size() && k < items.size(); ++k)
+        if (rows[k].kind != DriveRowKind::Gap)
+            items[k].color = ContentsViewColor(items[k].color);
+    return items;
 }
