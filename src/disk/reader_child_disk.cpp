@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -134,6 +135,28 @@ bool SendAll(int fd, const void* from, std::size_t bytes)
     return true;
 }
 
+// Readers that were let go and have not been waited for yet: each ends
+// once it has answered what it was asked, at once for most, never for one
+// whose read hangs. Waited for without blocking whenever a reader is let
+// go, so that one that ended is not left a zombie for long.
+void LeaveToBeWaitedFor(pid_t reader)
+{
+    static std::mutex lock;
+    static std::vector<pid_t> waiting;
+    std::lock_guard<std::mutex> held(lock);
+    waiting.push_back(reader);
+    std::vector<pid_t> still;
+    for (pid_t pid : waiting) {
+        int status = 0;
+        pid_t got;
+        while ((got = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (got == 0)
+            still.push_back(pid);  // running yet; ECHILD: someone else waited
+    }
+    waiting.swap(still);
+}
+
 bool ReceiveAll(int fd, void* to, std::size_t bytes)
 {
     auto* p = static_cast<char*>(to);
@@ -199,39 +222,30 @@ bool ReaderChildDisk::StartReader()
     childBuffer.assign(kChunkBytes, 0);
     char* buffer = childBuffer.data();
 
-    // Forked twice: the first child ends at once and is waited for here,
-    // and the reader, its child, belongs to the system from then on, so
-    // that a reader that never returns leaves no process to wait for.
-    const pid_t first = mine >= 0 ? fork() : -1;
-    if (first == 0) {
-        // _Fork: the forked child of a program with threads may not run
-        // the handlers that fork runs.
-        const pid_t second = _Fork();
-        if (second == 0) {
-            BecomeReader(disk, pair[1], maxDescriptors);
-            // Its process id says that it is ready; its first answer comes
-            // only after a request, so nothing comes before it.
-            const std::int32_t id = getpid();
-            if (!ChildWriteAll(1, &id, sizeof id))
-                _exit(1);
-            ServeReads(buffer, kChunkBytes);
-        }
-        _exit(second > 0 ? 0 : 1);
+    // Forked once, and from a worker thread as often as not: the child may
+    // run only what is safe after such a fork.
+    const pid_t child = mine >= 0 ? fork() : -1;
+    if (child == 0) {
+        BecomeReader(disk, pair[1], maxDescriptors);
+        // Its process id says that it is ready; its first answer comes only
+        // after a request, so nothing comes before it.
+        const std::int32_t id = getpid();
+        if (!ChildWriteAll(1, &id, sizeof id))
+            _exit(1);
+        ServeReads(buffer, kChunkBytes);
     }
     const int saved = errno;
     close(pair[1]);
-    int status = 0;
-    bool started = first > 0;
-    while (started && waitpid(first, &status, 0) < 0)
-        started = errno == EINTR;
     std::int32_t id = -1;
-    started = started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ReceiveAll(mine, &id, sizeof id);
+    const bool started = child > 0 && ReceiveAll(mine, &id, sizeof id) && id == child;
     if (!started) {
         if (mine >= 0)
             close(mine);
+        if (child > 0)
+            LeaveToBeWaitedFor(child);
         opened.Close();
         childBuffer = {};
-        errno = first < 0 ? saved : ECHILD;
+        errno = child < 0 ? saved : ECHILD;
         return false;
     }
     socket = mine;
@@ -247,6 +261,8 @@ void ReaderChildDisk::Close()
     if (socket >= 0)
         close(socket);
     socket = -1;
+    if (reader > 0)
+        LeaveToBeWaitedFor(reader);
     reader = -1;
     childBuffer = {};
 }

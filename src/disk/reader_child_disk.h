@@ -8,7 +8,8 @@
 // program asks it for bytes over a socket and waits on that socket only,
 // which the end of the program interrupts. The child was forked from a
 // program with threads, so it only calls what is safe there (read, write,
-// pread, close, _exit); its buffer is allocated before the fork.
+// pread, dup2, close, _exit and their like); its buffer is allocated
+// before the fork.
 //
 // Everything but the sectors (length, sector sizes, geometry, the kernel's
 // partitions, mount points, contents) is asked of the disk opened in this
