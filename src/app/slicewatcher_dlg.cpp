@@ -7,6 +7,7 @@
 #include "app/no_disk_text.h"
 #include "app/resources.h"
 #include "base/format_text.h"
+#include "disk/background_backend.h"
 #include "disk/drive_map.h"
 #include "disk/platform_version.h"
 #include "disk/udisks_open.h"
@@ -237,18 +238,70 @@ void CSlicewatcherDlg::OnRepresent()
         return;
     const int drive = static_cast<int>(m_drives.GetItemData(sel));
 
+    // The box says what is read; the bar holds nothing until it is read.
+    CWnd* details = GetDlgItem(IDC_PARTINFO);
+    if (!m_reads.Waiting()) {
+        if (details != nullptr)
+            details->GetWindowText(m_detailsBeforeReading);
+        m_segmentTexts = SegmentTexts();
+    }
+    if (details != nullptr)
+        details->SetWindowText(FormatText("Reading Physical Disk %d...", drive));
+    m_drawBar.SetItems(nullptr, 0);
+    m_drawBar.Init();
+    m_drawBar.SetAccessibleTexts("Partitions", {});
+    m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.contents = m_contentsView;
-    DriveView view = ReadDriveView(drive, options);
+    std::shared_ptr<WindowDriveRequest> request = DriveRequest(drive, options);
+    m_reads.Start<WindowDriveRead>(
+        m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
+        [this, drive](WindowDriveRead& read) { ShowDriveRead(drive, read); });
+}
+
+std::shared_ptr<WindowDriveRequest> CSlicewatcherDlg::DriveRequest(int drive, const DriveReadOptions& options) const
+{
+    auto request = std::make_shared<WindowDriveRequest>();
+    request->drive = drive;
+    request->drives = DriveMap::Get();
+    request->options = options;
+    // Made here, on the window thread, where a test sets its factory.
+    for (std::size_t k = 0; k < kWindowDriveOpens; ++k)
+        request->backends.push_back(MakeBackgroundBackend());
+    return request;
+}
+
+void CSlicewatcherDlg::EndReading()
+{
+    if (CWnd* details = GetDlgItem(IDC_PARTINFO))
+        details->SetWindowText(m_detailsBeforeReading);
+    m_detailsBeforeReading.clear();
+}
+
+void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
+{
+    EndReading();
+    if (read.imageSectorSize != 0)
+        DriveMap::Get().SetImageSectorSizeOf(drive, read.imageSectorSize);
+    // A failed read leaves the caption and the bar of the drive shown before.
+    const auto showPrevious = [this] {
+        m_drawBar.SetItems(m_barItems.empty() ? nullptr : m_barItems.data(), static_cast<unsigned>(m_barItems.size()));
+        m_drawBar.Init();
+        m_drawBar.SetAccessibleTexts("Partitions", std::move(m_segmentTexts));
+        m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    };
+    DriveView& view = read.view;
     if (!view.haveBytes) {
+        showPrevious();
         ShowError(DriveErrorMessage(view.error));
         return;
     }
     m_drawConfig.totalUnits = view.Sectors();
-    // A failed read leaves the caption and the bar of the drive shown before.
     m_view = std::move(view);
     if (m_view.error != DriveError::None) {
+        showPrevious();
         ShowError(DriveErrorMessage(m_view.error));
         return;
     }
@@ -306,6 +359,9 @@ std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
 
 LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
 {
+    // While a drive is read the box says so, whatever the empty bar reports.
+    if (m_reads.Waiting())
+        return 0;
     // The bar sends -1 (as 0xFFFFFFFF) over no segment; the whole-drive
     // segment's index 0 has no row behind it either.
     CWnd* details = GetDlgItem(IDC_PARTINFO);
@@ -320,6 +376,8 @@ LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
 
 LRESULT CSlicewatcherDlg::OnSelectPartition(WPARAM index, LPARAM)
 {
+    if (m_reads.Waiting())
+        return 0;
     if (index < m_view.rows.size() && !m_view.rows[index].selectCaption.empty())
         SetWindowText(m_view.rows[index].selectCaption);
     return 0;
@@ -353,18 +411,24 @@ void CSlicewatcherDlg::OnCheckDisk()
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.checkGpt = true;
-    const DriveView report = ReadDriveView(static_cast<int>(m_drives.GetItemData(sel)), options);
-    if (report.error != DriveError::None) {
-        ShowError(DriveErrorMessage(report.error));
-        return;
-    }
     std::string entryText;
     m_drives.GetLBText(sel, entryText);
-    const int bits = CheckStatusBits(report.findings);
-    const UINT icon = (bits & kCheckErrorBit) != 0     ? MB_ICONERROR
-                      : (bits & kCheckWarningBit) != 0 ? MB_ICONWARNING
-                                                        : MB_ICONINFORMATION;
-    MessageBox(CheckBoxText(report.findings).c_str(), ("Checks of " + entryText).c_str(), MB_OK | icon);
+    // In the background too: the box comes when the drive has been read.
+    std::shared_ptr<WindowDriveRequest> request = DriveRequest(static_cast<int>(m_drives.GetItemData(sel)), options);
+    m_checks.Start<WindowDriveRead>(
+        m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
+        [this, entryText](WindowDriveRead& read) {
+            const DriveView& report = read.view;
+            if (report.error != DriveError::None) {
+                ShowError(DriveErrorMessage(report.error));
+                return;
+            }
+            const int bits = CheckStatusBits(report.findings);
+            const UINT icon = (bits & kCheckErrorBit) != 0     ? MB_ICONERROR
+                              : (bits & kCheckWarningBit) != 0 ? MB_ICONWARNING
+                                                                : MB_ICONINFORMATION;
+            MessageBox(CheckBoxText(report.findings).c_str(), ("Checks of " + entryText).c_str(), MB_OK | icon);
+        });
 }
 
 void CSlicewatcherDlg::OnOpenImage()
@@ -460,7 +524,9 @@ void CSlicewatcherDlg::RereadDriveList()
         OnRepresent();
         return;
     }
-    // The last disk went: nothing left to show.
+    // The last disk went: nothing left to show, nor to wait for.
+    m_reads.Forget();
+    m_detailsBeforeReading.clear();
     m_view = DriveView{};
     m_barItems.clear();
     m_drawBar.SetItems(nullptr, 0);

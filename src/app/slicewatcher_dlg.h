@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/latest_request.h"
+#include "app/window_drive_read.h"
 #include "controls/draw_bar.h"
 #include "controls/history_bar.h"
 #include "disk/disk_events.h"
@@ -45,8 +47,10 @@ protected:
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnAbout();
-    // Reads the selected drive and shows it: the Represent button and a
-    // change of the drive list's selection.
+    // Reads the selected drive in the background and shows it when it has
+    // been read: the Represent button and a change of the drive list's
+    // selection. Meanwhile the details box says that it is being read and
+    // the bar is empty.
     void OnRepresent();
     LRESULT OnHoverPartition(WPARAM index, LPARAM);
     LRESULT OnSelectPartition(WPARAM index, LPARAM);
@@ -73,6 +77,13 @@ private:
     // sample disk instead if the user wants it. True when it does.
     bool OfferSampleDisk();
     void SetupBars();
+    // Shows what the background read of this drive found, as the Represent
+    // command did once it had read the drive itself.
+    void ShowDriveRead(int drive, WindowDriveRead& read);
+    // Ends the "Reading" state: the details box gets back the text it had.
+    void EndReading();
+    // What a background read of this drive needs, made on the window thread.
+    std::shared_ptr<WindowDriveRequest> DriveRequest(int drive, const DriveReadOptions& options) const;
     void ShowError(const char* text);
     // Adds these image files as drives and shows the last one that opened;
     // says why of each that could not be added.
@@ -87,7 +98,8 @@ private:
     void SetGptView(bool on);
     // The same for the contents view.
     void SetContentsView(bool on);
-    // The Check Disk item: a box with the findings of the drive selected.
+    // The Check Disk item: a box with the findings of the drive selected,
+    // once it has been read in the background.
     void OnCheckDisk();
     // What a screen reader says of each segment last handed to the bar.
     std::vector<DrawBarSegmentText> SegmentTexts() const;
@@ -107,4 +119,10 @@ private:
     bool m_contentsView = false;
     DriveView m_view;  // the drive last read: the rows the bar and the details box show
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
+    // The drive being read in the background, and what the details box and
+    // the bar said before it was.
+    LatestRequest m_reads;
+    LatestRequest m_checks;  // the Check Disk item's read
+    std::string m_detailsBeforeReading;
+    std::vector<DrawBarSegmentText> m_segmentTexts;
 };

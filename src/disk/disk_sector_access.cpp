@@ -11,14 +11,14 @@ BackendFactory& TestFactory()
     return factory;
 }
 
-std::unique_ptr<DiskSectorRW> MakeBackend()
+}  // namespace
+
+std::unique_ptr<DiskSectorRW> MakeDefaultBackend()
 {
     if (TestFactory())
         return TestFactory()();
     return MakeBackendFor(platform::GetVersion());
 }
-
-}  // namespace
 
 std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version)
 {
@@ -34,7 +34,7 @@ void SetBackendFactoryForTesting(BackendFactory factory)
     TestFactory() = std::move(factory);
 }
 
-DiskSectorAccess::DiskSectorAccess(const DriveMap& drives) : device(MakeBackend()), drives(drives) {}
+DiskSectorAccess::DiskSectorAccess(const DriveMap& drives) : device(MakeDefaultBackend()), drives(drives) {}
 
 DiskSectorAccess::DiskSectorAccess(std::unique_ptr<DiskSectorRW> backend, const DriveMap& drives)
     : device(std::move(backend)), drives(drives)

@@ -47,6 +47,10 @@ std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version);
 // DiskSectorWinNT on Windows (one source file per platform).
 std::unique_ptr<DiskSectorRW> MakePlatformBackend();
 
+// The backend a holder constructed without one takes: the test factory's
+// while one is set, else the one MakeBackendFor selects for this system.
+std::unique_ptr<DiskSectorRW> MakeDefaultBackend();
+
 // Test seam: while set, every DiskSectorAccess constructed without a backend
 // takes its backend from this factory instead of MakeBackendFor.
 using BackendFactory = std::function<std::unique_ptr<DiskSectorRW>()>;

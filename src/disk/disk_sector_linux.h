@@ -53,6 +53,10 @@ public:
     bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize,
                   std::uint32_t imagePhysicalSectorSize = 0);
 
+    // The open descriptor, or -1: a reader that works apart from this
+    // object (reader_child_disk.h) reads through a copy of it.
+    int Descriptor() const { return fd; }
+
 private:
     // Keeps a descriptor of devicePath, opened here or lent by udisks2, once
     // it shows the same disk that stat saw before the open, read-only;

@@ -1,6 +1,8 @@
 // The only file that talks to D-Bus: two calls to udisks2 over sd-bus, and
-// what the process remembers of their answers. One thread only, as the
-// whole program.
+// what the process remembers of their answers. The window reads drives on
+// worker threads while its own thread opens them too: what is kept for the
+// process is kept under a lock, and the last answer is each thread's own,
+// as errno is.
 //
 // libsystemd is loaded with dlopen the first time a disk is refused, not
 // linked: loading it and the libraries behind it costs every run about a
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
@@ -75,8 +78,6 @@ struct State {
     // After a refusal, or once udisks2 was not there, nothing asks again:
     // a refused user must not meet a password prompt for every drive.
     UdisksAnswer stop = UdisksAnswer::NotAsked;
-    UdisksAnswer last = UdisksAnswer::NotAsked;
-    std::string lastMessage;
     // Descriptors already lent, kept for the run, so that a drive opened
     // again (the window opens one several times) does not ask again; polkit
     // keeps an answer for a while only in an active session.
@@ -93,6 +94,26 @@ State& TheState()
 {
     static State state;
     return state;
+}
+
+// Held while the state is read or changed, a question to udisks2 included:
+// two threads never ask for the same disk at once.
+std::mutex& StateLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The answer to this thread's last open, and udisks2's message with it.
+struct LastAnswer {
+    UdisksAnswer last = UdisksAnswer::NotAsked;
+    std::string message;
+};
+
+LastAnswer& Last()
+{
+    thread_local LastAnswer answer;
+    return answer;
 }
 
 struct BusCall {
@@ -234,31 +255,34 @@ UdisksAnswer Ask(const char* path, int* fd, std::string* message)
 
 void SetUdisksAllowed(bool allowed)
 {
+    std::lock_guard<std::mutex> held(StateLock());
     TheState().allowed = allowed;
 }
 
 int OpenThroughUdisks(const char* devicePath)
 {
+    std::lock_guard<std::mutex> held(StateLock());
     State& s = TheState();
+    LastAnswer& answer = Last();
     const int savedErrno = errno;
     if (!s.allowed)
         return -1;
     for (const Lent& l : s.lent) {
         if (l.path == devicePath) {
-            s.last = UdisksAnswer::Opened;
+            answer.last = UdisksAnswer::Opened;
             int fd = fcntl(l.fd, F_DUPFD_CLOEXEC, 3);
             errno = fd < 0 ? savedErrno : errno;
             return fd;
         }
     }
     if (s.stop != UdisksAnswer::NotAsked) {
-        s.last = s.stop;
+        answer.last = s.stop;
         errno = savedErrno;
         return -1;
     }
     int fd = -1;
-    s.last = Ask(devicePath, &fd, &s.lastMessage);
-    switch (s.last) {
+    answer.last = Ask(devicePath, &fd, &answer.message);
+    switch (answer.last) {
     case UdisksAnswer::Opened:
         if (s.lent.size() < kMaxLent) {
             int kept = fcntl(fd, F_DUPFD_CLOEXEC, 3);
@@ -269,7 +293,7 @@ int OpenThroughUdisks(const char* devicePath)
     case UdisksAnswer::Unavailable:
     case UdisksAnswer::NotAuthorised:
     case UdisksAnswer::Dismissed:
-        s.stop = s.last;
+        s.stop = answer.last;
         break;
     default:
         break;
@@ -280,24 +304,24 @@ int OpenThroughUdisks(const char* devicePath)
 
 void ForgetUdisksAnswer()
 {
-    TheState().last = UdisksAnswer::NotAsked;
+    Last().last = UdisksAnswer::NotAsked;
 }
 
 UdisksAnswer LastUdisksAnswer()
 {
-    return TheState().last;
+    return Last().last;
 }
 
 std::string OpenFailureReason(int osError)
 {
-    if (TheState().last == UdisksAnswer::Unavailable)
+    if (Last().last == UdisksAnswer::Unavailable)
         return OpenFailureCause(osError) + ": run as root, join the disk group, or open an image";
     return OpenFailureCause(osError);
 }
 
 std::string OpenFailureCause(int osError)
 {
-    const State& s = TheState();
+    const LastAnswer& s = Last();
     switch (s.last) {
     case UdisksAnswer::Unavailable:
         return "Permission denied; udisks2 is not available";
@@ -306,7 +330,7 @@ std::string OpenFailureCause(int osError)
     case UdisksAnswer::Dismissed:
         return "authorisation dismissed";
     case UdisksAnswer::Failed:
-        return OpenErrorText(osError) + "; udisks2 could not open it either: " + s.lastMessage;
+        return OpenErrorText(osError) + "; udisks2 could not open it either: " + s.message;
     default:
         return OpenErrorText(osError);
     }

@@ -7,6 +7,11 @@ PartitionTableReader::PartitionTableReader(std::unique_ptr<DiskSectorRW> backend
 {
 }
 
+PartitionTableReader::PartitionTableReader(std::unique_ptr<DiskSectorRW> backend, const DriveMap& drives)
+    : DiskSectorAccess(std::move(backend), drives)
+{
+}
+
 PartitionTableReader::~PartitionTableReader()
 {
     partitions.clear();

@@ -15,6 +15,8 @@ class PartitionTableReader : public DiskSectorAccess {
 public:
     PartitionTableReader();
     explicit PartitionTableReader(std::unique_ptr<DiskSectorRW> backend);
+    // Drive numbers name entries of this map, which must outlive the reader.
+    PartitionTableReader(std::unique_ptr<DiskSectorRW> backend, const DriveMap& drives);
     ~PartitionTableReader() override;
 
     // Opens the drive and reads its geometry; the drive stays open on success.

@@ -5,6 +5,7 @@
 // Nothing here names a type of any backend.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,15 @@ void NotifyAccessibleFocus(HWND window, int item);
 // The window's items changed (another drive is shown).
 void NotifyAccessibleItemsChanged(HWND window);
 
+// ---- Work from other threads --------------------------------------------------------
+// On the window thread, before any other thread posts: readies what
+// PostToWindowThread needs (Win32: a message-only window to post to).
+void PrepareThreadPosts();
+// Callable from any thread: fn runs on the window thread from whichever
+// message loop runs next (a modal dialog's, a message box's). Dropped, and
+// destroyed on the calling thread, once the window system has ended.
+void PostToWindowThread(std::function<void()> fn);
+
 // ---- Files and devices ------------------------------------------------------------
 // The platform's file dialog (QFileDialog, GetOpenFileNameW); false when
 // the user cancels.
@@ -179,4 +189,7 @@ const IconImage* IconImageOf(HICON icon);
 // false when it says nothing (the backend then describes the window as the
 // platform would).
 bool DescribeAccessible(HWND window, AccessibleDescription* out);
+// Delivers the window system's events until no work the layer runs in the
+// background is under way (ui/background_work.h).
+void WaitForBackgroundWork();
 }  // namespace layer

@@ -13,7 +13,8 @@ namespace uitest {
 
 // Starts the window system when nothing has yet (tests have no AfxWinMain).
 void EnsureWindowSystem();
-// Delivers everything pending, then returns.
+// Delivers everything pending, and the results of work in the background
+// under way once it is done (ui/background_work.h), then returns.
 void PumpEvents();
 // The pointer moves to (x, y) in the window's client coordinates, no
 // button held. As with a real pointer, a move to where the pointer already

@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "ui/background_work.h"
 #include "ui/native.h"
 
 namespace {
@@ -26,6 +27,15 @@ void DialogShown(HWND dialog)
 {
     if (WhenShown().empty())
         return;
+    // What the dialog started in the background (the first drive's read)
+    // is part of how it shows: what runs now sees its result.
+    if (ui::BackgroundWorkUnderWay() > 0) {
+        ui::WhenBackgroundWorkDone([dialog] {
+            if (native::IsWindow(dialog))
+                DialogShown(dialog);
+        });
+        return;
+    }
     std::function<void(HWND)> fn = std::move(WhenShown().front());
     WhenShown().pop_front();
     fn(dialog);

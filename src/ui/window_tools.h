@@ -11,7 +11,8 @@
 
 // Runs fn once, from the event loop, as soon as the next modal dialog (a
 // CDialog run with DoModal; message boxes do not count) has been shown and
-// painted; fn gets the dialog's handle and may do anything
+// painted, and the work it started in the background (ui/background_work.h)
+// is done; fn gets the dialog's handle and may do anything
 // a handler may (send input, open other dialogs, end the dialog). Several
 // posted functions go to successive dialogs in order.
 void PostWhenShown(std::function<void(HWND)> fn);

@@ -78,6 +78,7 @@ TEST(DisksThatComeAndGo, TheListFollowsTheMachinesDisks)
         CComboBox& list = DriveList(dlg);
         list.SetCurSel(1);  // sdd, the second disk
         Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
+        uitest::PumpEvents();  // the drive is read in the background
         ASSERT_EQ(ShownPath(dlg), machine.dev.File("sdd"));
         const std::string sddCaption = Caption(dlg);
         EXPECT_EQ(sddCaption, CaptionOf("Physical Disk 1", 4));

@@ -160,6 +160,7 @@ TEST(Represent, RepresentButtonReadsTheSelectedDriveAgain)
                                                     {.type = 0x83, .relativeSectors = 4096, .sectorCount = 2048}}),
                                    path));
         Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
+        uitest::PumpEvents();  // the drive is read in the background
         counts.push_back(DrawBar(dlg).Items().size());
         EXPECT_EQ(DrawBar(dlg).Hovered(), -1);
     });

@@ -1,23 +1,30 @@
 // A FUSE file system of one read-only file, disk.img, whose bytes are those
-// of an image file, except where a read must fail: it answers EIO for the
-// byte ranges named, and never answers for the stall range, so that a test
-// can kill it while a reader waits, as a disk goes away mid-read. Under a
-// loop device its failures reach a program as the kernel's own I/O errors.
+// of an image file, except where a read must fail or be slow: it answers
+// EIO for the byte ranges named, answers reads of a delay range only after
+// that many milliseconds (a disk spinning up), and does not answer reads of
+// the stall range until it gets SIGUSR1 (a disk that hangs), so that a test
+// can also kill it while a reader waits, as a disk goes away mid-read.
+// Under a loop device its failures and delays reach a program as the
+// kernel's own.
 //
-//   fault_fs IMAGE MOUNTPOINT [--eio START+LENGTH]... [--stall START+LENGTH NOTICE]
+//   fault_fs IMAGE MOUNTPOINT [--eio START+LENGTH]... [--delay START+LENGTH MS]
+//            [--stall START+LENGTH NOTICE]
 //
-// A stalled read first writes "stalled\n" to the file NOTICE. Runs in the
+// A stalled read first writes "stalled\n" to the file NOTICE; once SIGUSR1
+// has come, reads of the stall range are answered as any other. Runs in the
 // foreground, single-threaded, until it is unmounted or killed.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,12 +42,22 @@ struct State {
     int image = -1;
     off_t size = 0;
     std::vector<Range> eio;
+    bool delay = false;
+    Range delayRange;
+    unsigned long milliseconds = 0;
     bool stall = false;
     Range stallRange;
     std::string notice;
 };
 
 State state;
+// Set by SIGUSR1, which stays blocked except while a read stalls.
+volatile sig_atomic_t released = 0;
+
+void Release(int)
+{
+    released = 1;
+}
 constexpr const char* kFile = "/disk.img";
 
 int GetAttr(const char* path, struct stat* st, struct fuse_file_info*)
@@ -82,15 +99,25 @@ int Open(const char* path, struct fuse_file_info* fi)
 int Read(const char*, char* buffer, size_t count, off_t offset, struct fuse_file_info*)
 {
     const auto at = static_cast<unsigned long long>(offset);
-    if (state.stall && state.stallRange.Touches(at, count)) {
-        // Say so, then never answer: only the daemon's death ends the wait.
+    if (state.stall && !released && state.stallRange.Touches(at, count)) {
+        // Say so, then answer nothing until SIGUSR1 (or the daemon's death).
         FILE* f = std::fopen(state.notice.c_str(), "w");
         if (f != nullptr) {
             std::fputs("stalled\n", f);
             std::fclose(f);
         }
-        for (;;)
-            pause();
+        sigset_t waiting;
+        sigprocmask(SIG_SETMASK, nullptr, &waiting);
+        sigdelset(&waiting, SIGUSR1);
+        while (!released)
+            sigsuspend(&waiting);
+    }
+    if (state.delay && state.delayRange.Touches(at, count)) {
+        struct timespec wait {
+            static_cast<time_t>(state.milliseconds / 1000), static_cast<long>(state.milliseconds % 1000) * 1000000
+        };
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
     }
     for (const Range& bad : state.eio)
         if (bad.Touches(at, count))
@@ -110,7 +137,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3) {
         std::fprintf(stderr, "usage: fault_fs IMAGE MOUNTPOINT [--eio START+LENGTH]... "
-                             "[--stall START+LENGTH NOTICE]\n");
+                             "[--delay START+LENGTH MS] [--stall START+LENGTH NOTICE]\n");
         return 2;
     }
     state.image = open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -125,6 +152,11 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--eio") == 0 && i + 1 < argc && ParseRange(argv[i + 1], &r)) {
             state.eio.push_back(r);
             ++i;
+        } else if (std::strcmp(argv[i], "--delay") == 0 && i + 2 < argc && ParseRange(argv[i + 1], &r)) {
+            state.delay = true;
+            state.delayRange = r;
+            state.milliseconds = std::strtoul(argv[i + 2], nullptr, 10);
+            i += 2;
         } else if (std::strcmp(argv[i], "--stall") == 0 && i + 2 < argc && ParseRange(argv[i + 1], &r)) {
             state.stall = true;
             state.stallRange = r;
@@ -135,6 +167,15 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // SIGUSR1 is taken only inside a stalled read, so that none is lost
+    // between the check and the wait.
+    struct sigaction release {};
+    release.sa_handler = Release;
+    sigaction(SIGUSR1, &release, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     struct fuse_operations ops {};
     ops.getattr = GetAttr;
     ops.open = Open;

@@ -11,18 +11,19 @@ timeout; whatever is attached or mounted is detached and unmounted again."""
 
 import argparse
 import contextlib
-import json
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listing_schema import load_listing  # noqa: E402
+import fault_disk  # noqa: E402
+from fault_disk import wait_for  # noqa: E402
 
 ARGS = None
 PAGE = 4096
@@ -35,51 +36,12 @@ BACKUP_ARRAY = (GPT_SECTORS - 1 - ARRAY_BYTES // GPT_UNIT) * GPT_UNIT
 MISSING = "; the partitions after it are missing"
 
 
-def wait_for(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
-
-
 @contextlib.contextmanager
 def faulty_disk(test, image, *faults, sector_size=512):
     """A read-only loop device over fault_fs's view of `image`: yields the
-    device and the daemon. Detaches, unmounts and ends the daemon after."""
-    with tempfile.TemporaryDirectory(prefix="slicewatcher-fuse-") as tmp:
-        mountpoint = os.path.join(tmp, "mnt")
-        os.mkdir(mountpoint)
-        log = open(os.path.join(tmp, "fault_fs.log"), "w+")
-        daemon = subprocess.Popen([ARGS.fault_fs, image, mountpoint, *faults],
-                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        device = None
-        try:
-            served = os.path.join(mountpoint, "disk.img")
-            if not wait_for(lambda: daemon.poll() is not None or os.path.exists(served), 10) \
-                    or daemon.poll() is not None:
-                log.seek(0)
-                test.fail("fault_fs did not mount: " + log.read())
-            attach = subprocess.run(["losetup", "--read-only", "--find", "--show",
-                                     "--sector-size", str(sector_size), served],
-                                    capture_output=True, text=True, timeout=30)
-            test.assertEqual(attach.returncode, 0, "losetup: " + attach.stderr)
-            device = attach.stdout.strip()
-            yield device, daemon
-        finally:
-            if device:
-                subprocess.run(["losetup", "--detach", device], capture_output=True, timeout=30)
-            if daemon.poll() is None:
-                subprocess.run(["umount", mountpoint], capture_output=True, timeout=30)
-                try:
-                    daemon.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    daemon.kill()
-                    daemon.wait(timeout=10)
-            # A daemon that was killed leaves its mount behind.
-            subprocess.run(["umount", "--lazy", mountpoint], capture_output=True, timeout=30)
-            log.close()
+    device and the daemon (fault_disk.py)."""
+    with fault_disk.faulty_disk(test, ARGS.fault_fs, image, *faults, sector_size=sector_size) as disk:
+        yield disk
 
 
 def eio(start, length):

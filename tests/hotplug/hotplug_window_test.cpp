@@ -92,6 +92,7 @@ TEST(HotPlug, LoopDevicesAttachedAndDetachedWhileTheWindowRuns)
                 list.SetCurSel(pos);
         }
         Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
+        uitest::PumpEvents();  // the drive is read in the background
         EXPECT_NE(Caption(dlg).find("[7 MB/0 GB]"), std::string::npos) << Caption(dlg);
 
         ASSERT_EQ(std::system(("losetup --detach " + device).c_str()), 0);

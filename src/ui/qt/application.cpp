@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "ui/native.h"
 #include "ui/qt/accessibility.h"
@@ -14,6 +15,15 @@
 #include "ui/qt/window_record.h"
 
 namespace {
+
+// Held while another thread posts to the application object, and while it
+// is deleted: a post never meets an object half gone. Never destroyed, as
+// a thread may post while the program ends.
+std::mutex& PostsLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
 
 // Windows hides mnemonic underlines until the keyboard is used; Fusion
 // would show them always. A drop-down list opens below its box with the
@@ -149,8 +159,20 @@ void Shutdown()
     if (a.app == nullptr)
         return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::lock_guard<std::mutex> held(PostsLock());
     delete a.app;
     a.app = nullptr;
+}
+
+void PrepareThreadPosts() {}
+
+void PostToWindowThread(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> held(PostsLock());
+    // Queued to the application object, which lives on the window thread:
+    // any event loop that runs there delivers it.
+    if (QCoreApplication* app = TheApplication().app)
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
 bool IsOffscreen()

@@ -137,7 +137,13 @@ bool PlatformAccessible(HWND window, AccessibleNode* out)
 
 void EnsureWindowSystem() { native::EnsureInitialized(); }
 
-void PumpEvents() { native::ProcessPendingEvents(); }
+void PumpEvents()
+{
+    native::ProcessPendingEvents();
+    // What work in the background finds, work that those events started
+    // included, is a window's event like any other.
+    layer::WaitForBackgroundWork();
+}
 
 bool MouseMove(HWND window, int x, int y)
 {
@@ -156,6 +162,7 @@ bool Click(HWND window, int x, int y)
     if (!Locate(window, x, y, &top, &point))
         return false;
     QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, point);
+    layer::WaitForBackgroundWork();
     return true;
 }
 
@@ -172,6 +179,9 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     if (top == nullptr)
         return false;
     QTest::keyClick(top, key, alt ? Qt::AltModifier : Qt::NoModifier);
+    // A user sees what the key did once the window has done it, work in
+    // the background included.
+    layer::WaitForBackgroundWork();
     return true;
 }
 
@@ -196,6 +206,7 @@ bool MenuKey(UINT virtualKey)
     if (menu == nullptr || key == Qt::Key_unknown)
         return false;
     QTest::keyClick(menu, key);
+    layer::WaitForBackgroundWork();
     return true;
 }
 
@@ -266,6 +277,7 @@ bool DropFiles(HWND window, int x, int y, const std::vector<std::string>& paths)
         return false;
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    layer::WaitForBackgroundWork();
     return drop.isAccepted();
 }
 
@@ -288,6 +300,7 @@ bool ChooseSystemMenuItem(HWND window, UINT id)
     for (const MenuItem& item : layer::SystemMenuItems(window)) {
         if (!(item.flags & MF_SEPARATOR) && !(item.flags & (MF_GRAYED | MF_DISABLED)) && item.id == id) {
             layer::Deliver(window, WM_SYSCOMMAND, id, 0);
+            layer::WaitForBackgroundWork();
             return true;
         }
     }

@@ -9,6 +9,8 @@ using namespace win32backend;
 
 #include <commctrl.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace win32backend {
@@ -58,6 +60,54 @@ const char* ProgramName()
 }
 
 bool Initialize(int, char**) { return true; }
+
+namespace {
+
+// The message that carries a function posted from another thread, in its
+// lParam, to the window that takes them.
+constexpr UINT kRunPostedMessage = WM_APP + 0x52;
+
+LRESULT CALLBACK PostedWorkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kRunPostedMessage)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    std::unique_ptr<std::function<void()>> fn(reinterpret_cast<std::function<void()>*>(lParam));
+    (*fn)();
+    return 0;
+}
+
+// A message-only window of the window thread, kept for the program's life:
+// every message loop of the thread (a dialog's, a message box's) dispatches
+// what is posted to it, where a thread message would be lost in a loop
+// that is not ours.
+HWND& PostedWorkWindow()
+{
+    static HWND window = nullptr;
+    return window;
+}
+
+}  // namespace
+
+void PrepareThreadPosts()
+{
+    if (PostedWorkWindow() != nullptr)
+        return;
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = PostedWorkProc;
+    cls.hInstance = ::GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"SlicewatcherPostedWork";
+    ::RegisterClassW(&cls);
+    PostedWorkWindow() = ::CreateWindowExW(0, cls.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                           cls.hInstance, nullptr);
+}
+
+void PostToWindowThread(std::function<void()> fn)
+{
+    auto* posted = new std::function<void()>(std::move(fn));
+    if (PostedWorkWindow() == nullptr ||
+        !::PostMessageW(PostedWorkWindow(), kRunPostedMessage, 0, reinterpret_cast<LPARAM>(posted)))
+        delete posted;
+}
 void EnsureInitialized() {}
 void Shutdown() {}
 bool IsOffscreen() { return false; }

@@ -84,6 +84,9 @@ bool ClickWith(HWND window, int x, int y, DWORD down, DWORD up)
     native::ProcessPendingEvents();
     Buttons(down, up);
     native::ProcessPendingEvents();
+    // A user sees what the click did once the window has done it, work in
+    // the background included.
+    layer::WaitForBackgroundWork();
     return true;
 }
 
@@ -360,6 +363,9 @@ void PumpEvents()
         ::Sleep(5);
     }
     native::ProcessPendingEvents();
+    // What work in the background finds, work that those events started
+    // included, is a window's event like any other.
+    layer::WaitForBackgroundWork();
 }
 
 bool MouseMove(HWND window, int x, int y)
@@ -410,6 +416,7 @@ bool ChooseSystemMenuItem(HWND window, UINT id)
     if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)))
         return false;
     layer::Deliver(window, WM_SYSCOMMAND, id, 0);
+    layer::WaitForBackgroundWork();
     return true;
 }
 

@@ -85,6 +85,7 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
         // As the menu sends it: the command with the system's low bits.
         ::SendMessageA(dlg, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
         ::SendMessageA(dlg, WM_SYSCOMMAND, IDM_CHECKDISK, 0);
+        uitest::PumpEvents();  // the check reads the drive in the background
     });
     EXPECT_EQ(aboutCaption, "About Slicewatcher");
     ASSERT_EQ(run.boxes.size(), 1u);

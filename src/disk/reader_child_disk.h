@@ -1,0 +1,76 @@
+// Linux: a disk whose sectors are read by a child process of its own, so
+// that a read that never returns holds up that child and nothing else.
+//
+// The kernel makes a process that closes the last descriptor of a block
+// device wait for a read of it under way, and a thread blocked in such a
+// read keeps its process from ending until the read does. Here the child
+// holds a copy of the disk's descriptor and does every read with pread; the
+// program asks it for bytes over a socket and waits on that socket only,
+// which the end of the program interrupts. The child was forked from a
+// program with threads, so it only calls what is safe there (read, write,
+// pread, dup2, close, _exit and their like); its buffer is allocated
+// before the fork.
+//
+// Everything but the sectors (length, sector sizes, geometry, the kernel's
+// partitions, mount points, contents) is asked of the disk opened in this
+// process, as DiskSectorLinux answers it; none of those reads a sector but
+// the contents probe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <sys/types.h>
+#include <vector>
+
+#include "disk/disk_sector_linux.h"
+
+class ReaderChildDisk : public DiskSectorRW {
+public:
+    ReaderChildDisk();
+    ~ReaderChildDisk() override;
+
+    // Opens the drive as DiskSectorLinux opens it, then starts its reader.
+    bool OpenDrive(const DriveMap& drives, int driveNumber) override;
+    bool OpenPath(const char* path, std::uint32_t imageSectorSize = kSectorSize,
+                  std::uint32_t imagePhysicalSectorSize = 0);
+    bool OpenVolume(const char*) override { return false; }
+    // The reader ends once it has answered what it was asked: at once when
+    // it waits for a request, after its read when one is under way.
+    void Close() override;
+    bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
+    // As DiskSectorLinux says it; EIO when the reader went away.
+    int LastReadError() const override { return readError; }
+    // This program never writes; a disk read in a child does not either.
+    bool WriteSector(std::uint64_t, const void*, std::uint32_t) override { return false; }
+    bool GetGeometry(DISK_GEOMETRY* out) override { return opened.GetGeometry(out); }
+    bool GetLength(std::uint64_t* outBytes) override { return opened.GetLength(outBytes); }
+    std::uint32_t GetSectorSize() const override { return opened.GetSectorSize(); }
+    std::uint32_t GetPhysicalSectorSize() const override { return opened.GetPhysicalSectorSize(); }
+    bool GetKernelPartitions(std::vector<KernelPartition>* out) override { return opened.GetKernelPartitions(out); }
+    void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override
+    {
+        opened.ProbeContents(offset, length, out);
+    }
+    bool GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out) override
+    {
+        return opened.GetMountPoints(offset, length, out);
+    }
+
+    // The reader's process id while the disk is open, else -1.
+    pid_t ReaderProcessId() const { return reader; }
+
+    // The most bytes one request asks of the reader: longer reads are split.
+    static constexpr std::uint32_t kChunkBytes = 256 * 1024;
+
+private:
+    // Forks the reader over the disk just opened; false (closed, errno set)
+    // when it could not be started.
+    bool StartReader();
+
+    DiskSectorLinux opened;
+    int socket = -1;  // this side of the reader's socket pair
+    pid_t reader = -1;
+    int readError = 0;
+    // The reader's buffer, allocated here: it may not allocate once forked.
+    std::vector<char> childBuffer;
+};

@@ -1,0 +1,174 @@
+// A disk read by a child process: the same bytes and failures as the Linux
+// backend reading it itself, a reader that holds nothing of the program's
+// but the disk, and one that goes away is a failed read.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "disk/reader_child_disk.h"
+#include "support/temp_path.h"
+
+namespace {
+
+// An image of `bytes` bytes, each byte a function of its offset, so that a
+// read from the wrong place shows.
+std::string PatternImage(const TempDir& dir, std::size_t bytes)
+{
+    std::string path = dir.File("disk.img");
+    std::vector<char> data(bytes);
+    for (std::size_t i = 0; i < bytes; ++i)
+        data[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(bytes));
+    return path;
+}
+
+// The process's descriptors as /proc shows them: number and target.
+std::vector<std::pair<std::string, std::string>> DescriptorsOf(pid_t pid)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return out;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        char target[4096];
+        const ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        out.emplace_back(e->d_name, n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "");
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Whether the process has ended: gone, or a zombie nobody waited for yet.
+bool Ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+bool WaitUntilEnded(pid_t pid)
+{
+    // Liveness only: a reader that waits for nothing ends at once.
+    for (int i = 0; i < 1000 && !Ended(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Ended(pid);
+}
+
+constexpr std::size_t kImageBytes = 3 * ReaderChildDisk::kChunkBytes + 300;
+
+TEST(ReaderChildDisk, ReadsWhatTheBackendReadsItself)
+{
+    TempDir dir;
+    const std::string image = PatternImage(dir, kImageBytes);
+    struct Case {
+        const char* what;
+        std::uint32_t unit;
+        std::uint64_t sector;
+        std::uint32_t bytes;
+    } cases[] = {
+        {"sector 0", 512, 0, 512},
+        {"a page further on", 512, 9, 4096},
+        {"more than one request holds", 512, 1, 2 * ReaderChildDisk::kChunkBytes + 1024},
+        {"4096-byte sectors", 4096, 3, 8192},
+        {"the sector the file ends in", 512, kImageBytes / 512, 512},
+        {"far past the end", 512, 1u << 30, 512},
+        {"beyond what an offset holds", 512, ~0ull / 256, 512},
+    };
+    for (const Case& c : cases) {
+        DiskSectorLinux direct;
+        ReaderChildDisk child;
+        ASSERT_TRUE(direct.OpenPath(image.c_str(), c.unit)) << c.what;
+        ASSERT_TRUE(child.OpenPath(image.c_str(), c.unit)) << c.what;
+        EXPECT_EQ(child.GetSectorSize(), direct.GetSectorSize()) << c.what;
+        std::uint64_t childBytes = 0, directBytes = 1;
+        EXPECT_TRUE(child.GetLength(&childBytes) && direct.GetLength(&directBytes));
+        EXPECT_EQ(childBytes, directBytes) << c.what;
+        std::vector<char> want(c.bytes, 'w'), got(c.bytes, 'g');
+        const bool wantOk = direct.ReadSector(c.sector, want.data(), c.bytes);
+        EXPECT_EQ(child.ReadSector(c.sector, got.data(), c.bytes), wantOk) << c.what;
+        if (wantOk)
+            EXPECT_TRUE(got == want) << c.what;
+        else
+            EXPECT_EQ(child.LastReadError(), direct.LastReadError()) << c.what;
+    }
+}
+
+// The reader may outlive the program while a read hangs: it keeps nothing
+// open but the disk and its socket (no pipe a caller waits on, no terminal),
+// and ends when the disk is closed.
+TEST(ReaderChildDisk, TheReaderHoldsOnlyTheDiskAndEndsWithIt)
+{
+    TempDir dir;
+    const std::string image = PatternImage(dir, kImageBytes);
+    ReaderChildDisk disk;
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    const pid_t reader = disk.ReaderProcessId();
+    ASSERT_GT(reader, 0);
+    EXPECT_NE(reader, getpid());
+    char* real = realpath(image.c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const auto fds = DescriptorsOf(reader);
+    ASSERT_EQ(fds.size(), 2u);
+    EXPECT_EQ(fds[0].first, "0");
+    EXPECT_EQ(fds[0].second, real);
+    EXPECT_EQ(fds[1].first, "1");
+    EXPECT_EQ(fds[1].second.rfind("socket:", 0), 0u) << fds[1].second;
+    std::free(real);
+    char sector[512];
+    EXPECT_TRUE(disk.ReadSector(0, sector, sizeof sector));
+    disk.Close();
+    EXPECT_EQ(disk.ReaderProcessId(), -1);
+    EXPECT_TRUE(WaitUntilEnded(reader));
+}
+
+// A reader that went away (killed, or the disk's process ended) makes a
+// failed read, never a signal that ends the program; the disk's length
+// is still known.
+TEST(ReaderChildDisk, AReaderThatWentAwayIsAFailedRead)
+{
+    TempDir dir;
+    const std::string image = PatternImage(dir, kImageBytes);
+    ReaderChildDisk disk;
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    const pid_t reader = disk.ReaderProcessId();
+    ASSERT_EQ(kill(reader, SIGKILL), 0);
+    ASSERT_TRUE(WaitUntilEnded(reader));
+    char sector[512];
+    EXPECT_FALSE(disk.ReadSector(0, sector, sizeof sector));
+    EXPECT_EQ(disk.LastReadError(), EIO);
+    EXPECT_FALSE(disk.ReadSector(1, sector, sizeof sector));
+    EXPECT_EQ(disk.LastReadError(), EBADF);
+    std::uint64_t bytes = 0;
+    EXPECT_TRUE(disk.GetLength(&bytes));
+    EXPECT_EQ(bytes, kImageBytes);
+}
+
+TEST(ReaderChildDisk, WhatDoesNotOpenStartsNoReader)
+{
+    TempDir dir;
+    ReaderChildDisk disk;
+    EXPECT_FALSE(disk.OpenPath(dir.File("missing.img").c_str()));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(disk.ReaderProcessId(), -1);
+    EXPECT_FALSE(disk.OpenPath(dir.path.c_str()));
+    EXPECT_EQ(errno, EISDIR);
+}
+
+}  // namespace
