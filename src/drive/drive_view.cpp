@@ -170,6 +170,8 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
     view.caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
     if (view.table == DriveTable::Gpt)
         view.caption += GptCaptionSuffix(view.tables.gpt);
+    if (!options.rows)
+        return view;
     view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);
     PlaceRows(&view);
     return view;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "base/format_text.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "partition/gpt_guid.h"
@@ -22,6 +23,20 @@ PartitionInfo Record(std::uint8_t type, std::uint32_t relative, std::uint32_t co
     PartitionInfo rec = DecodeEntry(EntryAt(s.data(), 0));
     rec.parentSlot = parentSlot;
     return rec;
+}
+
+// The texts are formatted on the stack where they fit and formatted again
+// into a string of their length where they do not: both ways give the whole
+// text, at every length around the stack buffer's size.
+TEST(DriveTexts, FormattedTextsOfEveryLengthComeOutWhole)
+{
+    for (std::size_t length : {1u, 100u, 509u, 510u, 511u, 512u, 513u, 4000u}) {
+        const std::string name(length - 1, 'n');
+        const std::string text = FormatText("%s%c", name.c_str(), '.');
+        EXPECT_EQ(text.size(), length);
+        EXPECT_EQ(text, name + ".");
+    }
+    EXPECT_EQ(FormatText("%s", ""), "");
 }
 
 TEST(DriveTexts, CaptionTruncatesMegabytesAndGigabytes)
