@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "base/format_text.h"
+#include "base/number_text.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "partition/gpt_guid.h"
@@ -37,6 +41,31 @@ TEST(DriveTexts, FormattedTextsOfEveryLengthComeOutWhole)
         EXPECT_EQ(text, name + ".");
     }
     EXPECT_EQ(FormatText("%s", ""), "");
+}
+
+// The details are built from numbers appended one by one: each as printf
+// writes it, at zero, at the ends of its type's range and between them.
+TEST(DriveTexts, AppendedNumbersReadAsPrintfWritesThem)
+{
+    using I = std::numeric_limits<std::int64_t>;
+    using U = std::numeric_limits<std::uint64_t>;
+    for (std::int64_t v : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{1023},
+                           std::int64_t{-2147483648LL}, std::int64_t{4294967295LL}, I::max(), I::min()}) {
+        std::string text = "x";
+        AppendSigned(text, v);
+        EXPECT_EQ(text, "x" + FormatText("%" PRId64, v));
+    }
+    for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{4294967295u},
+                            U::max()}) {
+        std::string text;
+        AppendUnsigned(text, v);
+        EXPECT_EQ(text, FormatText("%" PRIu64, v));
+    }
+    for (unsigned v : {0x00u, 0x07u, 0x0Fu, 0xA5u, 0xFFu}) {
+        std::string text;
+        AppendHexByte(text, static_cast<std::uint8_t>(v));
+        EXPECT_EQ(text, FormatText("%02X", v));
+    }
 }
 
 TEST(DriveTexts, CaptionTruncatesMegabytesAndGigabytes)
