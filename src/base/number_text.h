@@ -1,5 +1,5 @@
-// Numbers appended to a text as printf's %d, %u, %" PRIu64 " and %02X write
-// them, without a format string to parse: the details texts, which a listing
+// Numbers appended to a text as printf's %d, %u, %" PRIu64 ", %02X and
+// %016" PRIX64 " write them, without a format string to parse: the details texts, which a listing
 // makes for every partition, are built from these.
 #pragma once
 
@@ -37,4 +37,11 @@ inline void AppendHexByte(std::string& out, std::uint8_t value)
     static const char kHex[] = "0123456789ABCDEF";
     out += kHex[value >> 4];
     out += kHex[value & 0xF];
+}
+
+// Sixteen upper case hex digits, the leading zeros included.
+inline void AppendHex64(std::string& out, std::uint64_t value)
+{
+    for (int shift = 56; shift >= 0; shift -= 8)
+        AppendHexByte(out, static_cast<std::uint8_t>(value >> shift));
 }

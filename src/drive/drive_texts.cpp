@@ -165,24 +165,54 @@ std::uint8_t GptMbrType(const GptPartition& part)
 std::string FormatGptDetails(const GptPartition& part, const GptTable& table, const char* lineBreak)
 {
     const std::uint64_t count = GptSectorCount(part);
-    std::string text = FormatText(
-        "GPT_ENTRY: %" PRIu32 " of %" PRIu32 " / HEADER: %s%s"
-        "LBA_START: %" PRIu64 " / LBA_END: %" PRIu64 "%s"
-        "System Name: %s [%s]%s"
-        "Type GUID: %s%s"
-        "Partition GUID: %s%s"
-        "Name: %s%s"
-        "Sectors Before: %" PRIu64 "%s"
-        "Number of Sectors: %" PRIu64 "%s"
-        "Size: %" PRIu64 " MB%s"
-        "Attributes: %016" PRIX64 " (%s)%s"
-        "Partition is: GPT / Is Active: %s",
-        part.index, table.entryCount, table.header == GptHeaderUsed::Backup ? "Backup" : "Primary", lineBreak,
-        part.firstLba, part.firstLba + count, lineBreak, GptTypeName(part.typeGuid), GptTypeCode(part.typeGuid),
-        lineBreak, FormatGuid(part.typeGuid).c_str(), lineBreak, FormatGuid(part.partGuid).c_str(), lineBreak,
-        DisplayedName(part.name).c_str(), lineBreak, part.firstLba, lineBreak, count, lineBreak,
-        WholeMegabytes(count, table.sectorSize), lineBreak, part.attributes,
-        GptAttributeWords(part.attributes).c_str(), lineBreak, (part.attributes & 4) != 0 ? "Yes" : "No");
+    // Built as an MBR record's details are, without a format to parse.
+    std::string text;
+    text.reserve(512);
+    text += "GPT_ENTRY: ";
+    AppendUnsigned(text, part.index);
+    text += " of ";
+    AppendUnsigned(text, table.entryCount);
+    text += " / HEADER: ";
+    text += table.header == GptHeaderUsed::Backup ? "Backup" : "Primary";
+    text += lineBreak;
+    text += "LBA_START: ";
+    AppendUnsigned(text, part.firstLba);
+    text += " / LBA_END: ";
+    AppendUnsigned(text, part.firstLba + count);
+    text += lineBreak;
+    text += "System Name: ";
+    text += GptTypeName(part.typeGuid);
+    text += " [";
+    text += GptTypeCode(part.typeGuid);
+    text += ']';
+    text += lineBreak;
+    text += "Type GUID: ";
+    text += FormatGuid(part.typeGuid);
+    text += lineBreak;
+    text += "Partition GUID: ";
+    text += FormatGuid(part.partGuid);
+    text += lineBreak;
+    text += "Name: ";
+    text += DisplayedName(part.name);
+    text += lineBreak;
+    text += "Sectors Before: ";
+    AppendUnsigned(text, part.firstLba);
+    text += lineBreak;
+    text += "Number of Sectors: ";
+    AppendUnsigned(text, count);
+    text += lineBreak;
+    text += "Size: ";
+    AppendUnsigned(text, WholeMegabytes(count, table.sectorSize));
+    text += " MB";
+    text += lineBreak;
+    text += "Attributes: ";
+    AppendHex64(text, part.attributes);
+    text += " (";
+    text += GptAttributeWords(part.attributes);
+    text += ')';
+    text += lineBreak;
+    text += "Partition is: GPT / Is Active: ";
+    text += (part.attributes & 4) != 0 ? "Yes" : "No";
     if (!part.problems.empty()) {
         text += lineBreak;
         text += "Problems: ";
@@ -214,8 +244,14 @@ std::string MbrSegmentName(const PartitionInfo& rec, std::size_t position, std::
 
 std::string GptSegmentName(const GptPartition& part, std::uint32_t sectorSize)
 {
-    std::string text = FormatText("Partition %" PRIu32 ": %s, %" PRIu64 " MB, GPT", part.index,
-                                  GptTypeName(part.typeGuid), WholeMegabytes(GptSectorCount(part), sectorSize));
+    // "Partition %" PRIu32 ": %s, %" PRIu64 " MB, GPT", built as the details are.
+    std::string text = "Partition ";
+    AppendUnsigned(text, part.index);
+    text += ": ";
+    text += GptTypeName(part.typeGuid);
+    text += ", ";
+    AppendUnsigned(text, WholeMegabytes(GptSectorCount(part), sectorSize));
+    text += " MB, GPT";
     if (!part.name.empty())
         text += ", named \"" + DisplayedName(part.name) + "\"";
     if (part.attributes & 4)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/number_text.h"
 #include "disk/disk_sector_access.h"
@@ -143,7 +144,11 @@ DriveRow GapRow(const FreeSpan& span, std::uint32_t sectorSize)
 
 std::string DetailsText(const DriveRow& row, const char* lineBreak)
 {
+    std::size_t length = 0;
+    for (const std::string& line : row.details)
+        length += line.size() + std::strlen(lineBreak);
     std::string text;
+    text.reserve(length);
     for (std::size_t i = 0; i < row.details.size(); ++i) {
         if (i > 0)
             text += lineBreak;

@@ -66,6 +66,11 @@ TEST(DriveTexts, AppendedNumbersReadAsPrintfWritesThem)
         AppendHexByte(text, static_cast<std::uint8_t>(v));
         EXPECT_EQ(text, FormatText("%02X", v));
     }
+    for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{4}, std::uint64_t{0x8000000000000001u}, U::max()}) {
+        std::string text;
+        AppendHex64(text, v);
+        EXPECT_EQ(text, FormatText("%016" PRIX64, v));
+    }
 }
 
 TEST(DriveTexts, CaptionTruncatesMegabytesAndGigabytes)
