@@ -48,8 +48,9 @@ def compare(name, ours, theirs, target):
         floor.append(timed(["/bin/true"]))
     m, t, f = (statistics.median(x) for x in (mine, other, floor))
     verdict = "ok" if m / t <= target else "OVER TARGET"
-    print(f"{name}: ours {m * 1e3:.3f} ms, {theirs[0]} {t * 1e3:.3f} ms, /bin/true {f * 1e3:.3f} ms "
-          f"({f / t:.2f} of theirs); ratio {m / t:.3f} (target <= {target}) {verdict}")
+    print(f"{name}: ours {list_vs_sfdisk.spread(mine)}, {theirs[0]} {list_vs_sfdisk.spread(other)}, "
+          f"/bin/true {list_vs_sfdisk.spread(floor)} ({f / t:.2f} of theirs); medians (quartiles); "
+          f"ratio {m / t:.3f} (target <= {target}) {verdict}")
     return m / t <= target
 
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Times `slicewatcher-list --gpt IMAGE` against `sfdisk -d IMAGE` as whole
 processes on one GPT image of 128 entries (ten of them used), alternating the
-two so that both see the same machine state, and prints the ratio of the
-medians. Then counts, with strace, the read calls the listing makes on the
+two (and /bin/true, the floor of starting any process) so that all see the
+same machine state, and prints the medians with their quartiles and the ratio
+of the medians. Then counts, with strace, the read calls the listing makes on the
 image: the MBR, the header, the entry array in one read, the backup header
 and its array (target: at most 5).
 
@@ -16,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from list_vs_sfdisk import spread  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 300
@@ -65,13 +69,14 @@ def main():
         ours = subprocess.run([LIST, "--gpt", image], capture_output=True, text=True, check=True).stdout
         assert dump.count("type=0FC63DAF") == USED, dump
         assert ours.count("of 128 / HEADER: Primary") == USED, ours
-        mine, theirs = [], []
+        mine, theirs, floor = [], [], []
         for _ in range(RUNS):
             mine.append(timed([LIST, "--gpt", image]))
             theirs.append(timed(["sfdisk", "-d", image]))
+            floor.append(timed(["/bin/true"]))
         m, t = statistics.median(mine), statistics.median(theirs)
-        print(f"slicewatcher-list --gpt median {m * 1e3:.3f} ms, sfdisk -d median {t * 1e3:.3f} ms "
-              f"over {RUNS} alternating runs; ratio {m / t:.3f} (target <= 0.5)")
+        print(f"slicewatcher-list --gpt {spread(mine)}, sfdisk -d {spread(theirs)}, /bin/true {spread(floor)}: "
+              f"medians (quartiles) over {RUNS} alternating runs; ratio {m / t:.3f} (target <= 0.5)")
         if shutil.which("strace") is None:
             print("strace is not installed: read calls not counted")
             return

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Times `slicewatcher-list IMAGE` against `sfdisk -d IMAGE` as whole
-processes on one image with 60 logical partitions, alternating the two so
-that both see the same machine state, and prints the ratio of the medians.
+processes on one image with 60 logical partitions, alternating the two (and
+/bin/true, the floor of starting any process) so that all see the same
+machine state, and prints the medians with their quartiles and the ratio of
+the medians.
 
 usage: bench/list_vs_sfdisk.py [LIST_BIN] [RUNS]"""
 
@@ -46,6 +48,12 @@ def write_image(path):
             sector(ext_start + offset, entries)
 
 
+def spread(times):
+    """The median and the quartiles of times in seconds, as text in ms."""
+    low, _, high = statistics.quantiles(times, n=4)
+    return f"{statistics.median(times) * 1e3:.3f} ms ({low * 1e3:.3f}-{high * 1e3:.3f})"
+
+
 def timed(cmd):
     start = time.perf_counter()
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
@@ -62,13 +70,14 @@ def main():
         # chain from its dump, after having read it.
         assert dump.count("type=83") >= 50, dump
         assert ours.count("Partition is: Extended") == LOGICALS
-        mine, theirs = [], []
+        mine, theirs, floor = [], [], []
         for _ in range(RUNS):
             mine.append(timed([LIST, image]))
             theirs.append(timed(["sfdisk", "-d", image]))
+            floor.append(timed(["/bin/true"]))
         m, t = statistics.median(mine), statistics.median(theirs)
-        print(f"slicewatcher-list median {m * 1e3:.3f} ms, sfdisk -d median {t * 1e3:.3f} ms "
-              f"over {RUNS} alternating runs; ratio {m / t:.3f} (target <= 0.5)")
+        print(f"slicewatcher-list {spread(mine)}, sfdisk -d {spread(theirs)}, /bin/true {spread(floor)}: "
+              f"medians (quartiles) over {RUNS} alternating runs; ratio {m / t:.3f} (target <= 0.5)")
 
 
 if __name__ == "__main__":

@@ -373,6 +373,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         // a check; the text listing shows none, so it does not read for them.
         options.checkGpt = opt.check || opt.json;
         options.contents = opt.contents;
+        options.rows = !opt.json && !opt.check;
         const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;
         if (view.error != DriveError::None) {

@@ -44,9 +44,14 @@ bool ReadSysfsPartitions(const std::string& sysfsRoot, unsigned major, unsigned 
         return false;
     // A disk holds at most a few hundred partitions (the kernel numbers no
     // more than 256 on an MBR disk, a GPT holds what its array holds); the
-    // directory is read once, whatever it holds.
+    // directory is read once, whatever it holds. The kernel names each
+    // partition after its disk (sda1, nvme0n1p1, loop7p5), so only those
+    // entries are opened, not the disk's two dozen attributes beside them.
+    const std::string diskName = disk.filename().string();
     for (fs::directory_iterator it(disk, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path dir = it->path();
+        if (!dir.filename().string().starts_with(diskName))
+            continue;
         std::uint64_t number = 0;
         KernelPartition part;
         if (!ReadNumber(dir / "partition", &number) || !ReadNumber(dir / "start", &part.start) ||

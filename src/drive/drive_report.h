@@ -49,6 +49,10 @@ struct DriveReadOptions {
     // The contents view: what each partition shown holds and where it is
     // mounted, and the table's unallocated space.
     bool contents = false;
+    // The view's rows, with their details texts: what the window and the
+    // text listing show. A check and a JSON listing write from the tables
+    // and the findings, and leave the texts of every row unmade.
+    bool rows = true;
 };
 
 // Which table a drive's partitions came from.

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "base/format_text.h"
+#include "base/number_text.h"
 #include "base/version.h"
 #include "disk/read_error.h"
 #include "drive/drive_view.h"
@@ -71,19 +72,52 @@ std::string FormatDetails(const PartitionInfo& rec, const char* lineBreak, std::
     const ChsAddress s = rec.chsStart, e = rec.chsEnd;
     const std::uint64_t lbaStart = rec.lbaStart, lbaEnd = rec.lbaEnd;
     const std::uint32_t count = rec.sectorCount;
-    return FormatText("CHS_START(%d, %d, %d) / CHS_END(%d, %d, %d)%s"
-                      "LBA_START: %" PRId64 " / LBA_END: %" PRId64 "%s"
-                      "System Name: %s [%02X]%s"
-                      "Sectors Before: %u%s"
-                      "Number of Sectors: %u%s"
-                      "Size: %d MB%s"
-                      "Partition is: %s / Is Active: %s",
-                      s.cylinder, s.head, s.sector, e.cylinder, e.head, e.sector, lineBreak,
-                      static_cast<std::int64_t>(lbaStart), static_cast<std::int64_t>(lbaEnd), lineBreak,
-                      rec.typeName, static_cast<unsigned>(rec.type), lineBreak,
-                      static_cast<unsigned>(rec.sectorsBefore), lineBreak, static_cast<unsigned>(count),
-                      lineBreak, static_cast<int>(WholeMegabytes(count, sectorSize)), lineBreak,
-                      rec.parentSlot != 0 ? "Extended" : "Primary", rec.active ? "Yes" : "No");
+    // Built piece by piece rather than with snprintf: a listing makes this
+    // text for every partition, and printf's parsing of a format with twenty
+    // conversions cost more than the rest of reading the partition. Each
+    // number keeps the type it was printed as (the LBAs signed 64-bit, the
+    // size a signed int), so the text is the same as printf's.
+    std::string text;
+    text.reserve(256);
+    auto chs = [&text](ChsAddress a) {
+        AppendSigned(text, a.cylinder);
+        text += ", ";
+        AppendSigned(text, a.head);
+        text += ", ";
+        AppendSigned(text, a.sector);
+        text += ')';
+    };
+    text += "CHS_START(";
+    chs(s);
+    text += " / CHS_END(";
+    chs(e);
+    text += lineBreak;
+    text += "LBA_START: ";
+    AppendSigned(text, static_cast<std::int64_t>(lbaStart));
+    text += " / LBA_END: ";
+    AppendSigned(text, static_cast<std::int64_t>(lbaEnd));
+    text += lineBreak;
+    text += "System Name: ";
+    text += rec.typeName;
+    text += " [";
+    AppendHexByte(text, rec.type);
+    text += ']';
+    text += lineBreak;
+    text += "Sectors Before: ";
+    AppendUnsigned(text, static_cast<std::uint32_t>(rec.sectorsBefore));
+    text += lineBreak;
+    text += "Number of Sectors: ";
+    AppendUnsigned(text, count);
+    text += lineBreak;
+    text += "Size: ";
+    AppendSigned(text, static_cast<int>(WholeMegabytes(count, sectorSize)));
+    text += " MB";
+    text += lineBreak;
+    text += "Partition is: ";
+    text += rec.parentSlot != 0 ? "Extended" : "Primary";
+    text += " / Is Active: ";
+    text += rec.active ? "Yes" : "No";
+    return text;
 }
 
 std::uint64_t GptSectorCount(const GptPartition& part)
@@ -131,24 +165,54 @@ std::uint8_t GptMbrType(const GptPartition& part)
 std::string FormatGptDetails(const GptPartition& part, const GptTable& table, const char* lineBreak)
 {
     const std::uint64_t count = GptSectorCount(part);
-    std::string text = FormatText(
-        "GPT_ENTRY: %" PRIu32 " of %" PRIu32 " / HEADER: %s%s"
-        "LBA_START: %" PRIu64 " / LBA_END: %" PRIu64 "%s"
-        "System Name: %s [%s]%s"
-        "Type GUID: %s%s"
-        "Partition GUID: %s%s"
-        "Name: %s%s"
-        "Sectors Before: %" PRIu64 "%s"
-        "Number of Sectors: %" PRIu64 "%s"
-        "Size: %" PRIu64 " MB%s"
-        "Attributes: %016" PRIX64 " (%s)%s"
-        "Partition is: GPT / Is Active: %s",
-        part.index, table.entryCount, table.header == GptHeaderUsed::Backup ? "Backup" : "Primary", lineBreak,
-        part.firstLba, part.firstLba + count, lineBreak, GptTypeName(part.typeGuid), GptTypeCode(part.typeGuid),
-        lineBreak, FormatGuid(part.typeGuid).c_str(), lineBreak, FormatGuid(part.partGuid).c_str(), lineBreak,
-        DisplayedName(part.name).c_str(), lineBreak, part.firstLba, lineBreak, count, lineBreak,
-        WholeMegabytes(count, table.sectorSize), lineBreak, part.attributes,
-        GptAttributeWords(part.attributes).c_str(), lineBreak, (part.attributes & 4) != 0 ? "Yes" : "No");
+    // Built as an MBR record's details are, without a format to parse.
+    std::string text;
+    text.reserve(512);
+    text += "GPT_ENTRY: ";
+    AppendUnsigned(text, part.index);
+    text += " of ";
+    AppendUnsigned(text, table.entryCount);
+    text += " / HEADER: ";
+    text += table.header == GptHeaderUsed::Backup ? "Backup" : "Primary";
+    text += lineBreak;
+    text += "LBA_START: ";
+    AppendUnsigned(text, part.firstLba);
+    text += " / LBA_END: ";
+    AppendUnsigned(text, part.firstLba + count);
+    text += lineBreak;
+    text += "System Name: ";
+    text += GptTypeName(part.typeGuid);
+    text += " [";
+    text += GptTypeCode(part.typeGuid);
+    text += ']';
+    text += lineBreak;
+    text += "Type GUID: ";
+    text += FormatGuid(part.typeGuid);
+    text += lineBreak;
+    text += "Partition GUID: ";
+    text += FormatGuid(part.partGuid);
+    text += lineBreak;
+    text += "Name: ";
+    text += DisplayedName(part.name);
+    text += lineBreak;
+    text += "Sectors Before: ";
+    AppendUnsigned(text, part.firstLba);
+    text += lineBreak;
+    text += "Number of Sectors: ";
+    AppendUnsigned(text, count);
+    text += lineBreak;
+    text += "Size: ";
+    AppendUnsigned(text, WholeMegabytes(count, table.sectorSize));
+    text += " MB";
+    text += lineBreak;
+    text += "Attributes: ";
+    AppendHex64(text, part.attributes);
+    text += " (";
+    text += GptAttributeWords(part.attributes);
+    text += ')';
+    text += lineBreak;
+    text += "Partition is: GPT / Is Active: ";
+    text += (part.attributes & 4) != 0 ? "Yes" : "No";
     if (!part.problems.empty()) {
         text += lineBreak;
         text += "Problems: ";
@@ -164,15 +228,30 @@ std::string FormatGptDetails(const GptPartition& part, const GptTable& table, co
 std::string MbrSegmentName(const PartitionInfo& rec, std::size_t position, std::uint32_t sectorSize)
 {
     const std::uint32_t count = rec.sectorCount;  // a copy: the record is packed
-    return FormatText("Partition %zu: %s, %" PRIu64 " MB, %s%s", position + 1, rec.typeName,
-                      WholeMegabytes(count, sectorSize), rec.parentSlot != 0 ? "logical" : "primary",
-                      rec.active ? ", active" : "");
+    // "Partition %zu: %s, %" PRIu64 " MB, %s%s", built as the details are.
+    std::string text = "Partition ";
+    AppendUnsigned(text, position + 1);
+    text += ": ";
+    text += rec.typeName;
+    text += ", ";
+    AppendUnsigned(text, WholeMegabytes(count, sectorSize));
+    text += " MB, ";
+    text += rec.parentSlot != 0 ? "logical" : "primary";
+    if (rec.active)
+        text += ", active";
+    return text;
 }
 
 std::string GptSegmentName(const GptPartition& part, std::uint32_t sectorSize)
 {
-    std::string text = FormatText("Partition %" PRIu32 ": %s, %" PRIu64 " MB, GPT", part.index,
-                                  GptTypeName(part.typeGuid), WholeMegabytes(GptSectorCount(part), sectorSize));
+    // "Partition %" PRIu32 ": %s, %" PRIu64 " MB, GPT", built as the details are.
+    std::string text = "Partition ";
+    AppendUnsigned(text, part.index);
+    text += ": ";
+    text += GptTypeName(part.typeGuid);
+    text += ", ";
+    AppendUnsigned(text, WholeMegabytes(GptSectorCount(part), sectorSize));
+    text += " MB, GPT";
     if (!part.name.empty())
         text += ", named \"" + DisplayedName(part.name) + "\"";
     if (part.attributes & 4)

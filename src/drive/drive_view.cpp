@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
-#include "base/format_text.h"
+#include "base/number_text.h"
 #include "disk/disk_sector_access.h"
 #include "drive/contents_texts.h"
 #include "drive/drive_texts.h"
@@ -17,10 +18,11 @@ namespace {
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
+    lines.reserve(8);  // a record's seven lines, or a GPT entry's first ones
     std::size_t from = 0;
     for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(text.substr(from, at - from));
-    lines.push_back(text.substr(from));
+        lines.emplace_back(text, from, at - from);
+    lines.emplace_back(text, from);
     return lines;
 }
 
@@ -68,8 +70,15 @@ void PlaceRows(DriveView* view)
 {
     for (std::size_t k = 0; k < view->rows.size(); ++k) {
         DriveRow& row = view->rows[k];
-        if (row.kind != DriveRowKind::Gap)
-            row.selectCaption = FormatText("%d - %s - %d", static_cast<int>(k), row.typeName.c_str(), row.typeKey);
+        if (row.kind != DriveRowKind::Gap) {
+            // "%d - %s - %d", without a format to parse: a row each.
+            std::string& caption = row.selectCaption;
+            AppendSigned(caption, static_cast<int>(k));
+            caption += " - ";
+            caption += row.typeName;
+            caption += " - ";
+            AppendSigned(caption, row.typeKey);
+        }
         for (const Finding& f : view->findings)
             if (row.partition && f.partition == row.partition)
                 row.findings.push_back(f);
@@ -135,7 +144,11 @@ DriveRow GapRow(const FreeSpan& span, std::uint32_t sectorSize)
 
 std::string DetailsText(const DriveRow& row, const char* lineBreak)
 {
+    std::size_t length = 0;
+    for (const std::string& line : row.details)
+        length += line.size() + std::strlen(lineBreak);
     std::string text;
+    text.reserve(length);
     for (std::size_t i = 0; i < row.details.size(); ++i) {
         if (i > 0)
             text += lineBreak;
@@ -170,6 +183,8 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
     view.caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
     if (view.table == DriveTable::Gpt)
         view.caption += GptCaptionSuffix(view.tables.gpt);
+    if (!options.rows)
+        return view;
     view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);
     PlaceRows(&view);
     return view;

@@ -15,16 +15,16 @@ constexpr bool DashAfter(std::size_t i) { return i == 3 || i == 5 || i == 7 || i
 std::string FormatGuid(const GuidBytes& guid)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(36);
+    char text[36];
+    std::size_t n = 0;
     for (std::size_t i = 0; i < 16; ++i) {
         std::uint8_t b = guid[kTextOrder[i]];
-        text += kHex[b >> 4];
-        text += kHex[b & 0xF];
+        text[n++] = kHex[b >> 4];
+        text[n++] = kHex[b & 0xF];
         if (DashAfter(i))
-            text += '-';
+            text[n++] = '-';
     }
-    return text;
+    return std::string(text, n);
 }
 
 bool ParseGuid(const char* text, GuidBytes* out)

@@ -1,7 +1,8 @@
 #include "partition/gpt_types.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
-#include <string>
 
 // The GUIDs that sfdisk (util-linux 2.38) names, with gdisk's codes; a code's
 // high byte is the MBR type gdisk writes for the same kind of partition.
@@ -52,12 +53,27 @@ const GptTypeRow kGptTypes[] = {
 
 namespace {
 
+constexpr std::size_t kGptTypeRows = sizeof kGptTypes / sizeof kGptTypes[0] - 1;  // without the terminator
+
+// The rows' GUIDs as bytes, parsed once, so that a lookup compares 16 bytes
+// per row instead of formatting the GUID it looks for as text.
+const std::array<GuidBytes, kGptTypeRows>& RowGuids()
+{
+    static const std::array<GuidBytes, kGptTypeRows> guids = [] {
+        std::array<GuidBytes, kGptTypeRows> parsed{};
+        for (std::size_t k = 0; k < kGptTypeRows; ++k)
+            ParseGuid(kGptTypes[k].guid, &parsed[k]);
+        return parsed;
+    }();
+    return guids;
+}
+
 const GptTypeRow* FindRow(const GuidBytes& type)
 {
-    const std::string text = FormatGuid(type);
-    for (const GptTypeRow* row = kGptTypes; row->guid; ++row)
-        if (text == row->guid)
-            return row;
+    const std::array<GuidBytes, kGptTypeRows>& guids = RowGuids();
+    for (std::size_t k = 0; k < kGptTypeRows; ++k)
+        if (guids[k] == type)
+            return &kGptTypes[k];
     return nullptr;
 }
 

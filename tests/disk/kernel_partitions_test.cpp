@@ -39,6 +39,9 @@ TEST(SysfsPartitions, ThePartitionsOfTheDiskBehindTheDeviceNumber)
     Write(disk / "loop7p1" / "dev", "259:0\n");
     Write(disk / "loop7p5" / "dev", "259 4");  // malformed: no number
     fs::create_directories(disk / "queue");  // not a partition: no `partition` file
+    // The kernel names a disk's partitions after it: an entry named
+    // otherwise is none of them, whatever files it holds.
+    Partition(disk, "trace", 3, 30000, 100);
     fs::create_directories(fs::path(root.path) / "dev/block");
     fs::create_directory_symlink("../../devices/virtual/block/loop7", fs::path(root.path) / "dev/block/7:7");
     // A partition's own number leads to a directory that is a partition.

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
+#include "base/format_text.h"
+#include "base/number_text.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "partition/gpt_guid.h"
@@ -22,6 +27,50 @@ PartitionInfo Record(std::uint8_t type, std::uint32_t relative, std::uint32_t co
     PartitionInfo rec = DecodeEntry(EntryAt(s.data(), 0));
     rec.parentSlot = parentSlot;
     return rec;
+}
+
+// The texts are formatted on the stack where they fit and formatted again
+// into a string of their length where they do not: both ways give the whole
+// text, at every length around the stack buffer's size.
+TEST(DriveTexts, FormattedTextsOfEveryLengthComeOutWhole)
+{
+    for (std::size_t length : {1u, 100u, 509u, 510u, 511u, 512u, 513u, 4000u}) {
+        const std::string name(length - 1, 'n');
+        const std::string text = FormatText("%s%c", name.c_str(), '.');
+        EXPECT_EQ(text.size(), length);
+        EXPECT_EQ(text, name + ".");
+    }
+    EXPECT_EQ(FormatText("%s", ""), "");
+}
+
+// The details are built from numbers appended one by one: each as printf
+// writes it, at zero, at the ends of its type's range and between them.
+TEST(DriveTexts, AppendedNumbersReadAsPrintfWritesThem)
+{
+    using I = std::numeric_limits<std::int64_t>;
+    using U = std::numeric_limits<std::uint64_t>;
+    for (std::int64_t v : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{1023},
+                           std::int64_t{-2147483648LL}, std::int64_t{4294967295LL}, I::max(), I::min()}) {
+        std::string text = "x";
+        AppendSigned(text, v);
+        EXPECT_EQ(text, "x" + FormatText("%" PRId64, v));
+    }
+    for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{4294967295u},
+                            U::max()}) {
+        std::string text;
+        AppendUnsigned(text, v);
+        EXPECT_EQ(text, FormatText("%" PRIu64, v));
+    }
+    for (unsigned v : {0x00u, 0x07u, 0x0Fu, 0xA5u, 0xFFu}) {
+        std::string text;
+        AppendHexByte(text, static_cast<std::uint8_t>(v));
+        EXPECT_EQ(text, FormatText("%02X", v));
+    }
+    for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{4}, std::uint64_t{0x8000000000000001u}, U::max()}) {
+        std::string text;
+        AppendHex64(text, v);
+        EXPECT_EQ(text, FormatText("%016" PRIX64, v));
+    }
 }
 
 TEST(DriveTexts, CaptionTruncatesMegabytesAndGigabytes)

@@ -102,6 +102,33 @@ TEST(DriveView, EachRowCarriesItsOwnFindingsAndTexts)
     }
 }
 
+// A check and a JSON listing render no rows: a view read without them has
+// none, and says everything else as the view with its rows does.
+TEST(DriveView, AViewWithoutRowsKeepsItsCaptionTablesAndFindings)
+{
+    MemoryDisk disk;
+    LayOut(disk);
+    for (bool containers : {false, true}) {
+        const DriveView full = ViewOf(disk, {.showContainers = containers, .checkGpt = true});
+        const DriveView bare = ViewOf(disk, {.showContainers = containers, .checkGpt = true, .rows = false});
+        ASSERT_EQ(bare.error, DriveError::None);
+        ASSERT_FALSE(full.rows.empty());
+        EXPECT_TRUE(bare.rows.empty());
+        EXPECT_EQ(bare.caption, full.caption);
+        EXPECT_EQ(bare.bytes, full.bytes);
+        ASSERT_EQ(bare.partitions.size(), full.partitions.size());
+        for (std::size_t k = 0; k < bare.partitions.size(); ++k)
+            EXPECT_EQ(FormatDetails(bare.partitions[k], "\n", 512), FormatDetails(full.partitions[k], "\n", 512));
+        ASSERT_FALSE(full.findings.empty());
+        ASSERT_EQ(bare.findings.size(), full.findings.size());
+        for (std::size_t k = 0; k < bare.findings.size(); ++k) {
+            EXPECT_EQ(bare.findings[k].code, full.findings[k].code);
+            EXPECT_EQ(bare.findings[k].partition, full.findings[k].partition);
+            EXPECT_EQ(bare.findings[k].text, full.findings[k].text);
+        }
+    }
+}
+
 // The details box scrolls for a GPT even where no entry is used (its
 // entries' details run longer than the box); where the GPT view finds no
 // GPT it can use, the MBR is shown and the view says it fell back.

@@ -21,6 +21,32 @@ TEST(Crc32, KnownVectors)
     EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog", 43), 0x414FA339u);
 }
 
+// The CRC bit by bit, as the polynomial defines it.
+std::uint32_t BitwiseCrc32(const std::uint8_t* p, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= p[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Eight bytes are taken at a time, the rest one by one: every length up to
+// a few steps, from every offset in an 8-byte word, agrees with the
+// bitwise CRC.
+TEST(Crc32, EveryLengthAndAlignmentAgreesWithTheBitwiseCrc)
+{
+    std::vector<std::uint8_t> bytes(8 + 70);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    for (std::size_t offset = 0; offset < 8; ++offset)
+        for (std::size_t length = 0; length <= 70; ++length)
+            EXPECT_EQ(Crc32(bytes.data() + offset, length), BitwiseCrc32(bytes.data() + offset, length))
+                << "offset " << offset << ", length " << length;
+}
+
 // The EFI System type as the UEFI specification gives its bytes on disk.
 const GuidBytes kEfiSystemOnDisk = {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11,
                                     0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B};
