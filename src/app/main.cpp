@@ -23,6 +23,7 @@
 #include "disk/udisks_open.h"
 #include "partition/image/demo_disk.h"
 #include "ui/dialog.h"
+#include "ui/start_times.h"
 #include "ui/win_app.h"
 #include "ui/window_tools.h"
 #ifdef _WIN32
@@ -78,6 +79,7 @@ bool SelectDrives(const CommandLine& cl)
 
 int WindowMain(int argc, char** argv)
 {
+    MarkStartTime("main");
     CommandLine cl;
     std::string error;
     if (!ParseCommandLine(argc, argv, &cl, &error)) {
@@ -106,6 +108,7 @@ int WindowMain(int argc, char** argv)
     }
     SetUdisksAllowed(!cl.noUdisks);
     const bool selected = SelectDrives(cl);
+    MarkStartTime("drives-selected");
     // What the drive selection had to say comes before the window.
     FlushProgramMessages();
     if (!selected)
@@ -116,6 +119,7 @@ int WindowMain(int argc, char** argv)
     if (screenshot) {
         PostWhenShown([&](HWND dialog) {
             saved = SaveWindowPng(dialog, cl.screenshotFile);
+            MarkStartTime("png-written");
             ui::EndDialog(dialog, IDOK);
         });
     }
@@ -124,6 +128,7 @@ int WindowMain(int argc, char** argv)
     // and a path must not be taken for one of its own options.
     static char* windowArgv[] = {argv[0], nullptr};
     const int status = AfxWinMain(1, windowArgv);
+    MarkStartTime("window-closed");
 
     if (screenshot) {
         if (!saved) {

@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "ui/native.h"
+#include "ui/png_encoder.h"
+#include "ui/start_times.h"
 
 namespace {
 
@@ -37,5 +39,7 @@ WindowImage GrabWindow(HWND window) { return native::GrabWindow(window); }
 bool SaveWindowPng(HWND window, const std::string& path)
 {
     WindowImage image = native::GrabWindowWithFrame(window);
-    return !image.Empty() && native::SavePng(image, path);
+    MarkStartTime("grabbed");
+    std::string png;
+    return EncodePng(image, &png) && native::WriteWholeFile(path, png);
 }
