@@ -2,10 +2,11 @@
 // every row unfiltered and the whole deflated at zlib's fastest level, with
 // the resolution the dialogs are laid out at (96 dpi).
 //
-// Our own rather than the window system's: flat colours compress well
-// without PNG's row filters, and libpng's adaptive choice of filter (what
-// Qt's writer and Windows' imaging component use) took most of a
-// screenshot's time, Qt's writer loading its image format plugins first.
+// Our own rather than the window system's: a window's flat colours
+// compress well without PNG's row filters. Qt's writer (libpng trying each
+// filter on every row, after loading all of Qt's image format plugins) took
+// a third of the window's start to its screenshot, and the Windows Imaging
+// Component (COM and windowscodecs loaded first) much of the Windows one's.
 #pragma once
 
 #include <string>
