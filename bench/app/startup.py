@@ -17,8 +17,11 @@ libraries and the static initialisers), then from stamp to stamp.
 first painted frame: the window is ended once it has stamped "first-frame",
 the bare one ends by itself after its first paint.
 
---against OTHER_BINARY writes the screenshot with this build and with
-another one (a build of main) and compares their pixels, byte for byte.
+--against OTHER_BINARY times another build (a build of main) in the same
+rotation, then writes the screenshot with both builds and compares their
+pixels, byte for byte. A build without the time stamps is timed to the
+PNG's modification time, which the kernel keeps to its clock tick (a few
+milliseconds early): give it the stamps for a fair comparison.
 
   bench/app/startup.py BUILD/src/app/slicewatcher [--bare BARE] [--runs N]
                        [--platform offscreen|xcb] [--against OTHER] [PATH...]
@@ -30,6 +33,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
@@ -54,6 +58,9 @@ def one_run(args, env, png, until_stamp=None):
     start = time.perf_counter()
     proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
+    # A program that never gets to its picture or frame is ended, not waited for.
+    guard = threading.Timer(60, proc.kill)
+    guard.start()
     err = b""
     if until_stamp is not None:
         # Read line by line until the stamp, then end the window.
@@ -65,6 +72,7 @@ def one_run(args, env, png, until_stamp=None):
     err += proc.stderr.read()  # small; read before waiting so the pipe cannot fill
     _, status, usage = os.wait4(proc.pid, 0)
     exited = (time.perf_counter() - start) * 1000
+    guard.cancel()
     code = os.waitstatus_to_exitcode(status)
     stamps = [(label, (us - start_us) / 1000) for label, us in stamps_of(err.decode(errors="replace"))]
     marks = dict(stamps)
@@ -150,11 +158,15 @@ def main():
             env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
             programs = [("slicewatcher", [args.binary] + drive_args, None, "first-frame"),
                         ("bare Qt window", [bare], None, "first-frame")]
+            if args.against:
+                programs.append(("other build", [args.against] + drive_args, None, "first-frame"))
             what = "to the first frame"
         else:
             env.update(QT_QPA_PLATFORM="offscreen")
             programs = [("slicewatcher", [args.binary, "--screenshot", png] + drive_args, png, None),
                         ("bare Qt window", [bare, png], png, None)]
+            if args.against:
+                programs.append(("other build", [args.against, "--screenshot", png] + drive_args, png, None))
             what = "to the PNG written"
         try:
             for _, argv, out, until in programs:
@@ -175,15 +187,15 @@ def main():
             print(f"  {what:20} {spread([s[0] for s in samples])}")
             print(f"  {'to exit':20} {spread([s[1] for s in samples])}")
             print(f"  {'peak RSS':20} max {max(s[2] for s in samples):.1f} MiB")
-        app = statistics.median(s[0] for s in runs["slicewatcher"])
         base = statistics.median(s[0] for s in runs["bare Qt window"])
-        print(f"ratio {what}: {app / base:.2f} ({app:.1f} against {base:.1f} ms, medians)")
-        # The ratio of each pair of runs made one after the other, so that
-        # a load that comes and goes weighs on both sides alike.
-        pairs = [a[0] / b[0] for a, b in zip(runs["slicewatcher"], runs["bare Qt window"])]
-        print(f"ratio of paired runs: median {statistics.median(pairs):.2f}, "
-              f"quartiles {statistics.quantiles(pairs, n=4)[0]:.2f}-{statistics.quantiles(pairs, n=4)[2]:.2f}"
-              if len(pairs) > 1 else f"ratio of paired runs: {pairs[0]:.2f}")
+        for name in [n for n in runs if n != "bare Qt window"]:
+            app = statistics.median(s[0] for s in runs[name])
+            # The ratio of each pair of runs made one after the other, so
+            # that a load that comes and goes weighs on both sides alike.
+            pairs = [a[0] / b[0] for a, b in zip(runs[name], runs["bare Qt window"])]
+            quartiles = statistics.quantiles(pairs, n=4) if len(pairs) > 1 else [pairs[0]] * 3
+            print(f"ratio {what}, {name}: {app / base:.2f} ({app:.1f} against {base:.1f} ms, medians); "
+                  f"paired runs: median {statistics.median(pairs):.2f}, quartiles {quartiles[0]:.2f}-{quartiles[2]:.2f}")
         for name, samples in runs.items():
             print(f"steps of {name} (median ms: step, since spawn):")
             for label, length, since in steps(samples):
