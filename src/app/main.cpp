@@ -23,6 +23,7 @@
 #include "drive/drive_report.h"
 #include "drive/drive_selection.h"
 #include "ui/dialog.h"
+#include "ui/start_times.h"
 #include "ui/win_app.h"
 #include "ui/window_tools.h"
 #ifdef _WIN32
@@ -75,6 +76,7 @@ bool SelectWindowDrives(const CommandLine& cl)
 
 int WindowMain(int argc, char** argv)
 {
+    MarkStartTime("main");
     CommandLine cl;
     std::string error;
     if (!ParseCommandLine(argc, argv, &cl, &error)) {
@@ -103,6 +105,7 @@ int WindowMain(int argc, char** argv)
     }
     SetUdisksAllowed(!cl.noUdisks);
     const bool selected = SelectWindowDrives(cl);
+    MarkStartTime("drives-selected");
     // What the drive selection had to say comes before the window.
     FlushProgramMessages();
     if (!selected)
@@ -114,6 +117,7 @@ int WindowMain(int argc, char** argv)
     if (screenshot) {
         PostWhenShown([&](HWND dialog) {
             saved = SaveWindowPng(dialog, cl.screenshotFile);
+            MarkStartTime("png-written");
             ui::EndDialog(dialog, IDOK);
         });
     }
@@ -122,6 +126,7 @@ int WindowMain(int argc, char** argv)
     // and a path must not be taken for one of its own options.
     static char* windowArgv[] = {argv[0], nullptr};
     const int status = AfxWinMain(1, windowArgv);
+    MarkStartTime("window-closed");
 
     if (screenshot) {
         if (!saved) {

@@ -4,6 +4,7 @@
 
 #include "ui/dialog_template.h"
 #include "ui/native.h"
+#include "ui/start_times.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -39,10 +40,12 @@ bool CDialog::BuildWindow()
     if (window == nullptr)
         return false;
     Attach(window);
+    MarkStartTime("dialog-created");
     // The dialog's initialisation runs before it is visible, so what it
     // shows (message boxes included) comes first.
     if (SendMessage(WM_INITDIALOG) != 0)
         native::FocusFirstTabStop(window);
+    MarkStartTime("dialog-initialised");
     return true;
 }
 

@@ -163,7 +163,9 @@ bool RegisterDiskNotifications(HWND window);
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 WindowImage GrabWindow(HWND window);
 WindowImage GrabWindowWithFrame(HWND window);
-bool SavePng(const WindowImage& image, const std::string& path);
+// Writes the bytes as the whole file at the path (UTF-8), created or
+// replaced; false when it cannot be written.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace native
 
@@ -178,6 +180,8 @@ void WindowDestroyed(HWND window);
 // A modal dialog has been shown and painted: run the next function posted
 // with PostWhenShown, if any.
 void DialogShown(HWND dialog);
+// A step of the start reached (ui/start_times.h).
+void MarkStartTime(const char* label);
 // The items the program added to the window's system menu and those the
 // layer keeps there, in order; empty when the window has no system menu.
 std::vector<MenuItem> SystemMenuItems(HWND window);

@@ -5,6 +5,8 @@
 
 #include "ui/background_work.h"
 #include "ui/native.h"
+#include "ui/png_encoder.h"
+#include "ui/start_times.h"
 
 namespace {
 
@@ -47,5 +49,7 @@ WindowImage GrabWindow(HWND window) { return native::GrabWindow(window); }
 bool SaveWindowPng(HWND window, const std::string& path)
 {
     WindowImage image = native::GrabWindowWithFrame(window);
-    return !image.Empty() && native::SavePng(image, path);
+    MarkStartTime("grabbed");
+    std::string png;
+    return EncodePng(image, &png) && native::WriteWholeFile(path, png);
 }

@@ -51,6 +51,53 @@ TEST(Screenshot, WritesThePngOfTheWindowWithoutADisplay)
     EXPECT_GE(BigEndian32(png, 20), 462u);
 }
 
+// What the program writes on stderr while it writes a screenshot.
+std::string StderrOfScreenshot(const std::string& environment, const std::string& png)
+{
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u SLICEWATCHER_START_TIMES " +
+                                environment + " " + SLICEWATCHER_APP_BIN + " --screenshot " + png +
+                                " --demo 2>&1 >/dev/null </dev/null";
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+TEST(Screenshot, StampsTheStepsOfItsStartOnlyWhenAsked)
+{
+    char path[] = "/tmp/slicewatcher-stamps-XXXXXX.png";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string quiet = StderrOfScreenshot("", path);
+    const std::string stamped = StderrOfScreenshot("SLICEWATCHER_START_TIMES=1", path);
+    unlink(path);
+    EXPECT_EQ(quiet.find("start-time:"), std::string::npos) << quiet;
+
+    // Each step once, in the order the start takes them, the clock never
+    // going back.
+    const char* steps[] = {"main", "drives-selected", "application", "dialog-created", "dialog-initialised",
+                           "shown", "first-frame", "grabbed", "png-written", "window-closed"};
+    std::size_t at = 0;
+    long long previous = 0;
+    for (const char* step : steps) {
+        const std::string label = std::string("start-time: ") + step + " ";
+        const std::size_t found = stamped.find(label, at);
+        ASSERT_NE(found, std::string::npos) << "no stamp " << step << " after the one before in:\n" << stamped;
+        EXPECT_EQ(stamped.find(label, found + 1), std::string::npos) << step << " twice";
+        const long long when = std::atoll(stamped.c_str() + found + label.size());
+        EXPECT_GE(when, previous) << step;
+        previous = when;
+        at = found + label.size();
+    }
+}
+
 TEST(Screenshot, UsageErrorsExitWithTwo)
 {
     EXPECT_EQ(RunProgram("--demo disk.img"), 2);

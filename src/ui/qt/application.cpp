@@ -138,8 +138,11 @@ bool Initialize(int argc, char** argv)
     a.argv = argv;
     PreviousHandler() = qInstallMessageHandler(FilterPlatformNotes);
     a.app = new QApplication(a.argc, a.argv);
+    layer::MarkStartTime("application");
     SetUpLook(*a.app);
+    layer::MarkStartTime("look");
     qtbackend::InstallAccessibility();
+    layer::MarkStartTime("accessibility");
     return true;
 }
 

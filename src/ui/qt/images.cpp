@@ -1,10 +1,11 @@
 // Window images: grabbing a window's pixels as COLORREF values, framing a
-// dialog with its caption for a screenshot, and writing PNG files.
+// dialog with its caption for a screenshot, and writing files.
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <cstdio>
 
 #include "ui/native.h"
 #include "ui/qt/painting.h"
@@ -27,17 +28,6 @@ WindowImage FromQImage(const QImage& source)
             out.pixels[static_cast<std::size_t>(y) * out.width + x] =
                 RGB(static_cast<BYTE>(qRed(line[x])), static_cast<BYTE>(qGreen(line[x])), static_cast<BYTE>(qBlue(line[x])));
     }
-    return out;
-}
-
-QImage ToQImage(const WindowImage& image)
-{
-    QImage out(image.width, image.height, QImage::Format_RGB32);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            COLORREF c = image.At(x, y);
-            out.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
     return out;
 }
 
@@ -123,9 +113,14 @@ WindowImage GrabWindowWithFrame(HWND window)
     return FromQImage(Framed(*r, r->client, r->client->devicePixelRatioF()));
 }
 
-bool SavePng(const WindowImage& image, const std::string& path)
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    return ToQImage(image).save(QString::fromLocal8Bit(path.c_str()), "PNG");
+    // The path's bytes as they are: a Linux file name need not be text.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace native

@@ -297,6 +297,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
     d.text = t.caption != nullptr ? t.caption : "";
     d.baseUnits = MeasureBaseUnits(t.fontFace, t.pointSize);
     d.font = DialogFont(t.fontFace, t.pointSize, d.baseUnits);
+    layer::MarkStartTime("dialog-font-measured");
 
     QWidget* ownerWidget = HostOf(d.parent);
     auto* w = new DialogWidget(d.handle, ownerWidget != nullptr ? ownerWidget->window() : nullptr);
@@ -466,6 +467,7 @@ INT_PTR RunModal(HWND dialog)
     w->setWindowModality(Qt::ApplicationModal);
     CenterOnOwner(*r);
     w->show();
+    layer::MarkStartTime("shown");
     if (!IsOffscreen())
         w->raise();
     w->activateWindow();
@@ -486,6 +488,7 @@ INT_PTR RunModal(HWND dialog)
         shown->host->activateWindow();
         QCoreApplication::processEvents();
         shown->host->repaint();
+        layer::MarkStartTime("first-frame");
         layer::DialogShown(dialog);
     });
     if (!r->ended)

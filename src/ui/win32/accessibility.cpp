@@ -3,27 +3,57 @@
 // children are simple elements (child ids 1..n), named and described from
 // the layer's description, asked for again on every call; its parent and
 // its place among its siblings come from the system's standard object.
-// WinEvents tell a screen reader what changed.
+// WinEvents tell a screen reader what changed. oleacc and oleaut32 are
+// loaded when a reader first asks.
 #include "accessibility.h"
 
 #include <oleacc.h>
 
+#include "system_library.h"
 #include "ui/native.h"
 #include "wide_text.h"
 
 namespace {
 
+#define OLEACC_CALLS(X) X(CreateStdAccessibleObject) X(LresultFromObject)
+struct Oleacc {
+    OLEACC_CALLS(SW_DECLARE_SYSTEM_CALL)
+};
+
+#define OLEAUT32_CALLS(X) X(SysAllocStringLen) X(VariantInit)
+struct Oleaut32 {
+    OLEAUT32_CALLS(SW_DECLARE_SYSTEM_CALL)
+};
+
+const Oleacc* AccessibilityCalls()
+{
+    return win32backend::LoadSystemLibraryOnce<Oleacc>(L"oleacc.dll",
+                                                       [](Oleacc& api, auto find) { OLEACC_CALLS(SW_FIND_SYSTEM_CALL) });
+}
+
+const Oleaut32* AutomationCalls()
+{
+    return win32backend::LoadSystemLibraryOnce<Oleaut32>(
+        L"oleaut32.dll", [](Oleaut32& api, auto find) { OLEAUT32_CALLS(SW_FIND_SYSTEM_CALL) });
+}
+
+// No accessible object is made without both DLLs, so its methods call
+// through them freely.
+bool HaveAccessibilityDlls() { return AccessibilityCalls() != nullptr && AutomationCalls() != nullptr; }
+const Oleaut32& Automation() { return *AutomationCalls(); }
+
 BSTR ToBstr(const std::string& text)
 {
     const std::wstring wide = win32backend::Wide(text);
-    return ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return Automation().SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
 class ControlAccessible final : public IAccessible {
 public:
     explicit ControlAccessible(HWND window) : window_(window)
     {
-        ::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard_));
+        AccessibilityCalls()->CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                        reinterpret_cast<void**>(&standard_));
     }
 
     // ---- IUnknown
@@ -31,7 +61,7 @@ public:
     {
         if (out == nullptr)
             return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -157,7 +187,7 @@ public:
         AccessibleDescription d;
         if (focus == nullptr)
             return E_POINTER;
-        ::VariantInit(focus);
+        Automation().VariantInit(focus);
         if (::GetFocus() != window_ || !Describe(&d))
             return S_FALSE;
         focus->vt = VT_I4;
@@ -170,7 +200,7 @@ public:
         AccessibleDescription d;
         if (selection == nullptr)
             return E_POINTER;
-        ::VariantInit(selection);
+        Automation().VariantInit(selection);
         if (!Describe(&d) || !d.itemsFocusable || d.focusedItem < 0 ||
             d.focusedItem >= static_cast<int>(d.items.size()))
             return S_FALSE;
@@ -233,7 +263,7 @@ public:
         AccessibleDescription d;
         if (child == nullptr)
             return E_POINTER;
-        ::VariantInit(child);
+        Automation().VariantInit(child);
         if (!Describe(&d))
             return S_FALSE;
         POINT p{x, y};
@@ -275,7 +305,7 @@ private:
         *id = child.lVal;
         return true;
     }
-    static void Empty(VARIANT* out) { ::VariantInit(out); }
+    static void Empty(VARIANT* out) { Automation().VariantInit(out); }
     template <typename T>
     static void Empty(T** out)
     {
@@ -325,6 +355,8 @@ namespace win32backend {
 
 IAccessible* NewControlAccessible(HWND window)
 {
+    if (!HaveAccessibilityDlls())
+        return nullptr;
     AccessibleDescription d;
     if (!layer::DescribeAccessible(window, &d))
         return nullptr;
@@ -338,7 +370,7 @@ bool AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, LRESULT* result)
     IAccessible* object = NewControlAccessible(window);
     if (object == nullptr)
         return false;
-    *result = ::LresultFromObject(IID_IAccessible, wParam, object);
+    *result = AccessibilityCalls()->LresultFromObject(__uuidof(IAccessible), wParam, object);
     object->Release();
     return true;
 }

@@ -1,13 +1,10 @@
-// Starting the window system for the layer on Win32: nothing to start but
-// the common controls; waiting events, message boxes and the real system
-// menu.
+// Starting the window system for the layer on Win32 (nothing to start);
+// waiting events, message boxes and the real system menu.
 #include "ui/native.h"
 #include "wide_text.h"
 #include "window_record.h"
 
 using namespace win32backend;
-
-#include <commctrl.h>
 
 #include <functional>
 #include <memory>
@@ -112,7 +109,14 @@ void EnsureInitialized() {}
 void Shutdown() {}
 bool IsOffscreen() { return false; }
 
-void InitCommonControls() { ::InitCommonControls(); }
+// Every control the layer makes is one of user32's own classes (buttons,
+// statics, combo boxes, edits), which need nothing started; none of
+// comctl32's. Importing comctl32 only to call it would load it before the
+// program's first line, and under Wine its start connects to the display
+// and loads the theme library there, 25 ms before the window can show
+// (measured: bench/windows/screenshot_under_wine.py). The Open dialog loads
+// it itself when it opens.
+void InitCommonControls() {}
 
 void ProcessPendingEvents()
 {

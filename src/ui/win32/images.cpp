@@ -1,12 +1,7 @@
-// Window images over GDI and PNG files through the Windows Imaging
-// Component. A window is grabbed with BitBlt from its own device context:
-// PrintWindow draws only the background under Wine, BitBlt takes the
-// controls too.
-#include <objbase.h>
-#include <wincodec.h>
-
+// Window images over GDI, and writing files. A window is grabbed with
+// BitBlt from its own device context: PrintWindow draws only the background
+// under Wine, BitBlt takes the controls too.
 #include <string>
-#include <vector>
 
 #include "ui/native.h"
 #include "wide_text.h"
@@ -66,14 +61,6 @@ WindowImage Grab(HWND window, bool withFrame)
     return image;
 }
 
-template <typename T>
-void Release(T*& p)
-{
-    if (p != nullptr)
-        p->Release();
-    p = nullptr;
-}
-
 }  // namespace
 
 namespace native {
@@ -81,64 +68,17 @@ namespace native {
 WindowImage GrabWindow(HWND window) { return Grab(window, false); }
 WindowImage GrabWindowWithFrame(HWND window) { return Grab(window, true); }
 
-bool SavePng(const WindowImage& image, const std::string& path)
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    if (image.Empty() || path.empty())
-        return false;
-    // 32 bits per pixel, B G R and an unused byte: 32bppBGR, so that the
-    // file is opaque (32bppBGRA would write alpha 0).
-    std::vector<BYTE> rows(image.pixels.size() * 4);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const COLORREF c = image.pixels[i];
-        rows[i * 4 + 0] = GetBValue(c);
-        rows[i * 4 + 1] = GetGValue(c);
-        rows[i * 4 + 2] = GetRValue(c);
-        rows[i * 4 + 3] = 0xFF;
-    }
-    const HRESULT init = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    IPropertyBag2* properties = nullptr;
     // The layer's file names are UTF-8, as every text of it.
-    const std::wstring widePath = win32backend::Wide(path);
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
-    const UINT stride = static_cast<UINT>(image.width) * 4;
-    HRESULT hr = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr))
-        hr = factory->CreateStream(&stream);
-    if (SUCCEEDED(hr))
-        hr = stream->InitializeFromFilename(widePath.c_str(), GENERIC_WRITE);
-    if (SUCCEEDED(hr))
-        hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-    if (SUCCEEDED(hr))
-        hr = encoder->Initialize(stream, WICBitmapEncoderNoCache);
-    if (SUCCEEDED(hr))
-        hr = encoder->CreateNewFrame(&frame, &properties);
-    if (SUCCEEDED(hr))
-        hr = frame->Initialize(properties);
-    if (SUCCEEDED(hr))
-        hr = frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height));
-    if (SUCCEEDED(hr))
-        hr = frame->SetPixelFormat(&format);
-    if (SUCCEEDED(hr) && format != GUID_WICPixelFormat32bppBGR)
-        hr = E_FAIL;  // the encoder would not take the pixels as they are
-    if (SUCCEEDED(hr))
-        hr = frame->WritePixels(static_cast<UINT>(image.height), stride, static_cast<UINT>(rows.size()), rows.data());
-    if (SUCCEEDED(hr))
-        hr = frame->Commit();
-    if (SUCCEEDED(hr))
-        hr = encoder->Commit();
-    Release(properties);
-    Release(frame);
-    Release(encoder);
-    Release(stream);
-    Release(factory);
-    if (SUCCEEDED(init))
-        ::CoUninitialize();
-    return SUCCEEDED(hr);
+    HANDLE file = ::CreateFileW(win32backend::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    return ::CloseHandle(file) && ok;
 }
 
 }  // namespace native

@@ -176,12 +176,14 @@ INT_PTR RunModal(HWND dialog)
     CenterOnOwner(dialog);
     HWND focus = ::GetFocus();
     ::ShowWindow(dialog, SW_SHOW);
+    layer::MarkStartTime("shown");
     ::SetForegroundWindow(dialog);
     if (IsChildOf(focus, dialog) && focus != dialog)
         ::SetFocus(focus);
     else
         FocusFirstTabStop(dialog);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    layer::MarkStartTime("first-frame");
     ::PostMessageW(dialog, kDialogShownMessage, 0, 0);
 
     r->inModalLoop = true;

@@ -24,6 +24,16 @@ for exe in "$window" "$list"; do
   done
 done
 
+# The window imports only what its first frame needs: Wine loads and starts
+# every imported DLL before the program's first line. The Open dialog's,
+# the dropped files' and the screen readers' DLLs are loaded when first used.
+for dll in $("$objdump" -p "$window" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u); do
+  case "$dll" in
+  KERNEL32.DLL | USER32.DLL | GDI32.DLL | MSVCRT.DLL) ;;
+  *) fail "the window imports $dll, loaded before its first line runs" ;;
+  esac
+done
+
 # The resources as windres reads them back.
 rc_window=$("$windres" -O rc "$window")
 rc_list=$("$windres" -O rc "$list")
