@@ -26,11 +26,15 @@ struct ReadReply {
 
 // ---- In the reader: async-signal-safe calls only. ----
 
-bool ChildReadAll(int fd, void* to, std::size_t bytes)
+// Whole requests and answers over the socket, on both sides: recv and send
+// are async-signal-safe, so the reader calls them too. MSG_NOSIGNAL: a
+// side that went away is a failed transfer, not a SIGPIPE (the program's
+// failed read, the reader's end).
+bool ReceiveAll(int fd, void* to, std::size_t bytes)
 {
     auto* p = static_cast<char*>(to);
     while (bytes > 0) {
-        const ssize_t got = read(fd, p, bytes);
+        const ssize_t got = recv(fd, p, bytes, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -41,11 +45,11 @@ bool ChildReadAll(int fd, void* to, std::size_t bytes)
     return true;
 }
 
-bool ChildWriteAll(int fd, const void* from, std::size_t bytes)
+bool SendAll(int fd, const void* from, std::size_t bytes)
 {
     const auto* p = static_cast<const char*>(from);
     while (bytes > 0) {
-        const ssize_t put = write(fd, p, bytes);
+        const ssize_t put = send(fd, p, bytes, MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -58,14 +62,14 @@ bool ChildWriteAll(int fd, const void* from, std::size_t bytes)
 
 // The reader's whole life: the disk is descriptor 0, the socket 1. It ends
 // when the program closes its side (or ends), or when an answer cannot be
-// sent; a write to a socket nobody reads any more ends it by SIGPIPE too.
+// sent.
 [[noreturn]] void ServeReads(char* buffer, std::uint32_t capacity)
 {
     constexpr int kDisk = 0;
     constexpr int kSocket = 1;
     for (;;) {
         ReadRequest request;
-        if (!ChildReadAll(kSocket, &request, sizeof request))
+        if (!ReceiveAll(kSocket, &request, sizeof request))
             _exit(0);
         ReadReply reply{0, 0};
         if (request.bytes > capacity || request.offset > static_cast<std::uint64_t>(INT64_MAX) - request.bytes)
@@ -84,7 +88,7 @@ bool ChildWriteAll(int fd, const void* from, std::size_t bytes)
         }
         if (reply.error != 0)
             reply.bytes = 0;
-        if (!ChildWriteAll(kSocket, &reply, sizeof reply) || !ChildWriteAll(kSocket, buffer, reply.bytes))
+        if (!SendAll(kSocket, &reply, sizeof reply) || !SendAll(kSocket, buffer, reply.bytes))
             _exit(0);
     }
 }
@@ -118,23 +122,6 @@ void BecomeReader(int disk, int socket, int maxDescriptors)
 
 // ---- In the program. ----
 
-bool SendAll(int fd, const void* from, std::size_t bytes)
-{
-    const auto* p = static_cast<const char*>(from);
-    while (bytes > 0) {
-        // MSG_NOSIGNAL: a reader that went away is a failed read, not a
-        // SIGPIPE that ends the program.
-        const ssize_t put = send(fd, p, bytes, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        bytes -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // Readers that were let go and have not been waited for yet: each ends
 // once it has answered what it was asked, at once for most, never for one
 // whose read hangs. Waited for without blocking whenever a reader is let
@@ -155,21 +142,6 @@ void LeaveToBeWaitedFor(pid_t reader)
             still.push_back(pid);  // running yet; ECHILD: someone else waited
     }
     waiting.swap(still);
-}
-
-bool ReceiveAll(int fd, void* to, std::size_t bytes)
-{
-    auto* p = static_cast<char*>(to);
-    while (bytes > 0) {
-        const ssize_t got = recv(fd, p, bytes, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        bytes -= static_cast<std::size_t>(got);
-    }
-    return true;
 }
 
 }  // namespace
@@ -230,7 +202,7 @@ bool ReaderChildDisk::StartReader()
         // Its process id says that it is ready; its first answer comes only
         // after a request, so nothing comes before it.
         const std::int32_t id = getpid();
-        if (!ChildWriteAll(1, &id, sizeof id))
+        if (!SendAll(1, &id, sizeof id))
             _exit(1);
         ServeReads(buffer, kChunkBytes);
     }
