@@ -27,13 +27,13 @@ import warnings
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from png_pixels import read_png_rgb as read_png  # noqa: E402
 import unittest_main  # noqa: E402
-from virtual_display import start_xvfb, stop  # noqa: E402
+from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
+from virtual_display import stop  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)
 warnings.simplefilter("ignore", ImportWarning)
 
 WINDOW = sys.argv[1] if len(sys.argv) > 1 else "build/src/app/slicewatcher"
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 GREY, WHITE, GREEN = (192, 192, 192), (255, 255, 255), (20, 200, 0)
 # 64 MiB in 512-byte sectors: the EFI system partition over sectors 2048 to
@@ -106,37 +106,11 @@ class ContentsViewWindow(unittest.TestCase):
         self.assertEqual([colour for colour, _ in runs(rows[y], x)[:2]], [WHITE, GREEN])
 
     def test_the_pointer_over_the_gap_shows_its_details(self):
-        missing = [t for t in ("Xvfb", "xdotool", "dbus-daemon") if shutil.which(t) is None]
-        if not os.path.exists(BUS_LAUNCHER):
-            missing.append("at-spi2-core")
-        try:
-            import gi
-            gi.require_version("Atspi", "2.0")
-        except (ImportError, ValueError):
-            missing.append("python3-pyatspi (for " + sys.executable + ")")
-        if missing:
-            self.skipTest("missing: " + ", ".join(missing))
+        why = missing_for_screen_reader()
+        if why:
+            self.skipTest(why)
 
-        xvfb, number = start_xvfb("1024x768x24")
-        self.addCleanup(stop, xvfb)
-        self.assertTrue(number, "Xvfb did not start")
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.addCleanup(stop, bus)
-        self.addCleanup(bus.stdout.close)
-        address = bus.stdout.readline().strip()
-        self.assertTrue(address, "dbus-daemon did not start")
-        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env.update(DISPLAY=":" + number, XDG_RUNTIME_DIR=self.tmp.name, DBUS_SESSION_BUS_ADDRESS=address,
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address, XDG_RUNTIME_DIR=self.tmp.name)
-        # Imported only now: the library takes its bus from the environment.
-        import pyatspi
-        from gi.repository import GLib
-        context = GLib.MainContext.default()
-        # Asking for the desktop starts the accessibility bus, which the
-        # window must find running when it starts.
-        pyatspi.Registry.getDesktop(0).childCount
+        env, pyatspi, context = start_accessibility_session(self.addCleanup, self.tmp.name)
 
         app = subprocess.Popen([WINDOW, "--gpt", "--contents", self.image], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)

@@ -12,7 +12,6 @@ with the Debian python3 that has pyatspi); skips (77) without them, and fails
 in CI."""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,15 +21,14 @@ import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import unittest_main  # noqa: E402
-from virtual_display import start_xvfb, stop  # noqa: E402
+from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
+from virtual_display import stop  # noqa: E402
 
 # The bindings' own notes on their deprecated calls say nothing of the window.
 warnings.simplefilter("ignore", DeprecationWarning)
 warnings.simplefilter("ignore", ImportWarning)
 
 WINDOW = sys.argv[1] if len(sys.argv) > 1 else "build/src/app/slicewatcher"
-TOOLS = ["Xvfb", "xdotool", "dbus-daemon"]
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # The sample disk's partitions as a reader names them, in disk order.
 FIRST = "Partition 1: Installable File System (NTFS, HPFS), 16384 MB, primary, active"
@@ -45,42 +43,13 @@ class ScreenReader(unittest.TestCase):
         cls.start(cls)
 
     def start(self):
-        missing = [t for t in TOOLS if shutil.which(t) is None]
-        if not os.path.exists(BUS_LAUNCHER):
-            missing.append("at-spi2-core")
-        try:
-            import gi  # noqa: F401
-            gi.require_version("Atspi", "2.0")
-        except (ImportError, ValueError):
-            missing.append("python3-pyatspi (for " + sys.executable + ")")
-        if missing:
-            raise unittest.SkipTest("missing: " + ", ".join(missing))
+        why = missing_for_screen_reader()
+        if why:
+            raise unittest.SkipTest(why)
         self.tmp = tempfile.TemporaryDirectory()
         self.addClassCleanup(self.tmp.cleanup)
 
-        xvfb, number = start_xvfb("1024x768x24")
-        self.addClassCleanup(stop, xvfb)
-        assert number, "Xvfb did not start"
-
-        # A session bus of our own: the accessibility bus is started on it
-        # when first asked for, and ends with it.
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.addClassCleanup(stop, bus)
-        self.addClassCleanup(bus.stdout.close)
-        address = bus.stdout.readline().strip()
-        assert address, "dbus-daemon did not start"
-        self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.env.update(DISPLAY=":" + number, XDG_RUNTIME_DIR=self.tmp.name, DBUS_SESSION_BUS_ADDRESS=address,
-                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        os.environ.update(DISPLAY=self.env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address,
-                          XDG_RUNTIME_DIR=self.tmp.name)
-        import pyatspi
-        from gi.repository import GLib
-        self.pyatspi, self.context = pyatspi, GLib.MainContext.default()
-        # Asking for the desktop starts the accessibility bus, which the
-        # window must find running when it starts.
-        pyatspi.Registry.getDesktop(0).childCount
+        self.env, self.pyatspi, self.context = start_accessibility_session(self.addClassCleanup, self.tmp.name)
 
         self.focused = []
         focused = self.focused
@@ -90,8 +59,8 @@ class ScreenReader(unittest.TestCase):
                 focused.append(event.source.name)
 
         self.listener = on_focus
-        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-        self.addClassCleanup(pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
+        self.pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        self.addClassCleanup(self.pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
 
         self.app = subprocess.Popen([WINDOW, "--demo"], env=self.env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)

@@ -14,7 +14,6 @@ keep a broken window from hanging the test: nothing is asserted on time."""
 
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -28,14 +27,14 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 import unittest_main  # noqa: E402
 from fault_disk import faulty_disk, wait_for  # noqa: E402
-from virtual_display import start_xvfb, stop  # noqa: E402
+from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
+from virtual_display import stop  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)
 warnings.simplefilter("ignore", ImportWarning)
 
 ARGS = None
 PAGE = 4096
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 LIVENESS = 30  # seconds: only a window that is broken takes this long
 
 
@@ -50,16 +49,7 @@ def missing_prerequisite():
         return "no /dev/fuse in this kernel"
     if not os.path.exists("/dev/loop-control"):
         return "no loop devices in this kernel"
-    missing = [t for t in ("losetup", "umount", "Xvfb", "xdotool", "dbus-daemon") if shutil.which(t) is None]
-    if not os.path.exists(BUS_LAUNCHER):
-        missing.append("at-spi2-core")
-    try:
-        import gi
-        gi.require_version("Atspi", "2.0")
-        import pyatspi  # noqa: F401
-    except (ImportError, ValueError):
-        missing.append("python3-pyatspi (for " + sys.executable + ")")
-    return "missing: " + ", ".join(missing) if missing else None
+    return missing_for_screen_reader(("losetup", "umount", "Xvfb", "xdotool", "dbus-daemon"))
 
 
 class OnASlowDisk(unittest.TestCase):
@@ -74,26 +64,7 @@ class OnASlowDisk(unittest.TestCase):
         assert made.returncode == 0, made.stderr
         cls.seven = os.path.join(cls.tmp.name, "seven.img")
 
-        xvfb, number = start_xvfb("1024x768x24")
-        cls.addClassCleanup(stop, xvfb)
-        assert number, "Xvfb did not start"
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        cls.addClassCleanup(stop, bus)
-        cls.addClassCleanup(bus.stdout.close)
-        address = bus.stdout.readline().strip()
-        assert address, "dbus-daemon did not start"
-        cls.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        cls.env.update(DISPLAY=":" + number, XDG_RUNTIME_DIR=cls.tmp.name, DBUS_SESSION_BUS_ADDRESS=address,
-                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        os.environ.update(DISPLAY=cls.env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address,
-                          XDG_RUNTIME_DIR=cls.tmp.name)
-        import pyatspi
-        from gi.repository import GLib
-        cls.pyatspi, cls.context = pyatspi, GLib.MainContext.default()
-        # Asking for the desktop starts the accessibility bus, which the
-        # window must find running when it starts.
-        pyatspi.Registry.getDesktop(0).childCount
+        cls.env, cls.pyatspi, cls.context = start_accessibility_session(cls.addClassCleanup, cls.tmp.name)
 
     # ---- the window as a user and a screen reader see it ----
 

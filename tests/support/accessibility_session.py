@@ -1,0 +1,52 @@
+"""A desktop session for tests that read the window as a screen reader does:
+a virtual X display (Xvfb), a session bus of its own and at-spi2-core's
+accessibility bus on it, with this process's pyatspi connected to them."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+from virtual_display import start_xvfb, stop
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def missing_for_screen_reader(tools=("Xvfb", "xdotool", "dbus-daemon")):
+    """What this machine lacks for such a test, as a skip reason, or None."""
+    missing = [t for t in tools if shutil.which(t) is None]
+    if not os.path.exists(BUS_LAUNCHER):
+        missing.append("at-spi2-core")
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+    except (ImportError, ValueError):
+        missing.append("python3-pyatspi (for " + sys.executable + ")")
+    return "missing: " + ", ".join(missing) if missing else None
+
+
+def start_accessibility_session(add_cleanup, runtime_dir):
+    """Starts the display and the buses, each ended by add_cleanup. Returns
+    the environment a window is started with, pyatspi and GLib's main
+    context. The accessibility library keeps its first connection to the bus
+    for the process's life, so a process starts one session only."""
+    xvfb, number = start_xvfb("1024x768x24")
+    add_cleanup(stop, xvfb)
+    assert number, "Xvfb did not start"
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    add_cleanup(stop, bus)
+    add_cleanup(bus.stdout.close)
+    address = bus.stdout.readline().strip()
+    assert address, "dbus-daemon did not start"
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update(DISPLAY=":" + number, XDG_RUNTIME_DIR=runtime_dir, DBUS_SESSION_BUS_ADDRESS=address,
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=address, XDG_RUNTIME_DIR=runtime_dir)
+    # Imported only now: the library takes its bus from the environment.
+    import pyatspi
+    from gi.repository import GLib
+    # Asking for the desktop starts the accessibility bus, which the window
+    # must find running when it starts.
+    pyatspi.Registry.getDesktop(0).childCount
+    return env, pyatspi, GLib.MainContext.default()
