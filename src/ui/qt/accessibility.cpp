@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -194,10 +195,44 @@ private:
     mutable std::vector<QAccessible::Id> items_;
 };
 
+// A dialog window (the main window, the About box) is a dialog to a reader.
+// Its open system menu is a popup, which Qt lists nowhere in the tree (the
+// application's children are its windows less the popups): the dialog
+// lists it as its last child while it is open, so a reader finds it and its
+// items where the menu's own parent says it is.
+class DialogAccessible : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(DialogWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (Menu() != nullptr ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index == own && Menu() != nullptr)
+            return Menu();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child != nullptr && child == Menu())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QAccessibleInterface* Menu() const
+    {
+        QMenu* menu = static_cast<DialogWidget*>(widget())->OpenMenu();
+        return menu != nullptr && menu->isVisible() ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
     if (auto* control = dynamic_cast<StaticClient*>(object))
         return new ControlAccessible(control);
+    if (auto* dialog = dynamic_cast<DialogWidget*>(object))
+        return new DialogAccessible(dialog);
     return nullptr;
 }
 
