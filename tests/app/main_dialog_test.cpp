@@ -377,13 +377,15 @@ TEST(MainDialog, DroppedDriveListKeepsTheTemplatesHeight)
 }
 
 // Enter closes the dialog through its default button, Exit, even with the
-// focus on the drive list; Esc cancels it.
+// focus on the drive list or in the details box, whose caret takes the
+// arrows but not Enter; Esc cancels it.
 TEST(MainDialog, EnterAndEscCloseTheDialog)
 {
     ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
-    DialogRun enter = RunMainDialog(
-        [](HWND dlg) { uitest::Key(DriveList(dlg).m_hWnd, VK_RETURN); }, true);
-    EXPECT_EQ(enter.result, IDOK);
+    for (int id : {IDC_DRIVES, IDC_PARTINFO}) {
+        DialogRun enter = RunMainDialog([id](HWND dlg) { uitest::Key(Item(dlg, id)->m_hWnd, VK_RETURN); }, true);
+        EXPECT_EQ(enter.result, IDOK) << id;
+    }
     DialogRun esc = RunMainDialog([](HWND dlg) { uitest::Key(dlg, VK_ESCAPE); }, true);
     EXPECT_EQ(esc.result, IDCANCEL);
 }

@@ -119,7 +119,7 @@ void ClassicStyle::drawControl(ControlElement element, const QStyleOption* optio
     plain.state &= ~State_HasFocus;
     QProxyStyle::drawControl(element, &plain, painter, widget);
     if ((button->state & State_HasFocus) && (button->state & State_KeyboardFocusChange))
-        DrawDottedRect(painter, button->rect.adjusted(3, 3, -4, -4));
+        DrawDottedRect(painter, button->rect.adjusted(3, 3, -3, -3));
 }
 
 void WatchAltKey()
