@@ -111,7 +111,9 @@ class WindowMenuKeys(unittest.TestCase):
         self.assertEqual(len(self.ours()), 1, "the window opened a menu of its own")
         self.key("Escape")
         self.wait_until("openbox's menu stayed", lambda: len(self.shown("--maxdepth", "1", "--name", "")) == everything)
-        for keys in (["shift+F10"], ["Menu"], ["Tab"] * 5 + ["Menu"]):  # the last from the details box
+        # From Exit, from the drive list (which keeps the Menu key), from
+        # the details box (whose own menu it opened).
+        for keys in (["shift+F10"], ["Menu"], ["Tab", "Tab", "Menu"], ["Tab", "Tab", "Tab", "shift+F10"]):
             with self.subTest(keys=keys):
                 self.key(*keys)
                 self.wait_until("no window menu", lambda: len(self.ours()) == 2)
