@@ -185,6 +185,9 @@ void MarkStartTime(const char* label);
 // The items the program added to the window's system menu and those the
 // layer keeps there, in order; empty when the window has no system menu.
 std::vector<MenuItem> SystemMenuItems(HWND window);
+// The spoken text of the static that labels control `index` of the
+// template for a screen reader (ui/dialog_labels.h), or "" when it has none.
+std::string ControlLabel(const DialogTemplate& dialogTemplate, int index);
 // The icon registered under a resource id (an icon control's template
 // names one), or nullptr; and the image behind an icon handle, or nullptr.
 HICON LoadIcon(int id);

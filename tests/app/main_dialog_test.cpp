@@ -258,6 +258,69 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
     }
 }
 
+// Where the window manager takes Alt+Space for its own menu, Shift+F10 and
+// the Menu key open the window menu, from every control; on the details box
+// it ends with the box's own Copy and Select All. A right click on the box
+// opens the same menu.
+TEST(MainDialog, ShiftF10AndTheMenuKeyOpenTheWindowMenuFromEveryControl)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    const std::vector<std::string> windowMenu{"&Close", "", "&About Slicewatcher...", "&Open Image...",
+                                              "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk..."};
+    std::vector<std::string> withEdit = windowMenu;
+    withEdit.insert(withEdit.end(), {"", "Co&py", "&Select All"});
+    enum class Opener { ShiftF10, MenuKey, RightClick };
+    for (Opener opener : {Opener::ShiftF10, Opener::MenuKey, Opener::RightClick}) {
+        for (int id : {IDOK, IDC_ABOUT, IDC_DRIVES, IDC_DRAWBAR, IDC_REPRESENT, IDC_PARTINFO}) {
+            if (opener == Opener::RightClick && id != IDC_PARTINFO)
+                continue;  // elsewhere the dialog's own context menu, tried before
+            SCOPED_TRACE(testing::Message() << static_cast<int>(opener) << " on " << id);
+            std::vector<std::string> items;
+            int opened = 0;
+            DialogRun run = RunMainDialog([&](HWND dlg) {
+                HWND control = Item(dlg, id)->m_hWnd;
+                CWnd::FromHandle(control)->SetFocus();
+                uitest::WhenMenuOpens([&] {
+                    items = uitest::OpenMenuItems();
+                    opened += items.empty() ? 0 : 1;
+                    uitest::MenuKey(VK_ESCAPE);
+                });
+                if (opener == Opener::ShiftF10)
+                    ASSERT_TRUE(uitest::ShiftKey(control, VK_F10));
+                else if (opener == Opener::MenuKey)
+                    ASSERT_TRUE(uitest::Key(control, VK_APPS));
+                else
+                    ASSERT_TRUE(uitest::RightClick(control, 5, 5));
+                uitest::PumpEvents();
+                EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
+                EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
+            });
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(items, id == IDC_PARTINFO ? withEdit : windowMenu);
+            EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
+        }
+    }
+}
+
+// The details box's Select All, chosen with its key in the menu the Menu key
+// opens, selects the box's text; Copy then copies it.
+TEST(MainDialog, TheDetailsBoxMenuSelectsAllAndCopies)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    std::string copied;
+    RunMainDialog([&](HWND dlg) {
+        HWND details = Item(dlg, IDC_PARTINFO)->m_hWnd;
+        CWnd::FromHandle(details)->SetWindowText("Partition is: Primary\r\nIs Active: Yes");
+        for (UINT key : {UINT('S'), UINT('P')}) {
+            uitest::WhenMenuOpens([key] { uitest::MenuKey(key); });
+            uitest::Key(details, VK_APPS);
+            uitest::PumpEvents();
+        }
+        copied = uitest::ClipboardText();
+    });
+    EXPECT_EQ(copied, "Partition is: Primary\nIs Active: Yes");
+}
+
 // With the focus on Exit, the window menu's About item chosen with the keys
 // opens the About dialog; the main dialog runs on.
 TEST(MainDialog, AltSpaceThenTheKeysChooseAbout)
@@ -314,13 +377,15 @@ TEST(MainDialog, DroppedDriveListKeepsTheTemplatesHeight)
 }
 
 // Enter closes the dialog through its default button, Exit, even with the
-// focus on the drive list; Esc cancels it.
+// focus on the drive list or in the details box, whose caret takes the
+// arrows but not Enter; Esc cancels it.
 TEST(MainDialog, EnterAndEscCloseTheDialog)
 {
     ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
-    DialogRun enter = RunMainDialog(
-        [](HWND dlg) { uitest::Key(DriveList(dlg).m_hWnd, VK_RETURN); }, true);
-    EXPECT_EQ(enter.result, IDOK);
+    for (int id : {IDC_DRIVES, IDC_PARTINFO}) {
+        DialogRun enter = RunMainDialog([id](HWND dlg) { uitest::Key(Item(dlg, id)->m_hWnd, VK_RETURN); }, true);
+        EXPECT_EQ(enter.result, IDOK) << id;
+    }
     DialogRun esc = RunMainDialog([](HWND dlg) { uitest::Key(dlg, VK_ESCAPE); }, true);
     EXPECT_EQ(esc.result, IDCANCEL);
 }

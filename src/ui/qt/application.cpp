@@ -2,8 +2,6 @@
 // classic window look, the event loop and message boxes.
 #include <QApplication>
 #include <QMessageBox>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "ui/native.h"
 #include "ui/qt/accessibility.h"
+#include "ui/qt/classic_style.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/window_record.h"
 
@@ -24,21 +23,6 @@ std::mutex& PostsLock()
     static std::mutex* lock = new std::mutex;
     return *lock;
 }
-
-// Windows hides mnemonic underlines until the keyboard is used; Fusion
-// would show them always. A drop-down list opens below its box with the
-// height its template gives (Fusion's popup grows to every entry).
-class ClassicStyle : public QProxyStyle {
-public:
-    ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == QStyle::SH_UnderlineShortcut || hint == QStyle::SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 // Deleted only by Shutdown: destroying Qt from the exit handlers, after the
 // platform plugin's own statics are gone, crashes.
@@ -57,7 +41,8 @@ Application& TheApplication()
 void SetUpLook(QApplication& app)
 {
     app.setQuitOnLastWindowClosed(false);
-    app.setStyle(new ClassicStyle);
+    app.setStyle(new qtbackend::ClassicStyle);
+    qtbackend::WatchAltKey();
     QPalette palette = app.style()->standardPalette();
     palette.setColor(QPalette::Window, qtbackend::FaceColor());
     palette.setColor(QPalette::Button, qtbackend::FaceColor());

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -59,6 +60,8 @@ Qt::Key QtKey(UINT virtualKey)
     case VK_RIGHT: return Qt::Key_Right;
     case VK_DOWN: return Qt::Key_Down;
     case VK_F4: return Qt::Key_F4;
+    case VK_F10: return Qt::Key_F10;
+    case VK_APPS: return Qt::Key_Menu;
     case VK_HOME: return Qt::Key_Home;
     case VK_END: return Qt::Key_End;
     default:
@@ -109,6 +112,9 @@ void WhenShown(std::function<bool()> shown, std::function<void()> then)
     });
     timer->start(10);
 }
+
+// A key pressed and released with the modifiers held, the window focused.
+bool KeyWith(HWND window, UINT virtualKey, Qt::KeyboardModifiers modifiers);
 
 }  // namespace
 
@@ -166,7 +172,28 @@ bool Click(HWND window, int x, int y)
     return true;
 }
 
-bool Key(HWND window, UINT virtualKey, bool alt)
+bool Key(HWND window, UINT virtualKey, bool alt) { return KeyWith(window, virtualKey, alt ? Qt::AltModifier : Qt::NoModifier); }
+
+bool ShiftKey(HWND window, UINT virtualKey) { return KeyWith(window, virtualKey, Qt::ShiftModifier); }
+
+bool RightClick(HWND window, int x, int y)
+{
+    QWindow* top = nullptr;
+    QPoint point;
+    if (!Locate(window, x, y, &top, &point))
+        return false;
+    // The window turns the button into a context menu event, as for a
+    // real pointer.
+    QTest::mouseClick(top, Qt::RightButton, Qt::NoModifier, point);
+    layer::WaitForBackgroundWork();
+    return true;
+}
+
+}  // namespace uitest
+
+namespace {
+
+bool KeyWith(HWND window, UINT virtualKey, Qt::KeyboardModifiers modifiers)
 {
     WindowRecord* r = Find(window);
     Qt::Key key = QtKey(virtualKey);
@@ -178,12 +205,16 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     QWindow* top = topWidget->windowHandle();
     if (top == nullptr)
         return false;
-    QTest::keyClick(top, key, alt ? Qt::AltModifier : Qt::NoModifier);
+    QTest::keyClick(top, key, modifiers);
     // A user sees what the key did once the window has done it, work in
     // the background included.
     layer::WaitForBackgroundWork();
     return true;
 }
+
+}  // namespace
+
+namespace uitest {
 
 void WhenMenuOpens(std::function<void()> then)
 {
@@ -325,6 +356,8 @@ std::string ShownText(HWND window)
         return r->text;
     }
 }
+
+std::string ClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 HWND FocusedWindow() { return native::GetFocus(); }
 

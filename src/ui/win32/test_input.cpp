@@ -406,6 +406,38 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     return true;
 }
 
+std::string ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(::GlobalLock(data))) {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+bool ShiftKey(HWND window, UINT virtualKey)
+{
+    // Held in the thread's key state, which the window reads as it handles
+    // the key (Key delivers it before returning).
+    BYTE state[256];
+    if (!::GetKeyboardState(state))
+        return false;
+    const BYTE saved = state[VK_SHIFT];
+    state[VK_SHIFT] |= 0x80;
+    ::SetKeyboardState(state);
+    const bool delivered = Key(window, virtualKey);
+    ::GetKeyboardState(state);
+    state[VK_SHIFT] = saved;
+    ::SetKeyboardState(state);
+    return delivered;
+}
+
 bool ChooseSystemMenuItem(HWND window, UINT id)
 {
     // The real system menu: the item must be there and enabled.
