@@ -46,8 +46,10 @@ std::string OpenErrorText(int osError)
     return std::strerror(osError);
 }
 
-const char* NoDiskAdvice()
+const char* NoDiskAdvice(bool systemDrives)
 {
+    if (!systemDrives)
+        return "";
     return "Reading a disk (\\\\.\\PhysicalDriveN) needs administrator rights. An image file opens with no "
            "rights beyond reading it: slicewatcher FILE.img";
 }

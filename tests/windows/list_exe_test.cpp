@@ -95,7 +95,8 @@ const NotADisk kNotDisks[] = {
     {"device_namespace_nul", [](const TempDir&) { return std::string("\\\\.\\NUL"); }, kOpenError,
      Own("Not a disk or an image file")},
     {"conin", [](const TempDir&) { return std::string("CONIN$"); }, kOpenError, Own("Not a disk or an image file")},
-    {"pipe", [](const TempDir&) { return std::string("\\\\.\\pipe\\x"); }, kOpenError, Own("Not a disk or an image file")},
+    {"pipe", [](const TempDir&) { return std::string("\\\\.\\pipe\\x"); }, kOpenError,
+     Own("Not a disk or an image file")},
     {"con_colon", [](const TempDir&) { return std::string("CON:"); }, kOpenError, Own("Not a disk or an image file")},
     {"com1_colon", [](const TempDir&) { return std::string("COM1:"); }, kOpenError, Own("Not a disk or an image file")},
     {"unc_pipe", [](const TempDir&) { return std::string("\\\\?\\UNC\\localhost\\pipe\\x"); }, kOpenError,
@@ -227,7 +228,7 @@ TEST(ListExe, SlashQuestionMarkIsHelp)
     ProgramRun help = RunList({"--help"});
     EXPECT_EQ(help.exitCode, 0u);
     EXPECT_NE(help.out.find("  --help, /?    this text\n"), std::string::npos) << help.out;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"--json", "/?", "disk.img"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"--containers", "/?", "disk.img"}}) {
         ProgramRun r = RunList(args);
         EXPECT_EQ(r.exitCode, 0u) << r.err;
         EXPECT_EQ(r.out, help.out);
