@@ -66,11 +66,18 @@ bool SelectWindowDrives(const CommandLine& cl)
             std::fprintf(stderr, "slicewatcher: no disk of this machine could be opened (%d found)\n", found);
         return true;
     }
+    // Each path told once: when none opens, the window's own box names each
+    // with its reason (and offers the sample disk), so none gets a box here.
+    std::vector<std::string> unopened;
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
-            TellUser(MessageKind::Error, FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                                                    cl.paths[n].c_str(), OpenFailureCause(errno).c_str()));
+            unopened.push_back(FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
+                                          cl.paths[n].c_str(), OpenFailureCause(errno).c_str()));
     }
+    const MessageKind kind =
+        unopened.size() == cl.paths.size() ? MessageKind::ErrorTheWindowTells : MessageKind::Error;
+    for (const std::string& line : unopened)
+        TellUser(kind, line);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/about_dlg.h"
+#include "app/drive_box_text.h"
 #include "app/no_disk_text.h"
 #include "app/resources.h"
 #include "base/format_text.h"
@@ -175,7 +176,7 @@ bool CSlicewatcherDlg::OfferSampleDisk()
 {
     // Started from a menu, the window has no terminal for its reasons: an
     // empty list and a blank bar would leave the user guessing.
-    const std::string text = NoDiskText(m_unopened);
+    const std::string text = NoDiskText(m_unopened, DriveMap::Get().ListsSystemDrives());
     if (MessageBox(text.c_str(), "Error", MB_YESNO | MB_ICONERROR) != IDYES)
         return false;
     if (!InstallDemoDrives(m_gptView)) {
@@ -208,6 +209,12 @@ void CSlicewatcherDlg::SetupBars()
     m_historyBar.Init();
     m_historyBar.SetAccessibleName("Legend");
     m_drawBar.SetAccessibleTexts("Partitions", {});
+}
+
+std::string CSlicewatcherDlg::DrivePath(int drive)
+{
+    const DriveEntry* entry = DriveMap::Get().Find(drive);
+    return entry != nullptr ? entry->path : std::string();
 }
 
 void CSlicewatcherDlg::ShowError(const char* text)
@@ -293,16 +300,17 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
         m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     };
     DriveView& view = read.view;
+    const std::string path = DrivePath(drive);
     if (!view.haveBytes) {
         showPrevious();
-        ShowError(DriveErrorMessage(view.error));
+        ShowError(DriveBoxText(path, DriveErrorMessage(view.error), view.osError).c_str());
         return;
     }
     m_drawConfig.totalUnits = view.Sectors();
     m_view = std::move(view);
     if (m_view.error != DriveError::None) {
         showPrevious();
-        ShowError(DriveErrorMessage(m_view.error));
+        ShowError(DriveBoxText(path, DriveErrorMessage(m_view.error), m_view.osError).c_str());
         return;
     }
     SetWindowText(m_view.caption);
@@ -326,7 +334,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
 
     // The MBR view is shown by now, so the box says what the window shows.
     if (GptViewFellBack(m_view))
-        ShowError(GptErrorText(m_view.tables.gpt.error).c_str());
+        ShowError(DriveBoxText(path, GptErrorText(m_view.tables.gpt.error)).c_str());
     // So is what could be read of a drive that was not read whole; the box
     // says what is missing. A chain cut at the cap or pointing past the end
     // of the disk says nothing here: the bar shows the whole table as it is.
@@ -334,7 +342,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     for (const std::string& text : UnreadTexts(m_view.tables.walk))
         unread += (unread.empty() ? "" : "\n") + text;
     if (!unread.empty())
-        ShowError(unread.c_str());
+        ShowError(DriveBoxText(path, unread).c_str());
 }
 
 std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
@@ -414,13 +422,14 @@ void CSlicewatcherDlg::OnCheckDisk()
     std::string entryText;
     m_drives.GetLBText(sel, entryText);
     // In the background too: the box comes when the drive has been read.
-    std::shared_ptr<WindowDriveRequest> request = DriveRequest(static_cast<int>(m_drives.GetItemData(sel)), options);
+    const int drive = static_cast<int>(m_drives.GetItemData(sel));
+    std::shared_ptr<WindowDriveRequest> request = DriveRequest(drive, options);
     m_checks.Start<WindowDriveRead>(
         m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
-        [this, entryText](WindowDriveRead& read) {
+        [this, entryText, path = DrivePath(drive)](WindowDriveRead& read) {
             const DriveView& report = read.view;
             if (report.error != DriveError::None) {
-                ShowError(DriveErrorMessage(report.error));
+                ShowError(DriveBoxText(path, DriveErrorMessage(report.error), report.osError).c_str());
                 return;
             }
             const int bits = CheckStatusBits(report.findings);

@@ -85,6 +85,8 @@ private:
     // What a background read of this drive needs, made on the window thread.
     std::shared_ptr<WindowDriveRequest> DriveRequest(int drive, const DriveReadOptions& options) const;
     void ShowError(const char* text);
+    // The path a drive of the drive map was named by; "" for none.
+    static std::string DrivePath(int drive);
     // Adds these image files as drives and shows the last one that opened;
     // says why of each that could not be added.
     void OpenImages(const std::vector<std::string>& paths);

@@ -41,6 +41,14 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
     bool onlyPaths = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+#ifdef _WIN32
+        // Windows' own way to ask a console program for its help; no file
+        // can be named so ("?" is not allowed in a file name).
+        if (!onlyPaths && std::strcmp(arg, "/?") == 0) {
+            out->help = true;
+            continue;
+        }
+#endif
         if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
             out->paths.emplace_back(arg);
         } else if (std::strcmp(arg, "--") == 0) {

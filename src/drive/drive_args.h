@@ -1,7 +1,7 @@
 // The command line both programs share: the drives to read (paths, or the
 // sample disk with --demo), how to read them (--gpt, --contents, --sector-size N or
 // auto, --physical-sector-size N),
-// --no-udisks, --help, --version, and "--", after which every argument is a
+// --no-udisks, --help (on Windows also /?), --version, and "--", after which every argument is a
 // path. Each program adds its own options.
 #pragma once
 

@@ -8,6 +8,9 @@
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
 #include "disk/platform_version.h"
+#ifdef _WIN32
+#include "disk/system_error_windows.h"
+#endif
 #include "drive/legend_table.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
@@ -111,20 +114,26 @@ TEST(MainDialog, WithoutDrivesShowsAnEmptyBarAndFreeSpaceOnHover)
 // disk: Yes shows it, No leaves the window empty. Either way it opens.
 TEST(MainDialog, WithoutADriveThatOpensSaysWhyAndOffersTheSampleDisk)
 {
+#ifdef _WIN32
+    // The system's words: "/nonexistent" is a folder missing on drive C:.
+    const std::string missing = SystemErrorText(3);  // ERROR_PATH_NOT_FOUND
+#else
+    const std::string missing = "No such file or directory";
+#endif
     const struct {
         std::vector<DriveEntry> drives;
         int answer;
-        const char* firstLines;
+        std::string firstLines;
         const char* caption;  // of the window once shown
     } kCases[] = {
         {{}, IDNO, "No disk was found.\n\n", "Slicewatcher"},
         {{{"gone.img", "/nonexistent/gone.img"}, {"lost.img", "/nonexistent/lost.img"}},
          IDYES,
-         "No disk could be opened:\n\ngone.img: No such file or directory\nlost.img: No such file or directory\n\n",
+         "No disk could be opened:\n\ngone.img: " + missing + "\nlost.img: " + missing + "\n\n",
          "Slicewatch 1.0.0: \"Physical Disk 0\" [65536 MB/64 GB]"},
         {{{"gone.img", "/nonexistent/gone.img"}},
          IDNO,
-         "No disk could be opened:\n\ngone.img: No such file or directory\n\n",
+         "No disk could be opened:\n\ngone.img: " + missing + "\n\n",
          "Slicewatcher"},
     };
     for (const auto& c : kCases) {
@@ -141,7 +150,13 @@ TEST(MainDialog, WithoutADriveThatOpensSaysWhyAndOffersTheSampleDisk)
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONERROR));
         EXPECT_EQ(box.text.rfind(c.firstLines, 0), 0u) << box.text;
-        EXPECT_NE(box.text.find(std::string("\n\n") + NoDiskAdvice() + "\n\n"), std::string::npos) << box.text;
+        // Paths named, not the machine's disks: the advice where the
+        // platform has one for them, and nothing else.
+        const std::string advice = NoDiskAdvice(false);
+        if (advice.empty())
+            EXPECT_EQ(box.text.find(NoDiskAdvice(true)), std::string::npos) << box.text;
+        else
+            EXPECT_NE(box.text.find("\n\n" + advice + "\n\n"), std::string::npos) << box.text;
         EXPECT_TRUE(box.text.ends_with("\n\nShow the built-in sample disk?")) << box.text;
         EXPECT_EQ(run.boxes.size(), 1u);  // the sample disk reads without a word
     }

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/drive_box_text.h"
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "partition/mbr_reader.h"
+#include "support/missing_path.h"
 #include "support/temp_path.h"
 #include "ui/test_input.h"
 #include "ui/window_tools.h"
@@ -220,7 +222,7 @@ TEST(Represent, AnEbrThatCannotBeReadIsToldOnceAndWhatWasReadIsDrawn)
     SetBackendFactoryForTesting(nullptr);
     ASSERT_EQ(run.boxes.size(), 2u);
     for (const MessageBoxRequest& box : run.boxes) {
-        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.text, DriveBoxText(DriveMap::Get().Find(0)->path, text));
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.Icon(), MB_ICONERROR);
     }
@@ -278,11 +280,13 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
 
     struct Case {
         const char* message;
+        int osError;  // why it did not open
         bool recordsRemain;
         std::function<void()> breakSecondDrive;  // runs while drive 0 is shown
     } cases[] = {
-        {"Could not open physical disk for IO!", true, [&] { std::remove(second.c_str()); }},
-        {"Cannot determine the disk's capacity", true,
+        {"Could not open physical disk for IO!", missing_path::FileError(), true,
+         [&] { std::remove(second.c_str()); }},
+        {"Cannot determine the disk's capacity", 0, true,
          [] {
              SetBackendFactoryForTesting([] {
                  auto disk = std::make_unique<MemoryDisk>(kGiB);
@@ -290,7 +294,7 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
                  return disk;
              });
          }},
-        {"Could not read partition table of this physical disk!", false,
+        {"Could not read partition table of this physical disk!", 0, false,
          [&] { ASSERT_TRUE(WriteImageFile(MemoryDisk(kGiB), second)); }},  // no signature
     };
     for (const Case& c : cases) {
@@ -313,7 +317,8 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
             EXPECT_EQ(Details(dlg).rfind("CHS_START", 0) == 0, c.recordsRemain) << c.message;
         });
         ASSERT_EQ(run.boxes.size(), 1u) << c.message;
-        EXPECT_EQ(run.boxes[0].text, c.message);
+        // Named by its path where the platform's boxes name it.
+        EXPECT_EQ(run.boxes[0].text, DriveBoxText(second, c.message, c.osError));
         EXPECT_EQ(run.boxes[0].caption, "Error");
         EXPECT_EQ(run.boxes[0].Icon(), MB_ICONERROR);
     }
