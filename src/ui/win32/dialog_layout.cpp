@@ -14,7 +14,6 @@ namespace win32backend {
 namespace {
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 using SetDialogDpiChangeBehaviorFn = BOOL(WINAPI*)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS, DIALOG_DPI_CHANGE_BEHAVIORS);
 using SetDialogControlDpiChangeBehaviorFn = BOOL(WINAPI*)(HWND, DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS,
                                                          DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS);
@@ -170,16 +169,16 @@ void LayOutForDpi(HWND dialog, DialogLayout* layout, int dpi, const RECT& sugges
     layout->dpi = dpi;
     FitLabels(dialog, *layout, base);
 
-    // The client area the template asks for at this DPI, its frame around
-    // it at the same DPI, at the corner the system suggests.
-    RECT frame{0, 0, ::MulDiv(layout->cx, base.x, 4), ::MulDiv(layout->cy, base.y, 8)};
-    const DWORD style = static_cast<DWORD>(::GetWindowLongW(dialog, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(dialog, GWL_EXSTYLE));
-    static const auto adjustForDpi = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
-    if (adjustForDpi == nullptr || !adjustForDpi(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi)))
-        ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    ::SetWindowPos(dialog, nullptr, suggested.left, suggested.top, frame.right - frame.left, frame.bottom - frame.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // The client area the template asks for at this DPI, in the frame the
+    // window has now (the system has drawn it for the new DPI by the time
+    // the message comes), at the corner the system suggests.
+    RECT window{}, client{};
+    ::GetWindowRect(dialog, &window);
+    ::GetClientRect(dialog, &client);
+    const int frameWidth = (window.right - window.left) - client.right;
+    const int frameHeight = (window.bottom - window.top) - client.bottom;
+    ::SetWindowPos(dialog, nullptr, suggested.left, suggested.top, ::MulDiv(layout->cx, base.x, 4) + frameWidth,
+                   ::MulDiv(layout->cy, base.y, 8) + frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
