@@ -53,6 +53,8 @@ def parse_layout(text):
     controls = []
     for line in lines[1:]:
         parts = line.split(" ", 6)
+        if len(parts) < 6:
+            sys.exit(f"FAIL: window_probe layout wrote {line!r}")
         controls.append({"id": int(parts[0]), "class": parts[1], "rect": tuple(int(v) for v in parts[2:6]),
                          "text": parts[6] if len(parts) > 6 else ""})
     return client, controls

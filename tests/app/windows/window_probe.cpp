@@ -20,7 +20,8 @@
 //                                     starts in the window and how big it
 //                                     is, then one line per control:
 //                                     ID CLASS LEFT TOP RIGHT BOTTOM TEXT
-//                                     (client coordinates)
+//                                     (client coordinates; line breaks in
+//                                     TEXT become spaces)
 //   window_probe dpichange HWND DPI   tells the window it moved to a
 //                                     monitor of that DPI (WM_DPICHANGED,
 //                                     the window's place as the suggestion)
@@ -116,13 +117,17 @@ void PrintLayout(HWND window)
         wchar_t className[64] = {}, text[256] = {};
         ::GetClassNameW(child, className, 64);
         ::SendMessageW(child, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+        for (wchar_t& c : text)  // one line per control
+            if (c == L'\r' || c == L'\n')
+                c = L' ';
         std::printf("%d %s %ld %ld %ld %ld %s\n", ::GetDlgCtrlID(child), Utf8(className).c_str(), r.left, r.top,
                     r.right, r.bottom, Utf8(text).c_str());
     }
 }
 
-// A dialog with one static of TEXT on one line, 400 dialog units wide, in
-// the main dialog's font: its first and last dark columns.
+// A dialog with one static of TEXT on one line, 160 dialog units wide (on
+// the screen at 192 DPI too), in the main dialog's font: its first and
+// last dark columns.
 int PrintInk(const char* utf8)
 {
     const std::wstring text = Wide(utf8);
@@ -132,7 +137,7 @@ int PrintInk(const char* utf8)
     dword(WS_POPUP | WS_VISIBLE | DS_SETFONT | DS_FIXEDSYS);  // style
     dword(0);                                                 // extended style
     word(1);                                                  // one control
-    word(0), word(0), word(410), word(20);                    // x, y, cx, cy
+    word(0), word(0), word(170), word(20);                    // x, y, cx, cy
     word(0), word(0), word(0);                                // no menu, class, title
     word(8);
     words += L"MS Shell Dlg";
@@ -141,7 +146,7 @@ int PrintInk(const char* utf8)
         word(0);
     dword(WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX);
     dword(0);
-    word(2), word(2), word(400), word(8), word(1);  // x, y, cx, cy, id
+    word(2), word(2), word(160), word(8), word(1);  // x, y, cx, cy, id
     word(0xFFFF), word(0x0082);                     // the static class
     words += text;
     word(0);
@@ -176,7 +181,9 @@ int PrintInk(const char* utf8)
     ::ReleaseDC(label, source);
     ::DestroyWindow(dialog);
     std::printf("%d %d\n", first, last);
-    return first < 0 ? 1 : 0;
+    // Ink up to the static's edge is a text that did not fit (or a screen
+    // too small for the dialog): no measure of the whole text.
+    return first < 0 || last >= r.right - 1 ? 1 : 0;
 }
 
 }  // namespace
