@@ -15,9 +15,9 @@
 struct HistoryBarConfig {
     const char* fontFace;  // "Arial"
     int fontPointSize;     // tenths of a point: 80
+    int columns;           // entries per row: 3
     // The lengths below are pixels at 96 DPI, scaled to the window's DPI
     // when the legend draws.
-    int columns;           // entries per row: 3
     int columnWidth;       // pixels after each label's start before the next swatch: 120
     int swatchHeight;      // 10
     int swatchWidth;       // 10
