@@ -27,7 +27,7 @@
 //                                     the window's place as the suggestion)
 //   window_probe ink TEXT             the columns of the first and the last
 //                                     dark pixel of TEXT drawn on one line
-//                                     by a static of a dialog in the main
+//                                     as a static draws it, in the main
 //                                     dialog's font (8-point MS Shell Dlg)
 //
 // The probe is per-monitor DPI aware, as the window is, so that it sees
@@ -125,45 +125,40 @@ void PrintLayout(HWND window)
     }
 }
 
-// A dialog with one static of TEXT on one line, 160 dialog units wide (on
-// the screen at 192 DPI too), in the main dialog's font: its first and
-// last dark columns.
+// TEXT drawn as a static of a dialog in the main dialog's font draws it on
+// one line (SS_LEFTNOWORDWRAP), into a bitmap of the probe's own: its first
+// and last dark columns. The dialog is never shown; only its font is used.
 int PrintInk(const char* utf8)
 {
     const std::wstring text = Wide(utf8);
     std::wstring words;  // the template, word by word
     auto word = [&](unsigned w) { words.push_back(static_cast<wchar_t>(w)); };
     auto dword = [&](unsigned long d) { word(d & 0xFFFF); word(d >> 16); };
-    dword(WS_POPUP | WS_VISIBLE | DS_SETFONT | DS_FIXEDSYS);  // style
-    dword(0);                                                 // extended style
-    word(1);                                                  // one control
-    word(0), word(0), word(170), word(20);                    // x, y, cx, cy
-    word(0), word(0), word(0);                                // no menu, class, title
+    dword(WS_POPUP | DS_SETFONT | DS_FIXEDSYS);  // style
+    dword(0);                                    // extended style
+    word(0);                                     // no controls
+    word(0), word(0), word(20), word(20);        // x, y, cx, cy
+    word(0), word(0), word(0);                   // no menu, class, title
     word(8);
     words += L"MS Shell Dlg";
     word(0);
-    if (words.size() % 2)
-        word(0);
-    dword(WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX);
-    dword(0);
-    word(2), word(2), word(160), word(8), word(1);  // x, y, cx, cy, id
-    word(0xFFFF), word(0x0082);                     // the static class
-    words += text;
-    word(0);
-    word(0);  // no creation data
     HWND dialog = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
                                                reinterpret_cast<LPCDLGTEMPLATEW>(words.data()), nullptr, nullptr, 0);
     if (dialog == nullptr)
         return 1;
-    HWND label = ::GetDlgItem(dialog, 1);
-    ::UpdateWindow(dialog);
-    RECT r{};
-    ::GetClientRect(label, &r);
-    HDC source = ::GetDC(label);
-    HDC memory = ::CreateCompatibleDC(source);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(source, r.right, r.bottom);
-    HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, r.right, r.bottom, source, 0, 0, SRCCOPY);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    RECT r{0, 0, 1000, 100};
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ previousBitmap = ::SelectObject(memory, bitmap);
+    HGDIOBJ previousFont = ::SelectObject(memory, font);
+    ::FillRect(memory, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetTextColor(memory, RGB(0, 0, 0));
+    ::SetBkMode(memory, TRANSPARENT);
+    // A static of that style draws with these flags.
+    ::DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_LEFT | DT_EXPANDTABS | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     int first = -1, last = -1;
     for (int x = 0; x < r.right; ++x)
         for (int y = 0; y < r.bottom; ++y) {
@@ -175,14 +170,15 @@ int PrintInk(const char* utf8)
                 break;
             }
         }
-    ::SelectObject(memory, previous);
+    ::SelectObject(memory, previousFont);
+    ::SelectObject(memory, previousBitmap);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
-    ::ReleaseDC(label, source);
+    ::ReleaseDC(nullptr, screen);
     ::DestroyWindow(dialog);
     std::printf("%d %d\n", first, last);
-    // Ink up to the static's edge is a text that did not fit (or a screen
-    // too small for the dialog): no measure of the whole text.
+    // Ink up to the bitmap's edge is a text longer than any label: no
+    // measure of it.
     return first < 0 || last >= r.right - 1 ? 1 : 0;
 }
 
