@@ -13,7 +13,12 @@ inline constexpr int IDS_CHECKDISK = 104;
 inline constexpr int IDS_OPENIMAGE = 105;
 inline constexpr int IDS_CONTENTSVIEW = 106;
 
-// The application icon, also the About dialog's picture.
+// The program's icon as the desktop shows the file (Explorer, the Start
+// menu, Apps & Features): the first icon of the module, in every size the
+// desktop asks for. Only the Windows resource script holds it.
+inline constexpr int IDR_MAINFRAME = 128;
+// The dialogs' icon, also the About dialog's picture: the hand-drawn
+// 32-pixel map.
 inline constexpr int IDI_MAIN = 129;
 
 // Controls of the main dialog, and the About dialog's version line.
