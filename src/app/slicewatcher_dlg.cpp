@@ -298,13 +298,13 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
         ShowError(DriveErrorMessage(view.error));
         return;
     }
-    m_drawConfig.totalUnits = view.Sectors();
     m_view = std::move(view);
     if (m_view.error != DriveError::None) {
-        showPrevious();
+        showPrevious();  // scaled to the drive they belong to, not this one
         ShowError(DriveErrorMessage(m_view.error));
         return;
     }
+    m_drawConfig.totalUnits = m_view.Sectors();
     SetWindowText(m_view.caption);
 
     // The contents view leaves white to its gaps.

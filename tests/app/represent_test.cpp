@@ -24,18 +24,19 @@ using namespace apptest;
 constexpr std::uint64_t kGiB = 1ull << 30;
 constexpr std::uint32_t kMiBSectors = 2048;
 
-// The middle pixel of segment k of the bar, as the bar laid it out.
+// The middle column of those segment k of the bar is painted in.
 int MiddleOf(HWND dlg, std::size_t k)
 {
     const DrawBarItem& item = DrawBar(dlg).Items().at(k);
-    return static_cast<int>((item.s_start + item.s_end) / 2);
+    return (static_cast<int>(item.s_start) + static_cast<int>(item.s_end)) / 2;
 }
 
-// A 1 GiB disk: the NTFS partition of 2048 sectors at 2048, then an
-// extended partition with one Linux logical partition.
+// A 320 MiB disk: the NTFS partition of 2048 sectors at 2048 (wide enough
+// to be painted), then an extended partition with one Linux logical
+// partition.
 DiskPtr PrimaryAndLogical()
 {
-    DiskPtr disk = DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}});
+    DiskPtr disk = DiskWith(320 * kMiBSectors * 512ull, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}});
     const std::uint8_t types[] = {0x83};
     const std::uint32_t sizes[] = {100 * kMiBSectors};
     WriteLogicalChain(*disk, 1, 0x0F, 64 * kMiBSectors, 200 * kMiBSectors, types, sizes, 1);
@@ -46,7 +47,7 @@ TEST(Represent, HoveringEachSegmentShowsItsDetails)
 {
     ASSERT_TRUE(UseDrives({PrimaryAndLogical()}));
     RunMainDialog([](HWND dlg) {
-        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [1024 MB/1 GB]");
+        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [320 MB/0 GB]");
         ASSERT_EQ(DrawBar(dlg).Items().size(), 2u);
 
         HoverBar(dlg, MiddleOf(dlg, 0));
@@ -149,14 +150,14 @@ TEST(Represent, RepresentButtonReadsTheSelectedDriveAgain)
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
     const std::string path = dir.File("drive.img");
-    ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}}), path));
+    ASSERT_TRUE(WriteImageFile(*DiskWith(32 * kMiBSectors * 512ull, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}}), path));
     ASSERT_TRUE(DriveMap::Get().SetPaths({path}));
     std::vector<std::size_t> counts;
     RunMainDialog([&](HWND dlg) {
         counts.push_back(DrawBar(dlg).Items().size());
         HoverBar(dlg, MiddleOf(dlg, 0));
         EXPECT_EQ(DrawBar(dlg).Hovered(), 0);
-        ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048},
+        ASSERT_TRUE(WriteImageFile(*DiskWith(32 * kMiBSectors * 512ull, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048},
                                                     {.type = 0x83, .relativeSectors = 4096, .sectorCount = 2048}}),
                                    path));
         Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
