@@ -516,8 +516,19 @@ void CSlicewatcherDlg::RereadDriveList()
         return;
     EnumeratePhysicalDrives(true);
     for (const DriveEntry& drive : map.Entries()) {
-        if (!shownPath.empty() && drive.path == shownPath && SelectDrive(drive.number))
-            return;  // still there: the bar shows it as it is
+        if (shownPath.empty() || drive.path != shownPath || !SelectDrive(drive.number))
+            continue;
+        // Still there: the bar shows it as it is, and the caption names it
+        // by the number the list gives it now. A read under way is started
+        // again under that number.
+        if (m_reads.Waiting()) {
+            OnRepresent();
+        } else if (drive.number != m_view.number && !m_view.caption.empty()) {
+            m_view.number = drive.number;
+            m_view.caption = DriveCaption(m_view, drive.number);
+            SetWindowText(m_view.caption);
+        }
+        return;
     }
     if (m_drives.GetCount() > 0) {
         m_drives.SetCurSel(0);

@@ -157,6 +157,14 @@ std::string DetailsText(const DriveRow& row, const char* lineBreak)
     return text;
 }
 
+std::string DriveCaption(const DriveView& view, int driveNumber)
+{
+    std::string caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
+    if (view.table == DriveTable::Gpt)
+        caption += GptCaptionSuffix(view.tables.gpt);
+    return caption;
+}
+
 bool GptViewFellBack(const DriveView& view)
 {
     return view.tables.protectiveMbr && view.table != DriveTable::Gpt;
@@ -180,9 +188,7 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
         return view;
     view.table = view.tables.table;
     view.findings = TableFindings(view.tables);
-    view.caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
-    if (view.table == DriveTable::Gpt)
-        view.caption += GptCaptionSuffix(view.tables.gpt);
+    view.caption = DriveCaption(view, driveNumber);
     if (!options.rows)
         return view;
     view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);

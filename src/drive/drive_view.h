@@ -106,6 +106,10 @@ DriveRow GapRow(const FreeSpan& span, std::uint32_t sectorSize);
 // The row's details, lines joined with lineBreak (CR LF in the window).
 std::string DetailsText(const DriveRow& row, const char* lineBreak);
 
+// The caption of a drive read as this view, listed under this number: the
+// view's own, or the one it takes when the list numbers the drive anew.
+std::string DriveCaption(const DriveView& view, int driveNumber);
+
 // The GPT view found a protective MBR but no GPT it could use: the MBR is
 // shown, and tables.gpt.error says why.
 bool GptViewFellBack(const DriveView& view);
