@@ -183,6 +183,7 @@ bool CSlicewatcherDlg::OfferSampleDisk()
         return false;
     }
     EnumeratePhysicalDrives();
+    m_sampleInsteadOfNone = true;
     return m_drives.GetCount() > 0;
 }
 
@@ -293,6 +294,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
         m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     };
     DriveView& view = read.view;
+    m_shownRead = view.haveBytes && view.error == DriveError::None;
     if (!view.haveBytes) {
         showPrevious();
         ShowError(DriveErrorMessage(view.error));

@@ -39,6 +39,11 @@ public:
     // Whether they start in the contents view (--contents).
     static void SetContentsViewAtStart(bool on);
 
+    // Whether the window shows a drive it read: false when no drive opened
+    // (the sample disk may show instead) or the drive shown last could not
+    // be read. What a screenshot's exit status says.
+    bool ShowsADriveRead() const { return m_shownRead && !m_sampleInsteadOfNone; }
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
@@ -115,6 +120,8 @@ private:
     DrawBarConfig m_drawConfig;
     HistoryBarConfig m_historyConfig;
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
+    bool m_shownRead = false;           // the last read shown succeeded
+    bool m_sampleInsteadOfNone = false;  // no drive opened: the sample disk stands in
     bool m_gptView = false;
     bool m_contentsView = false;
     DriveView m_view;  // the drive last read: the rows the bar and the details box show

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/native.h"
 #include "ui/qt/accessibility.h"
@@ -77,12 +80,60 @@ QtMessageHandler& PreviousHandler()
     return handler;
 }
 
+// While the application object is made, the platform plugin's notes wait:
+// when it cannot reach the display Qt aborts after a page of plugin lore
+// (a core dump), and the user gets one line of ours instead.
+struct StartNotes {
+    bool starting = false;
+    std::vector<std::pair<QtMsgType, std::string>> held;
+};
+
+StartNotes& Notes()
+{
+    static StartNotes notes;
+    return notes;
+}
+
+// The display Qt was told to use, as the user set it: "DISPLAY=:999".
+std::string DisplayName()
+{
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            names += (names.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    }
+    return names;
+}
+
 void FilterPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
         return;
+    if (Notes().starting) {
+        if (type == QtFatalMsg) {
+            const char* program = program_invocation_short_name;
+            std::fprintf(stderr,
+                         "%s: no display to show the window on (could not reach %s)\n"
+                         "  to write the window as a picture instead: %s --screenshot FILE.png ...\n",
+                         program, DisplayName().c_str(), program);
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        Notes().held.emplace_back(type, message.toStdString());
+        return;
+    }
     if (PreviousHandler() != nullptr)
         PreviousHandler()(type, context, message);
+}
+
+// The notes held while the application object was made, now that it was.
+void ReleaseStartNotes()
+{
+    Notes().starting = false;
+    std::vector<std::pair<QtMsgType, std::string>> held = std::move(Notes().held);
+    for (const auto& [type, text] : held)
+        FilterPlatformNotes(type, QMessageLogContext(), QString::fromStdString(text));
 }
 
 }  // namespace
@@ -137,7 +188,9 @@ bool Initialize(int argc, char** argv)
     a.argc = argc;
     a.argv = argv;
     PreviousHandler() = qInstallMessageHandler(FilterPlatformNotes);
+    Notes().starting = true;
     a.app = new QApplication(a.argc, a.argv);
+    ReleaseStartNotes();
     layer::MarkStartTime("application");
     SetUpLook(*a.app);
     layer::MarkStartTime("look");
