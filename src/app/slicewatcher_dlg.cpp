@@ -9,6 +9,7 @@
 #include "base/format_text.h"
 #include "disk/background_backend.h"
 #include "disk/drive_map.h"
+#include "disk/open_error.h"
 #include "disk/platform_version.h"
 #include "disk/udisks_open.h"
 #include "drive/bar_items.h"
@@ -41,6 +42,24 @@ namespace {
 
 bool gptViewAtStart = false;
 bool contentsViewAtStart = false;
+
+// The box of a drive that could not be read: the message, then the drive's
+// path and why, where that is known. A file dropped on the window that is
+// no disk is named, and so is what it lacks.
+std::string ReadErrorBoxText(int drive, const DriveView& view)
+{
+    std::string text = DriveErrorMessage(view.error);
+    const DriveEntry* entry = DriveMap::Get().Find(drive);
+    if (entry == nullptr)
+        return text;
+    const std::string reason = view.error == DriveError::Open
+                                   ? (view.osError != 0 ? OpenErrorText(view.osError) : std::string())
+                                   : TableErrorReason(view);
+    text += "\n" + entry->path;
+    if (!reason.empty())
+        text += ": " + reason;
+    return text;
+}
 
 }  // namespace
 
@@ -111,6 +130,10 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         std::string checkText;
         if (LoadStringResource(IDS_CHECKDISK, &checkText) && !checkText.empty())
             systemMenu->AppendMenu(MF_STRING, IDM_CHECKDISK, checkText.c_str());
+        // Last, so that the items before keep their places.
+        std::string closeText;
+        if (LoadStringResource(IDS_CLOSEIMAGE, &closeText) && !closeText.empty())
+            systemMenu->AppendMenu(MF_STRING, IDM_CLOSEIMAGE, closeText.c_str());
     }
 
     SetIcon(m_hIcon, TRUE);
@@ -297,13 +320,13 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     m_shownRead = view.haveBytes && view.error == DriveError::None;
     if (!view.haveBytes) {
         showPrevious();
-        ShowError(DriveErrorMessage(view.error));
+        ShowError(ReadErrorBoxText(drive, view).c_str());
         return;
     }
     m_view = std::move(view);
     if (m_view.error != DriveError::None) {
         showPrevious();  // scaled to the drive they belong to, not this one
-        ShowError(DriveErrorMessage(m_view.error));
+        ShowError(ReadErrorBoxText(drive, m_view).c_str());
         return;
     }
     m_drawConfig.totalUnits = m_view.Sectors();
@@ -399,6 +422,8 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         OnCheckDisk();
     } else if ((id & 0xFFF0) == IDM_OPENIMAGE) {
         OnOpenImage();
+    } else if ((id & 0xFFF0) == IDM_CLOSEIMAGE) {
+        OnCloseImage();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -416,13 +441,14 @@ void CSlicewatcherDlg::OnCheckDisk()
     std::string entryText;
     m_drives.GetLBText(sel, entryText);
     // In the background too: the box comes when the drive has been read.
-    std::shared_ptr<WindowDriveRequest> request = DriveRequest(static_cast<int>(m_drives.GetItemData(sel)), options);
+    const int drive = static_cast<int>(m_drives.GetItemData(sel));
+    std::shared_ptr<WindowDriveRequest> request = DriveRequest(drive, options);
     m_checks.Start<WindowDriveRead>(
         m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
-        [this, entryText](WindowDriveRead& read) {
+        [this, entryText, drive](WindowDriveRead& read) {
             const DriveView& report = read.view;
             if (report.error != DriveError::None) {
-                ShowError(DriveErrorMessage(report.error));
+                ShowError(ReadErrorBoxText(drive, report).c_str());
                 return;
             }
             const int bits = CheckStatusBits(report.findings);
@@ -438,6 +464,33 @@ void CSlicewatcherDlg::OnOpenImage()
     std::string path;
     if (ui::ChooseOpenFile(m_hWnd, "Open Image", &path))
         OpenImages({path});
+}
+
+void CSlicewatcherDlg::OnCloseImage()
+{
+    const int sel = m_drives.GetCurSel();
+    if (sel == CB_ERR)
+        return;
+    const int drive = static_cast<int>(m_drives.GetItemData(sel));
+    DriveMap& map = DriveMap::Get();
+    const DriveEntry* entry = map.Find(drive);
+    if (entry == nullptr)
+        return;
+    // The machine's disks and the sample disk were not the user's to add,
+    // so they are not the user's to take away; the next look at the
+    // machine would bring a disk back anyway.
+    if (!entry->kept) {
+        ShowError(FormatText("%s was not opened as an image: it stays in the list", DriveEntryText(drive).c_str())
+                      .c_str());
+        return;
+    }
+    m_opens.erase(entry->path);
+    map.Remove(drive);
+    EnumeratePhysicalDrives(true);
+    if (m_drives.GetCount() > 0)
+        OnRepresent();  // the first drive listed
+    else
+        ShowNoDrive();
 }
 
 LRESULT CSlicewatcherDlg::OnDropFiles(WPARAM paths, LPARAM)
@@ -538,6 +591,11 @@ void CSlicewatcherDlg::RereadDriveList()
         return;
     }
     // The last disk went: nothing left to show, nor to wait for.
+    ShowNoDrive();
+}
+
+void CSlicewatcherDlg::ShowNoDrive()
+{
     m_reads.Forget();
     m_detailsBeforeReading.clear();
     m_view = DriveView{};

@@ -62,6 +62,9 @@ protected:
     // The Open Image item: the platform's file dialog, and the file chosen
     // becomes the next drive, shown at once.
     void OnOpenImage();
+    // The Close Image item: the image shown (a drive the user named or
+    // opened) leaves the drive list, and the first drive left is shown.
+    void OnCloseImage();
     // Files dropped on the window: each becomes a drive, the last one shown.
     LRESULT OnDropFiles(WPARAM paths, LPARAM);
     // A disk came or went: udev's notices (Linux), the window system's
@@ -96,6 +99,9 @@ private:
     // Reads the machine's disks again: the drive shown stays shown if it is
     // still there, else the first drive is shown.
     void RereadDriveList();
+    // Nothing listed: an empty bar and details box, the plain caption, and
+    // no read to wait for.
+    void ShowNoDrive();
     // Selects the list entry of this drive; false when it is not listed.
     bool SelectDrive(int drive);
     // Turns the GPT view on or off, checks the menu item to match and

@@ -182,8 +182,9 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
     view.sectorSize = disk.GetSectorSize();
     view.physicalSectorSize = disk.GetPhysicalSectorSize();
     DISK_GEOMETRY geometry{};
-    view.error = disk.GetGeometry(&geometry) ? ReadDriveTables(disk, options, &view.partitions, &view.tables)
-                                             : DriveError::Table;
+    view.geometryRead = disk.GetGeometry(&geometry);
+    view.error = view.geometryRead ? ReadDriveTables(disk, options, &view.partitions, &view.tables)
+                                   : DriveError::Table;
     if (view.error != DriveError::None)
         return view;
     view.table = view.tables.table;

@@ -58,6 +58,7 @@ struct DriveView {
     DriveError error = DriveError::None;
     int osError = 0;  // errno of a failed open, else 0
     bool haveBytes = false;  // the length and sector sizes were read
+    bool geometryRead = false;  // so was the geometry, before the tables
     std::uint64_t bytes = 0;
     std::uint32_t sectorSize = kSectorSize;
     std::uint32_t physicalSectorSize = kSectorSize;

@@ -277,13 +277,16 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
     const std::string first = dir.File("first.img");
     const std::string second = dir.File("second.img");
 
+    // The box's text: the message, then the path and why where that is
+    // known (the platform's words for a missing file).
     struct Case {
         const char* message;
+        const char* reason;  // after the path; null: the platform's own words follow
         bool recordsRemain;
         std::function<void()> breakSecondDrive;  // runs while drive 0 is shown
     } cases[] = {
-        {"Could not open physical disk for IO!", true, [&] { std::remove(second.c_str()); }},
-        {"Cannot determine the disk's capacity", true,
+        {"Could not open physical disk for IO!", nullptr, true, [&] { std::remove(second.c_str()); }},
+        {"Cannot determine the disk's capacity", "", true,
          [] {
              SetBackendFactoryForTesting([] {
                  auto disk = std::make_unique<MemoryDisk>(kGiB);
@@ -291,7 +294,7 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
                  return disk;
              });
          }},
-        {"Could not read partition table of this physical disk!", false,
+        {"Could not read partition table of this physical disk!", ": no partition table", false,
          [&] { ASSERT_TRUE(WriteImageFile(MemoryDisk(kGiB), second)); }},  // no signature
     };
     for (const Case& c : cases) {
@@ -314,7 +317,12 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
             EXPECT_EQ(Details(dlg).rfind("CHS_START", 0) == 0, c.recordsRemain) << c.message;
         });
         ASSERT_EQ(run.boxes.size(), 1u) << c.message;
-        EXPECT_EQ(run.boxes[0].text, c.message);
+        const std::string named = std::string(c.message) + "\n" + second;
+        if (c.reason != nullptr) {
+            EXPECT_EQ(run.boxes[0].text, named + c.reason);
+        } else {
+            EXPECT_EQ(run.boxes[0].text.rfind(named + ": ", 0), 0u) << run.boxes[0].text;
+        }
         EXPECT_EQ(run.boxes[0].caption, "Error");
         EXPECT_EQ(run.boxes[0].Icon(), MB_ICONERROR);
     }

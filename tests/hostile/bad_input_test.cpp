@@ -347,7 +347,8 @@ std::vector<std::string> LinesNaming(const std::string& err, const std::string& 
 // The window lists only the drives that open, as it did on Windows, and
 // says in one line why a named path was left out; a drive that opens but
 // holds no table gets the error box, which a screenshot run writes to
-// stderr. Either way the window starts, and nothing waits.
+// stderr. Either way the window starts, and nothing waits; the screenshot
+// is written, and its status says that it shows no drive read.
 class WindowNotADiskTest : public testing::TestWithParam<NotADisk> {};
 
 TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
@@ -357,7 +358,7 @@ TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
     ASSERT_TRUE(GetParam().make(dir, &path));
     const std::string png = dir.File("window.png");
     ChildResult r = RunWindow(dir, {"--screenshot", png, path});
-    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
     EXPECT_EQ(access(png.c_str(), R_OK), 0) << "no screenshot written";
     std::vector<std::string> lines = LinesNaming(r.err, path);
     ASSERT_EQ(lines.size(), 1u) << r.err;
@@ -365,6 +366,8 @@ TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
         EXPECT_EQ(lines[0], "slicewatcher: " + path + ": not listed, it cannot be opened (" + GetParam().reason + ")");
     } else {
         EXPECT_NE(lines[0].find(kTableError), std::string::npos) << lines[0];
+        // The box names the file and what it lacks (both are short files).
+        EXPECT_NE(r.err.find("\n" + path + ": shorter than one sector\n"), std::string::npos) << r.err;
     }
 }
 

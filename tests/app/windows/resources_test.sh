@@ -64,6 +64,7 @@ has "$rc_window" '103, "Show &GPT Partitions"' "the string table"
 has "$rc_window" '104, "Chec&k Disk..."' "the string table"
 has "$rc_window" '105, "&Open Image..."' "the string table"
 has "$rc_window" '106, "Show Con&tents"' "the string table"
+has "$rc_window" '107, "Close &Image"' "the string table"
 has "$rc_window" '129 14 /* RT_GROUP_ICON */' "the icon group IDI_MAIN"
 has "$rc_window" '"\040\040\020\000", 1, 4' "the icon group (one 32 x 32 image in 16 colours)"
 
