@@ -112,6 +112,7 @@ int WindowMain(int argc, char** argv)
         return 1;
     CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
     CSlicewatcherDlg::SetContentsViewAtStart(cl.contents);
+    CSlicewatcherDlg::SetPathsLeftOutAtStart(cl.pathsLeftOut);
 
     bool saved = false;
     bool driveShown = false;

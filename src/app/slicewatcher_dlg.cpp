@@ -42,6 +42,23 @@ namespace {
 
 bool gptViewAtStart = false;
 bool contentsViewAtStart = false;
+std::vector<std::string> pathsLeftOutAtStart;
+
+// The box for files that found no place in the drive list: one file by
+// name, several as a list (the first of them, when there are many).
+std::string LeftOutText(const std::vector<std::string>& paths)
+{
+    if (paths.size() == 1)
+        return FormatText("%s: not opened, at most %d drives are shown", paths[0].c_str(), kMaxDrives);
+    constexpr std::size_t kNamed = 10;  // a box as high as a screen helps nobody
+    std::string text = FormatText("%d files not opened, at most %d drives are shown:", static_cast<int>(paths.size()),
+                                  kMaxDrives);
+    for (std::size_t k = 0; k < paths.size() && k < kNamed; ++k)
+        text += "\n" + paths[k];
+    if (paths.size() > kNamed)
+        text += FormatText("\nand %d more", static_cast<int>(paths.size() - kNamed));
+    return text;
+}
 
 // The box of a drive that could not be read: the message, then the drive's
 // path and why, where that is known. A file dropped on the window that is
@@ -71,6 +88,11 @@ void CSlicewatcherDlg::SetGptViewAtStart(bool on)
 void CSlicewatcherDlg::SetContentsViewAtStart(bool on)
 {
     contentsViewAtStart = on;
+}
+
+void CSlicewatcherDlg::SetPathsLeftOutAtStart(std::vector<std::string> paths)
+{
+    pathsLeftOutAtStart = std::move(paths);
 }
 
 // The bars keep pointers to their configurations, members declared after
@@ -159,6 +181,12 @@ BOOL CSlicewatcherDlg::OnInitDialog()
             represent->EnableWindow(FALSE);
     } else if (m_drives.GetCount() > 0 || OfferSampleDisk()) {
         OnRepresent();
+    }
+    // Said once, by the first window.
+    if (!pathsLeftOutAtStart.empty()) {
+        const std::vector<std::string> leftOut = std::move(pathsLeftOutAtStart);
+        pathsLeftOutAtStart.clear();
+        ShowError(LeftOutText(leftOut).c_str());
     }
     return TRUE;
 }
@@ -504,12 +532,13 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
 {
     DriveMap& map = DriveMap::Get();
     int shown = -1;
+    std::vector<std::string> leftOut;
     for (const std::string& path : paths) {
         int drive = -1;
         const int before = map.Count();
         if (!map.AddPath(path, &drive)) {
-            ShowError(FormatText("%s: not opened, at most %d drives are shown", path.c_str(), kMaxDrives).c_str());
-            break;  // the next ones would not fit either
+            leftOut.push_back(path);  // the list is full
+            continue;
         }
         if (!DriveOpens(drive)) {
             // Read at once, while errno still belongs to this file.
@@ -521,6 +550,8 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
         }
         shown = drive;
     }
+    if (!leftOut.empty())
+        ShowError(LeftOutText(leftOut).c_str());
     if (shown < 0)
         return;
     // Only the new drives are opened: the others keep the answer they had.

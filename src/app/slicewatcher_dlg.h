@@ -38,6 +38,9 @@ public:
     static void SetGptViewAtStart(bool on);
     // Whether they start in the contents view (--contents).
     static void SetContentsViewAtStart(bool on);
+    // The paths of the command line past the drives a list holds: the next
+    // dialog says in a box that they were not opened.
+    static void SetPathsLeftOutAtStart(std::vector<std::string> paths);
 
     // Whether the window shows a drive it read: false when no drive opened
     // (the sample disk may show instead) or the drive shown last could not

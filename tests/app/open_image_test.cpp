@@ -60,8 +60,8 @@ TEST(OpenImage, TheChosenFileBecomesTheNextDriveShownAtOnce)
 }
 
 // Each file dropped becomes a drive, the last one is shown; a file that does
-// not open is named in an "Error" box and left out; past 32 drives an
-// "Error" box says so and the rest are left out.
+// not open is named in an "Error" box and left out; past 32 drives one
+// "Error" box names the rest, which are left out.
 TEST(OpenImage, DroppedFilesBecomeDrivesUpToThirtyTwo)
 {
     TempDir dir;
@@ -93,15 +93,17 @@ TEST(OpenImage, DroppedFilesBecomeDrivesUpToThirtyTwo)
     for (int n = 0; n < kMaxDrives - 1; ++n)
         disks.push_back(LinuxDisk(3 * kMiB));
     ASSERT_TRUE(UseDrives(disks));
+    const std::string third = Image(dir, "third.img", 7);
     run = RunMainDialog([&](HWND dlg) {
-        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {first, second}));
+        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {first, second, third}));
         uitest::PumpEvents();
         EXPECT_EQ(DriveList(dlg).GetCount(), kMaxDrives);
         EXPECT_EQ(ShownPath(dlg), first);
     });
+    // One box for all that were left out.
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].caption, "Error");
-    EXPECT_EQ(run.boxes[0].text, second + ": not opened, at most 32 drives are shown");
+    EXPECT_EQ(run.boxes[0].text, "2 files not opened, at most 32 drives are shown:\n" + second + "\n" + third);
 }
 
 // A file that opens but is no disk becomes a drive, and its box names it

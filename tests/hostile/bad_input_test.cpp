@@ -3,7 +3,9 @@
 // stderr and the right exit status, and none waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <pwd.h>
 #include <string>
@@ -374,14 +376,30 @@ TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
 INSTANTIATE_TEST_SUITE_P(Paths, WindowNotADiskTest, testing::ValuesIn(kNotDisks),
                          [](const testing::TestParamInfo<NotADisk>& info) { return std::string(info.param.name); });
 
-TEST(WindowCommandLine, ThirtyThreePathsAreAUsageError)
+// A file manager hands the window every file chosen (%F): the first 32
+// become the drives, and one box names the rest.
+TEST(WindowCommandLine, ThirtyThreePathsOpenThirtyTwoAndTheBoxNamesTheRest)
 {
     TempDir dir;
-    ChildResult r = RunWindow(dir, std::vector<std::string>(33, "/dev/null"));
-    EXPECT_EQ(r.exitStatus, 2);
+    // Each file a table with no entries: a disk that reads.
+    std::string table(512, '\0');
+    table[510] = '\x55';
+    table[511] = '\xAA';
+    std::vector<std::string> args = {"--screenshot", dir.File("window.png")};
+    for (int n = 0; n < 35; ++n) {
+        args.push_back(dir.File("disk" + std::to_string(n) + ".img"));
+        std::ofstream(args.back(), std::ios::binary) << table;
+    }
+    ChildResult r = RunWindow(dir, args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> lines = Lines(r.err);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "slicewatcher: 33 paths given, at most 32 drives are shown");
+    const auto box = std::find(lines.begin(), lines.end(), "Error: 3 files not opened, at most 32 drives are shown:");
+    ASSERT_NE(box, lines.end()) << r.err;
+    ASSERT_GE(lines.end() - box, 4);
+    EXPECT_EQ(box[1], args[34]);
+    EXPECT_EQ(box[2], args[35]);
+    EXPECT_EQ(box[3], args[36]);
+    EXPECT_EQ(r.err.find("disk31.img: "), std::string::npos) << "the first 32 all open: " << r.err;
 }
 
 // The window's own command line: --screenshot needs its file name.
