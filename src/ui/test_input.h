@@ -76,4 +76,18 @@ struct AccessibleNode {
 };
 bool PlatformAccessible(HWND window, AccessibleNode* out);
 
+// The message box the layer would show for MessageBox(nullptr, text,
+// caption, type), shown without being run (Qt build: on Windows the box is
+// the system's own), Ctrl+C pressed on it, and then closed.
+struct MessageBoxProbe {
+    std::string copied;  // what Ctrl+C put on the clipboard
+    int width = 0;       // the box's width as shown
+    // The caption's width in the box's font made bold, as title bars set it.
+    int captionWidth = 0;
+    // The first column with ink of each line of the text as painted, from
+    // the top: a line the box wrapped counts as two.
+    std::vector<int> lineStarts;
+};
+bool ProbeMessageBox(const char* text, const char* caption, UINT type, MessageBoxProbe* out);
+
 }  // namespace uitest

@@ -1,12 +1,12 @@
 // Starting and running Qt for the layer: the application object with the
 // classic window look, the event loop and message boxes.
 #include <QApplication>
-#include <QMessageBox>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -14,6 +14,7 @@
 
 #include "ui/native.h"
 #include "ui/qt/accessibility.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/window_record.h"
 
@@ -258,32 +259,10 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return first;
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        icon = QMessageBox::Critical;
-        break;
-    case MB_ICONQUESTION:
-        icon = QMessageBox::Question;
-        break;
-    case MB_ICONWARNING:
-        icon = QMessageBox::Warning;
-        break;
-    case MB_ICONINFORMATION:
-        icon = QMessageBox::Information;
-        break;
-    default:
-        break;
-    }
-    QMessageBox::StandardButtons standard = QMessageBox::Ok;
-    if (buttons == MB_OKCANCEL)
-        standard = QMessageBox::Ok | QMessageBox::Cancel;
-    else if (buttons == MB_YESNO)
-        standard = QMessageBox::Yes | QMessageBox::No;
     qtbackend::WindowRecord* ownerRecord = qtbackend::Find(owner);
     QWidget* parent = ownerRecord != nullptr && ownerRecord->host != nullptr ? ownerRecord->host->window() : nullptr;
-    QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text), standard, parent);
-    switch (box.exec()) {
+    std::unique_ptr<qtbackend::ProgramMessageBox> box = qtbackend::MakeProgramMessageBox(parent, text, caption, type);
+    switch (box->exec()) {
     case QMessageBox::Cancel:
         return IDCANCEL;
     case QMessageBox::Yes:
