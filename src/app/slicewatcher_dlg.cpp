@@ -554,6 +554,7 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
         ShowError(LeftOutText(leftOut).c_str());
     if (shown < 0)
         return;
+    m_sampleInsteadOfNone = false;  // a drive the user asked for is shown
     // Only the new drives are opened: the others keep the answer they had.
     EnumeratePhysicalDrives(true);
     if (SelectDrive(shown))
