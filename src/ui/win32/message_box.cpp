@@ -11,16 +11,25 @@ namespace {
 // buttons and their margins (as the Qt box allows).
 constexpr int kTitleBarAllowance = 150;
 
-// The box being opened on this thread, while it opens and runs.
+// A box while it opens and runs.
 struct FittedBox {
-    HHOOK opening = nullptr;    // WH_CBT: the box's activation
-    HHOOK keys = nullptr;       // WH_MSGFILTER: Ctrl+C in the box's loop
+    HHOOK activationHook = nullptr;  // WH_CBT: the box's activation
+    HHOOK keyHook = nullptr;         // WH_MSGFILTER: Ctrl+C in the box's loop
     WNDPROC boxProc = nullptr;  // the box's own procedure, subclassed for WM_COPY
-    HWND box = nullptr;
     std::wstring text, caption;
 };
 
-thread_local FittedBox* fitting = nullptr;
+// The box being opened on this thread, until its activation finds it.
+thread_local FittedBox* opening = nullptr;
+
+// Each fitted box keeps its record as a window property: a box opened from
+// another box's loop (a read that ends while a box is up) has its own.
+const wchar_t kFittedBoxProperty[] = L"Slicewatcher.FittedBox";
+
+FittedBox* FittedBoxOf(HWND window)
+{
+    return window != nullptr ? static_cast<FittedBox*>(::GetPropW(window, kFittedBoxProperty)) : nullptr;
+}
 
 bool HasIndentedLine(const std::wstring& text)
 {
@@ -191,14 +200,19 @@ void CopyBox(HWND box, const FittedBox& fitted)
 
 LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    FittedBox* fitted = fitting;
+    FittedBox* fitted = FittedBoxOf(window);
     if (fitted == nullptr || fitted->boxProc == nullptr)
         return ::DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC boxProc = fitted->boxProc;
     if (message == WM_COPY) {
         CopyBox(window, *fitted);
         return 0;
     }
-    return ::CallWindowProcW(fitted->boxProc, window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProc));
+        ::RemovePropW(window, kFittedBoxProperty);
+    }
+    return ::CallWindowProcW(boxProc, window, message, wParam, lParam);
 }
 
 // Ctrl+C wherever the focus is in the box (a button has it), before the
@@ -206,26 +220,29 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam)
 {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    FittedBox* fitted = fitting;
-    if (code == MSGF_DIALOGBOX && fitted != nullptr && fitted->box != nullptr && msg->message == WM_KEYDOWN &&
-        (msg->wParam == 'C' || msg->wParam == VK_INSERT) && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
-        CopyBox(fitted->box, *fitted);
-        return TRUE;
+    if (code == MSGF_DIALOGBOX && msg->message == WM_KEYDOWN && (msg->wParam == 'C' || msg->wParam == VK_INSERT) &&
+        (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        HWND root = msg->hwnd != nullptr ? ::GetAncestor(msg->hwnd, GA_ROOT) : nullptr;
+        if (FittedBox* fitted = FittedBoxOf(root)) {
+            CopyBox(root, *fitted);
+            return TRUE;
+        }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 LRESULT CALLBACK OpeningHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    FittedBox* fitted = fitting;
-    if (code == HCBT_ACTIVATE && fitted != nullptr && fitted->box == nullptr &&
-        IsClass(reinterpret_cast<HWND>(wParam), L"#32770")) {
+    FittedBox* fitted = opening;
+    if (code == HCBT_ACTIVATE && fitted != nullptr && IsClass(reinterpret_cast<HWND>(wParam), L"#32770")) {
+        // The first dialog to activate after MessageBoxW was called is its box.
+        opening = nullptr;
         HWND box = reinterpret_cast<HWND>(wParam);
-        fitted->box = box;
         FitCaption(box, fitted->caption);
         FitIndentedText(box, fitted->text);
-        fitted->boxProc =
-            reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProc)));
+        if (::SetPropW(box, kFittedBoxProperty, fitted))
+            fitted->boxProc = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProc)));
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -272,16 +289,16 @@ int ShowFittedMessageBox(HWND owner, const std::wstring& text, const std::wstrin
     FittedBox fitted;
     fitted.text = text;
     fitted.caption = caption;
-    FittedBox* outer = fitting;  // a box opened from a box's loop gets its own
-    fitting = &fitted;
-    fitted.opening = ::SetWindowsHookExW(WH_CBT, &OpeningHook, nullptr, ::GetCurrentThreadId());
-    fitted.keys = ::SetWindowsHookExW(WH_MSGFILTER, &KeyFilter, nullptr, ::GetCurrentThreadId());
+    FittedBox* outer = opening;
+    opening = &fitted;
+    fitted.activationHook = ::SetWindowsHookExW(WH_CBT, &OpeningHook, nullptr, ::GetCurrentThreadId());
+    fitted.keyHook = ::SetWindowsHookExW(WH_MSGFILTER, &KeyFilter, nullptr, ::GetCurrentThreadId());
     const int answer = ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
-    if (fitted.keys != nullptr)
-        ::UnhookWindowsHookEx(fitted.keys);
-    if (fitted.opening != nullptr)
-        ::UnhookWindowsHookEx(fitted.opening);
-    fitting = outer;
+    if (fitted.keyHook != nullptr)
+        ::UnhookWindowsHookEx(fitted.keyHook);
+    if (fitted.activationHook != nullptr)
+        ::UnhookWindowsHookEx(fitted.activationHook);
+    opening = outer;
     return answer;
 }
 
