@@ -13,13 +13,13 @@ constexpr int kTitleBarAllowance = 150;
 
 // A box while it opens and runs.
 struct FittedBox {
-    HHOOK activationHook = nullptr;  // WH_CBT: the box's activation
+    HHOOK activationHook = nullptr;  // WH_CBT: the box's window as it is made
     HHOOK keyHook = nullptr;         // WH_MSGFILTER: Ctrl+C in the box's loop
-    WNDPROC boxProc = nullptr;  // the box's own procedure, subclassed for WM_COPY
+    WNDPROC boxProc = nullptr;       // the box's own procedure, subclassed
     std::wstring text, caption;
 };
 
-// The box being opened on this thread, until its activation finds it.
+// The box being opened on this thread, until its window is made.
 thread_local FittedBox* opening = nullptr;
 
 // Each fitted box keeps its record as a window property: a box opened from
@@ -204,13 +204,23 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (fitted == nullptr || fitted->boxProc == nullptr)
         return ::DefWindowProcW(window, message, wParam, lParam);
     const WNDPROC boxProc = fitted->boxProc;
-    if (message == WM_COPY) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        // The system lays the box out here; it is fitted after that.
+        const LRESULT result = ::CallWindowProcW(boxProc, window, message, wParam, lParam);
+        FitCaption(window, fitted->caption);
+        FitIndentedText(window, fitted->text);
+        return result;
+    }
+    case WM_COPY:
         CopyBox(window, *fitted);
         return 0;
-    }
-    if (message == WM_NCDESTROY) {
+    case WM_NCDESTROY:
         ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProc));
         ::RemovePropW(window, kFittedBoxProperty);
+        break;
+    default:
+        break;
     }
     return ::CallWindowProcW(boxProc, window, message, wParam, lParam);
 }
@@ -231,18 +241,18 @@ LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The box's window as it is made, before the system lays it out: its
+// procedure is subclassed to fit it once that is done.
 LRESULT CALLBACK OpeningHook(int code, WPARAM wParam, LPARAM lParam)
 {
     FittedBox* fitted = opening;
-    if (code == HCBT_ACTIVATE && fitted != nullptr && IsClass(reinterpret_cast<HWND>(wParam), L"#32770")) {
-        // The first dialog to activate after MessageBoxW was called is its box.
+    HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && fitted != nullptr && IsClass(window, L"#32770")) {
+        // The first dialog made after MessageBoxW was called is its box.
         opening = nullptr;
-        HWND box = reinterpret_cast<HWND>(wParam);
-        FitCaption(box, fitted->caption);
-        FitIndentedText(box, fitted->text);
-        if (::SetPropW(box, kFittedBoxProperty, fitted))
+        if (::SetPropW(window, kFittedBoxProperty, fitted))
             fitted->boxProc = reinterpret_cast<WNDPROC>(
-                ::SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProc)));
+                ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxProc)));
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
