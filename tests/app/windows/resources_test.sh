@@ -80,6 +80,7 @@ has "$rc_window" '106, "Show Con&tents"' "the string table"
 # The program's icon comes first (Explorer shows the first group), in five
 # sizes of 32 bits; the dialogs' keeps its one 32 x 32 image in 16 colours.
 has "$rc_window" '128 14 /* RT_GROUP_ICON */' "the icon group IDR_MAINFRAME"
+has "$rc_window" '107, "Close &Image"' "the string table"
 has "$rc_window" '129 14 /* RT_GROUP_ICON */' "the icon group IDI_MAIN"
 groups=$(printf '%s\n' "$rc_window" | sed -n 's/^\([0-9]*\) 14 .*/\1/p' | tr '\n' ' ')
 [ "$groups" = "128 129 " ] || fail "icon groups $groups, not 128 then 129"
