@@ -3,9 +3,20 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 void TellUser(MessageKind kind, const std::string& text)
 {
     std::fputs(text.c_str(), kind == MessageKind::Error ? stderr : stdout);
 }
 
 void FlushProgramMessages() { std::fflush(stdout); }
+
+void WarnOfRootWindow()
+{
+    if (geteuid() != 0)
+        return;
+    std::fputs("slicewatcher: do not run the window as root: it draws with root's rights on this display,\n"
+               "  and no disk needs them (join the disk group, let udisks2 lend the disk, or open an image)\n",
+               stderr);
+}

@@ -133,3 +133,5 @@ void FlushProgramMessages()
     errors.clear();
     information.clear();
 }
+
+void WarnOfRootWindow() {}
