@@ -109,6 +109,8 @@ int WindowMain(int argc, char** argv)
                      "slicewatcher: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)\n"
                      "  to write the window as a picture instead: slicewatcher --screenshot FILE.png ...\n");
         return 1;
+    } else {
+        WarnOfRootWindow();
     }
     SetUdisksAllowed(!cl.noUdisks);
     const bool selected = SelectWindowDrives(cl);

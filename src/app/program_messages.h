@@ -25,3 +25,8 @@ void TellUser(MessageKind kind, const std::string& text);
 // Shows the boxes that wait, if any: one for each error, then one for the
 // rest. Nothing waits on Linux.
 void FlushProgramMessages();
+
+// A window run as root draws with root's rights on the user's display, and
+// nothing here needs them: says so once on stderr where that is the case
+// (never on Windows, whose window runs as the user who started it).
+void WarnOfRootWindow();

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 void TellUser(MessageKind kind, const std::string& text)
 {
     const bool error = kind == MessageKind::Error || kind == MessageKind::ErrorTheWindowTells;
@@ -10,3 +12,12 @@ void TellUser(MessageKind kind, const std::string& text)
 }
 
 void FlushProgramMessages() { std::fflush(stdout); }
+
+void WarnOfRootWindow()
+{
+    if (geteuid() != 0)
+        return;
+    std::fputs("slicewatcher: do not run the window as root: it draws with root's rights on this display,\n"
+               "  and no disk needs them (join the disk group, let udisks2 lend the disk, or open an image)\n",
+               stderr);
+}

@@ -144,3 +144,5 @@ void FlushProgramMessages()
     if (!information.empty())
         ShowBox(information, MB_ICONINFORMATION);
 }
+
+void WarnOfRootWindow() {}

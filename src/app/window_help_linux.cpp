@@ -1,5 +1,6 @@
 // The window's usage line and --help text on Linux: whole disks are block
-// devices, read with root's rights, the disk group's, or through udisks2.
+// devices, read with the disk group's rights or through udisks2; never with
+// root's, as the window would draw with them on the user's display.
 #include "app/command_line.h"
 
 const char* const kWindowUsage =
@@ -12,9 +13,10 @@ std::string WindowHelpText()
            "Shows how each disk is partitioned: a bar of the partitions in the MBR and\n"
            "EBR chains of the chosen drive, a colour legend, and the details of the\n"
            "partition under the mouse pointer. Without PATH every whole disk of this\n"
-           "machine is listed (reading them needs root, membership of the disk group,\n"
-           "or udisks2 granting it, which may ask for the administrator's password);\n"
-           "PATH may be an image file or a block device. Nothing is written.\n\n"
+           "machine is listed (reading them needs membership of the disk group, or\n"
+           "udisks2 granting it, which may ask for the administrator's password; do\n"
+           "not run the window as root); PATH may be an image file or a block device.\n"
+           "Nothing is written.\n\n"
            "  --demo                the built-in sample disk; with --gpt a GPT sample\n"
            "                        disk first, then the MBR one\n"
            "  --gpt                 start in the GPT view: on a disk with a protective\n"

@@ -10,7 +10,10 @@ std::unique_ptr<DiskSectorRW> MakeBackgroundBackend()
     std::unique_ptr<DiskSectorRW> backend = MakeDefaultBackend();
     // Only a disk read through a descriptor can be read by a child; a
     // test's disk in memory is read where it is.
-    if (backend != nullptr && typeid(*backend) == typeid(DiskSectorLinux))
+    if (backend == nullptr)
+        return backend;
+    const DiskSectorRW& made = *backend;
+    if (typeid(made) == typeid(DiskSectorLinux))
         return std::make_unique<ReaderChildDisk>();
     return backend;
 }

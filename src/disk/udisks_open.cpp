@@ -119,7 +119,9 @@ LastAnswer& Last()
 struct BusCall {
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    // All zero, as SD_BUS_ERROR_NULL makes it (that macro is a C compound
+    // literal, which C++ compilers warn of).
+    sd_bus_error error{};
 
     ~BusCall()
     {

@@ -147,8 +147,9 @@ TEST_F(ContentsView, TheItemSwitchesTheViewWhateverTheGptViewIs)
     DialogRun run = RunMainDialog([&](HWND dlg) {
         for (const auto& step : kSteps) {
             SCOPED_TRACE(step.chosen);
-            if (step.chosen != 0)
+            if (step.chosen != 0) {
                 ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, step.chosen));
+            }
             EXPECT_EQ(Checked(dlg, IDM_GPTVIEW), step.gpt);
             EXPECT_EQ(Checked(dlg, IDM_CONTENTSVIEW), step.contents);
             EXPECT_EQ(Caption(dlg), caption + (step.gpt ? " - GPT" : ""));
@@ -267,10 +268,11 @@ TEST_F(ContentsView, TheKeysAndTheScreenReaderReachTheGaps)
             std::string details = hovered[k];
             details.erase(std::remove(details.begin(), details.end(), '\r'), details.end());
             EXPECT_EQ(described.items[k].description, details) << k;
-            if (k != 2)
+            if (k != 2) {
                 EXPECT_EQ(described.items[k].name.rfind("Partition " + std::to_string(k < 2 ? k + 1 : 3) + ": ", 0),
                           0u)
                     << described.items[k].name;
+            }
         }
     });
 }

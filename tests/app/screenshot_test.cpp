@@ -156,6 +156,20 @@ TEST(Screenshot, AnUnreachableDisplayIsToldAndExitsWithOne)
         << out;
 }
 
+// Where XDG_RUNTIME_DIR is unset (su -, ssh without logind, containers),
+// Qt notes it on stderr; a picture drawn offscreen does not need that
+// directory, and the run says nothing but its result.
+TEST(Screenshot, SaysNothingOfAMissingRuntimeDirectory)
+{
+    char path[] = "/tmp/slicewatcher-runtime-XXXXXX.png";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string said = StderrOfScreenshot("-u XDG_RUNTIME_DIR", path);
+    unlink(path);
+    EXPECT_EQ(said, "") << said;
+}
+
 TEST(Screenshot, UsageErrorsExitWithTwo)
 {
     EXPECT_EQ(RunProgram("--demo disk.img"), 2);

@@ -206,8 +206,8 @@ TEST_F(ContentsListing, TheTextGainsContentsLinesAndGapsInDiskOrder)
     EXPECT_TRUE(ListDrives({.contents = true}, &text));
     const char* kInOrder[] = {
         "LBA_START: 2048 / LBA_END: 6144\n",
-        "Partition is: Primary / Is Active: No\nContents: ext4 1.0 / Label: root\n"
-        "UUID: 11111111-2222-3333-4444-555555555555\nMounted on: /mnt/root\n\n",
+        ("Partition is: Primary / Is Active: No\nContents: ext4 1.0 / Label: root\n"
+         "UUID: 11111111-2222-3333-4444-555555555555\nMounted on: /mnt/root\n\n"),
         "\nUnallocated space\nLBA_START: 6144 / LBA_END: 10240\nNumber of Sectors: 4096\nSize: 2 MB\n\n",
         "LBA_START: 10240 / LBA_END: 12288\n",
         "Partition is: Primary / Is Active: No\nContents: none found\n\n",

@@ -313,7 +313,7 @@ TEST(DriveListing, EachDriveIsWrittenBeforeTheNextIsRead)
         for (int n = 0; n < 3; ++n) {
             const std::string& piece = pieces[first + n];
             for (int other = 0; other < 3; ++other)
-                EXPECT_EQ(piece.find("d" + std::to_string(other)) != std::string::npos, other == n)
+                EXPECT_EQ(piece.find(std::string("d") + std::to_string(other)) != std::string::npos, other == n)
                     << c.name << ": drive " << n << " piece: " << piece;
             if (n > 0) {
                 EXPECT_GT(openedBefore[first + n], openedBefore[first + n - 1]) << c.name << ": drive " << n;

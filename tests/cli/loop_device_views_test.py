@@ -25,6 +25,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import system_tools_path  # noqa: E402,F401 (the sbin directories on PATH)
 from listing_schema import load_listing  # noqa: E402
 
 LIST = None

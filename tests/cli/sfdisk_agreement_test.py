@@ -188,8 +188,10 @@ class AgainstSfdisk(unittest.TestCase):
 
 class OnALoopDevice(unittest.TestCase):
     def test_end_to_end(self):
-        if shutil.which("losetup") is None or os.geteuid() != 0:
-            self.skipTest("needs losetup and root")
+        if shutil.which("losetup") is None:
+            self.skipTest("losetup is not installed")
+        if os.geteuid() != 0:
+            self.skipTest("needs root to attach a loop device")
         with tempfile.TemporaryDirectory() as tmp:
             path = make_image(tmp, "loop.img", 32 * MiB,
                               "label: dos\n{dev}1 : start=2048, size=4M, type=c, bootable\n"

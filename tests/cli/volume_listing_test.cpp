@@ -83,8 +83,8 @@ TEST_F(VolumeListing, TheJsonHasNoVersionNorUuidAndNullForAPartitionWithoutAVolu
     std::string json;
     ASSERT_TRUE(ListDrives({.json = true, .contents = true}, &json));
     const char* kPieces[] = {
-        R"("contents":{"type":"NTFS","usage":"filesystem","version":null,"label":"Windows","uuid":null,)"
-        R"("mounts":["C:\\","D:\\Data\\"]})",
+        (R"("contents":{"type":"NTFS","usage":"filesystem","version":null,"label":"Windows","uuid":null,)"
+         R"("mounts":["C:\\","D:\\Data\\"]})"),
         R"("contents":{"type":"FAT32","usage":"filesystem","version":null,"label":null,"uuid":null,"mounts":[]})",
         R"(Partition is: Primary / Is Active: No","contents":null}])",
     };

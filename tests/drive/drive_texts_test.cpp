@@ -53,7 +53,7 @@ TEST(DriveTexts, AppendedNumbersReadAsPrintfWritesThem)
                            std::int64_t{-2147483648LL}, std::int64_t{4294967295LL}, I::max(), I::min()}) {
         std::string text = "x";
         AppendSigned(text, v);
-        EXPECT_EQ(text, "x" + FormatText("%" PRId64, v));
+        EXPECT_EQ(text, std::string("x") + FormatText("%" PRId64, v));
     }
     for (std::uint64_t v : {std::uint64_t{0}, std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{4294967295u},
                             U::max()}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "open_trace.h"
@@ -123,10 +124,20 @@ public:
     explicit LoopDevice(const std::string& image)
     {
         ChildOptions attach;
+        // Attaching one needs root, whatever losetup would say about it.
+        if (geteuid() != 0) {
+            why = "needs root to attach a loop device";
+            return;
+        }
         attach.argv = {"losetup", "--find", "--show", image};
         ChildResult r;
-        if (!RunChild(attach, &r) || r.exitStatus != 0 || r.out.empty()) {
-            why = "losetup cannot attach a loop device here: " + r.err;
+        if (!RunChild(attach, &r) || r.exitStatus == 127) {
+            why = "losetup could not be started (is the Debian package mount installed?)";
+            return;
+        }
+        if (r.exitStatus != 0 || r.out.empty()) {
+            why = "losetup cannot attach a loop device here: " +
+                  (r.err.empty() ? "exit status " + std::to_string(r.exitStatus) : r.err);
             return;
         }
         device = r.out.substr(0, r.out.find('\n'));

@@ -102,8 +102,10 @@ TEST(HotPlug, LoopDevicesAttachedAndDetachedWhileTheWindowRuns)
         EXPECT_EQ(list.GetCurSel(), 0) << "the first drive is shown";
         EXPECT_EQ(Caption(dlg).find("[7 MB/0 GB]"), std::string::npos) << Caption(dlg);
     });
-    if (!device.empty())
-        std::system(("losetup --detach " + device).c_str());
+    // Detached again if an assertion above left the device attached.
+    if (!device.empty()) {
+        EXPECT_EQ(std::system(("losetup --detach " + device).c_str()), 0) << device;
+    }
     // A disk of the machine that does not read (an empty loop device of
     // another test, say) may have had its say; nothing else.
     for (const MessageBoxRequest& box : run.boxes)

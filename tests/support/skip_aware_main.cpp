@@ -7,11 +7,34 @@
 // still fails the run here, with exit status 1.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The system's administration tools the tests run (losetup, sfdisk) live
+// in the sbin directories, which a normal user's PATH lacks: put them at its
+// end, so that a test that cannot run says why (needs root), not that a
+// tool is missing. Windows has no such directories.
+void AddSbinDirectoriesToPath()
+{
+#ifndef _WIN32
+    const char* old = std::getenv("PATH");
+    std::string path = old != nullptr ? old : "";
+    for (const char* dir : {"/usr/local/sbin", "/usr/sbin", "/sbin"}) {
+        if ((":" + path + ":").find(std::string(":") + dir + ":") == std::string::npos)
+            path += (path.empty() ? "" : ":") + std::string(dir);
+    }
+    setenv("PATH", path.c_str(), 1);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    AddSbinDirectoriesToPath();
     testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     const int skipped = testing::UnitTest::GetInstance()->skipped_test_count();

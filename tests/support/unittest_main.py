@@ -9,6 +9,8 @@ import os
 import sys
 import unittest
 
+import system_tools_path  # noqa: F401 (the sbin directories on PATH)
+
 
 def main():
     program = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False)

@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from listing_schema import load_listing  # noqa: E402
+import system_tools_path  # noqa: E402,F401 (the sbin directories on PATH)
 
 WINE, LIST_EXE, HOST_LIST = sys.argv[1:4]
 MiB = 1 << 20

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,7 +61,11 @@ void SetUpLook(QApplication& app)
 }
 
 // The offscreen platform says on every fixed-size window that it cannot
-// pass size hints on; that is no news to anyone reading the output.
+// pass size hints on; that is no news to anyone reading the output. Nor,
+// when nothing is drawn on a display, is Qt's note that XDG_RUNTIME_DIR is
+// unset (as under su -, ssh without logind, containers, CI): a picture
+// written offscreen needs no runtime directory, and the note is the only
+// line of output a user would see besides the result.
 QtMessageHandler& PreviousHandler()
 {
     static QtMessageHandler handler = nullptr;
@@ -93,9 +98,19 @@ std::string DisplayName()
     return names;
 }
 
+// The platform asked for, before QApplication knows its own.
+bool IsOffscreenPlatform()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0);
+}
+
 void FilterPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (type == QtWarningMsg && IsOffscreenPlatform() &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '")))
         return;
     if (Notes().starting) {
         if (type == QtFatalMsg) {

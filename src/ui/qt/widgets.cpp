@@ -187,7 +187,7 @@ bool ButtonClient::event(QEvent* event)
     return QPushButton::event(event);
 }
 
-ComboClient::ComboClient(HWND window, QWidget* parent) : QComboBox(parent), handle_(window)
+ComboClient::ComboClient(HWND window, QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     connect(this, &QComboBox::currentIndexChanged, this, [this, window](int) {

@@ -73,9 +73,6 @@ public:
     // (at least one), with a scroll bar beyond.
     void SetListShape(int entryHeight, int listHeight);
     bool programmatic = false;
-
-private:
-    HWND handle_;
 };
 
 class EditClient : public QPlainTextEdit {

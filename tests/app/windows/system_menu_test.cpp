@@ -74,8 +74,9 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
             {IDM_CONTENTSVIEW, false, false},
         };
         for (const auto& step : steps) {
-            if (step.chosen != 0)
+            if (step.chosen != 0) {
                 ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, step.chosen));
+            }
             EXPECT_EQ((Find(dlg, IDM_GPTVIEW).state & MF_CHECKED) != 0, step.gptChecked) << step.chosen;
             EXPECT_EQ((Find(dlg, IDM_CONTENTSVIEW).state & MF_CHECKED) != 0, step.contentsChecked) << step.chosen;
         }
