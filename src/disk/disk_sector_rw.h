@@ -14,6 +14,12 @@
 // LastReadError's value for a read that met the end of the device before it
 // had all its bytes: a file cut short while it was read, a disk that shrank.
 inline constexpr int kReadEndedEarly = -1;
+// LastReadError's values for a read whose reader process (a disk read by a
+// child, reader_child_disk.h) ended before it answered: killed by a
+// signal, kReaderKilledBy - SIGNAL; ended otherwise, kReaderEnded.
+inline constexpr int kReaderEnded = -2;
+inline constexpr int kReaderKilledBy = -1000;
+inline constexpr int kMaxSignalNumber = 128;
 
 class DriveMap;
 

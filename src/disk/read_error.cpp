@@ -7,6 +7,11 @@ std::string ReadErrorText(int readError)
 {
     if (readError == kReadEndedEarly)
         return "the disk ended early";
+    // The disk is not to blame: what read it for the program went away.
+    if (readError == kReaderEnded)
+        return "the reader process ended";
+    if (readError < kReaderKilledBy && readError >= kReaderKilledBy - kMaxSignalNumber)
+        return "the reader process was killed by signal " + std::to_string(kReaderKilledBy - readError);
     if (readError == 0)
         return "no reason given";
     // The platform's own words for an errno, as a failed open is told.
