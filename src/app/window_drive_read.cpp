@@ -58,6 +58,15 @@ WindowDriveRead ReadDriveForWindow(WindowDriveRequest request)
         out.view.osError = errno;
         return out;
     }
-    out.view = ReadDriveView(disk.Device(), request.options, request.drive);
-    return out;  // the holder closes the disk
+    DriveReadOptions tablesOnly = request.options;
+    tablesOnly.rows = false;
+    out.view = ReadDriveView(disk.Device(), tablesOnly, request.drive);
+    if (request.dropped != nullptr && request.dropped->load()) {
+        out.view = DriveView{};  // nobody shows it: its tables go at once
+        out.dropped = true;
+        return out;  // the holder closes the disk
+    }
+    if (request.options.rows)
+        BuildDriveRows(&out.view);
+    return out;
 }

@@ -183,11 +183,17 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
     view.caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
     if (view.table == DriveTable::Gpt)
         view.caption += GptCaptionSuffix(view.tables.gpt);
-    if (!options.rows)
-        return view;
-    view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);
-    PlaceRows(&view);
+    if (options.rows)
+        BuildDriveRows(&view);
     return view;
+}
+
+void BuildDriveRows(DriveView* view)
+{
+    if (view->error != DriveError::None)
+        return;
+    view->rows = WithGaps(PartitionRows(*view), view->tables.free, view->sectorSize);
+    PlaceRows(view);
 }
 
 DriveView ReadDriveView(int driveNumber, const DriveReadOptions& options)

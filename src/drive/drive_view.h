@@ -88,6 +88,10 @@ struct DriveView {
 // length, both sector sizes and its tables, all from this one device.
 DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int driveNumber);
 
+// The rows of a drive read without them (options.rows off): those ReadDriveView
+// would have built. Nothing for a drive whose tables were not read.
+void BuildDriveRows(DriveView* view);
+
 // Opens drive N of the drive map once and reads it as above; with
 // --sector-size auto, after ResolveImageSectorSize. On an open failure
 // osError holds the errno.
