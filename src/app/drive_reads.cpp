@@ -1,8 +1,25 @@
 #include "app/drive_reads.h"
 
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "ui/background_work.h"
+
+namespace {
+
+// The reads ran on threads of their own, and glibc keeps what a thread's
+// arena freed for that arena: without this, the memory of every superseded
+// read would stay the window's once no read is under way.
+void GiveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 bool SameReadOptions(const DriveReadOptions& a, const DriveReadOptions& b)
 {
@@ -51,6 +68,8 @@ void DriveReads::Ended(HWND window, int drive, WindowDriveRead& read)
         return;
     const DriveReadOptions options = it->second.options;
     reads.erase(it);
+    if (reads.empty())
+        GiveBackFreedMemory();
     if (!waiting || drive != wantedDrive)
         return;  // another drive is wanted, or none
     // Read with other options than are wanted now, or dropped before its

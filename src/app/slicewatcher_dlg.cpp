@@ -305,6 +305,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
         return;
     }
     SetWindowText(m_view.caption);
+    m_segmentTexts = {};  // the texts kept of the drive shown before go
 
     // The contents view leaves white to its gaps.
     m_barItems = m_contentsView ? ContentsViewBarItems(m_view.rows) : RowBarItems(m_view.rows);

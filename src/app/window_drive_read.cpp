@@ -61,12 +61,12 @@ WindowDriveRead ReadDriveForWindow(WindowDriveRequest request)
     DriveReadOptions tablesOnly = request.options;
     tablesOnly.rows = false;
     out.view = ReadDriveView(disk.Device(), tablesOnly, request.drive);
-    if (request.dropped != nullptr && request.dropped->load()) {
-        out.view = DriveView{};  // nobody shows it: its tables go at once
+    // Superseded before or while its rows are built: nobody shows it, and
+    // its tables go at once.
+    const std::atomic<bool>* dropped = request.dropped.get();
+    if ((dropped != nullptr && dropped->load()) || (request.options.rows && !BuildDriveRows(&out.view, dropped))) {
+        out.view = DriveView{};
         out.dropped = true;
-        return out;  // the holder closes the disk
     }
-    if (request.options.rows)
-        BuildDriveRows(&out.view);
-    return out;
+    return out;  // the holder closes the disk
 }

@@ -4,6 +4,7 @@
 // is a plain value, so it may be built on one thread and shown on another.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -89,8 +90,10 @@ struct DriveView {
 DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int driveNumber);
 
 // The rows of a drive read without them (options.rows off): those ReadDriveView
-// would have built. Nothing for a drive whose tables were not read.
-void BuildDriveRows(DriveView* view);
+// would have built. Nothing for a drive whose tables were not read. Once
+// giveUp is set (by another thread: nobody wants the rows any more) the
+// rows are left unbuilt, and the result is false.
+bool BuildDriveRows(DriveView* view, const std::atomic<bool>* giveUp = nullptr);
 
 // Opens drive N of the drive map once and reads it as above; with
 // --sector-size auto, after ResolveImageSectorSize. On an open failure

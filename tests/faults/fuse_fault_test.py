@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listing_schema import load_listing  # noqa: E402
 import fault_disk  # noqa: E402
-from fault_disk import wait_for  # noqa: E402
+from fault_disk import children_of, wait_for  # noqa: E402
 
 ARGS = None
 PAGE = 4096
@@ -46,22 +46,6 @@ def faulty_disk(test, image, *faults, sector_size=512):
 
 def eio(start, length):
     return ["--eio", "%d+%d" % (start, length)]
-
-
-def children_of(pid):
-    """The process ids whose parent is pid, from /proc."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == pid:
-            found.append(int(entry))
-    return found
 
 
 def run(*argv, timeout=60):

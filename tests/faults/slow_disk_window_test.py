@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 import unittest_main  # noqa: E402
-from fault_disk import faulty_disk, wait_for  # noqa: E402
+from fault_disk import children_of, faulty_disk, wait_for  # noqa: E402
 from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
 from virtual_display import stop  # noqa: E402
 
@@ -199,6 +199,30 @@ class OnASlowDisk(unittest.TestCase):
                 # the loop devices can go.
                 daemon.send_signal(signal.SIGUSR1)
                 late_fs.send_signal(signal.SIGUSR1)
+
+    def test_a_killed_reader_ends_the_wait(self):
+        """The reader child of a drive that hangs is killed: the window stops
+        saying that it reads the drive, and the program still ends at once
+        while the read hangs, as it holds no last descriptor of the disk."""
+        never = os.path.join(self.tmp.name, "never-killed")
+        with faulty_disk(self, ARGS.fault_fs, self.seven, "--stall", "0+%d" % PAGE, never) as (hanging, daemon):
+            try:
+                app, _ = self.start_window(hanging)
+                self.assertTrue(wait_for(lambda: os.path.exists(never), LIVENESS), "no read reached the disk")
+                watched = self.watch(app)
+                reading = "Reading Physical Disk 0..."
+                self.wait_until(watched, lambda t, s, c: t == reading, "drive 0 hangs")
+                self.assertTrue(wait_for(lambda: children_of(app.pid), LIVENESS), "no reader child")
+                readers = children_of(app.pid)
+                self.assertEqual(len(readers), 1, readers)
+                os.kill(readers[0], signal.SIGKILL)
+                self.wait_until(watched, lambda t, s, c: t != reading, "the reader was killed")
+                app.terminate()
+                app.wait(timeout=LIVENESS)
+                self.assertEqual(app.returncode, -signal.SIGTERM)
+                self.assertIsNone(daemon.poll())  # the read still hangs
+            finally:
+                daemon.send_signal(signal.SIGUSR1)
 
 
 def main():
