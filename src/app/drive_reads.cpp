@@ -5,9 +5,16 @@
 #include <malloc.h>
 #endif
 
+#include "disk/drive_map.h"
 #include "ui/background_work.h"
 
 namespace {
+
+std::string PathOf(int drive)
+{
+    const DriveEntry* entry = DriveMap::Get().Find(drive);
+    return entry != nullptr ? entry->openPath : std::string();
+}
 
 // The reads ran on threads of their own, and glibc keeps what a thread's
 // arena freed for that arena: without this, the memory of every superseded
@@ -36,9 +43,9 @@ void DriveReads::Want(HWND window, int drive, const DriveReadOptions& options)
     wantedOptions = options;
     // Every other read is no longer wanted; this drive's is again, if it
     // reads what is wanted now.
-    for (auto& [number, read] : reads)
-        read.dropped->store(number != drive || !SameReadOptions(read.options, options));
-    if (reads.find(drive) == reads.end())
+    for (auto& [path, read] : reads)
+        read.dropped->store(!Serves(path, read));
+    if (reads.find(PathOf(drive)) == reads.end())
         Start(window, drive);
 }
 
@@ -46,39 +53,46 @@ void DriveReads::Forget()
 {
     waiting = false;
     wantedDrive = -1;
-    for (auto& [number, read] : reads)
+    for (auto& [path, read] : reads)
         read.dropped->store(true);
+}
+
+bool DriveReads::Serves(const std::string& path, const Read& read) const
+{
+    return waiting && read.drive == wantedDrive && SameReadOptions(read.options, wantedOptions) &&
+           path == PathOf(wantedDrive);
 }
 
 void DriveReads::Start(HWND window, int drive)
 {
     std::shared_ptr<WindowDriveRequest> request = make(drive, wantedOptions);
     request->dropped = std::make_shared<std::atomic<bool>>(false);
-    reads[drive] = Read{wantedOptions, request->dropped};
+    const std::string path = PathOf(drive);
+    reads[path] = Read{drive, wantedOptions, request->dropped};
     auto result = std::make_shared<WindowDriveRead>();
     ui::RunInBackground(
         window, [request, result] { *result = ReadDriveForWindow(std::move(*request)); },
-        [this, window, drive, result] { Ended(window, drive, *result); });
+        [this, window, path, result] { Ended(window, path, *result); });
 }
 
-void DriveReads::Ended(HWND window, int drive, WindowDriveRead& read)
+void DriveReads::Ended(HWND window, const std::string& path, WindowDriveRead& read)
 {
-    const auto it = reads.find(drive);
+    const auto it = reads.find(path);
     if (it == reads.end())
         return;
-    const DriveReadOptions options = it->second.options;
+    const bool serves = Serves(path, it->second);
     reads.erase(it);
     if (reads.empty())
         GiveBackFreedMemory();
-    if (!waiting || drive != wantedDrive)
+    if (!waiting || path != PathOf(wantedDrive))
         return;  // another drive is wanted, or none
-    // Read with other options than are wanted now, or dropped before its
-    // rows while another drive was wanted: read again, now that none is
-    // under way.
-    if (read.dropped || !SameReadOptions(options, wantedOptions)) {
-        Start(window, drive);
+    // Read with other options than are wanted now (or under the number the
+    // disk had before), or dropped before its rows while another drive was
+    // wanted: read again, now that none of it is under way.
+    if (read.dropped || !serves) {
+        Start(window, wantedDrive);
         return;
     }
     waiting = false;
-    show(drive, read);
+    show(wantedDrive, read);
 }

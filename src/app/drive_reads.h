@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "app/window_drive_read.h"
 #include "ui/window_types.h"
@@ -34,20 +35,23 @@ public:
     bool Waiting() const { return waiting; }
     // Nothing is to be shown: whatever is under way is answered to nobody.
     void Forget();
-    // The reads under way, one per drive at most.
-    int UnderWay() const { return static_cast<int>(reads.size()); }
 
 private:
     struct Read {
+        int drive = 0;
         DriveReadOptions options;
         std::shared_ptr<std::atomic<bool>> dropped;
     };
+    // Whether the read serves what is wanted now.
+    bool Serves(const std::string& path, const Read& read) const;
     void Start(HWND window, int drive);
-    void Ended(HWND window, int drive, WindowDriveRead& read);
+    void Ended(HWND window, const std::string& path, WindowDriveRead& read);
 
     MakeRequest make;
     Show show;
-    std::map<int, Read> reads;  // by drive
+    // By the path the drive was opened by: after disks came and went, a
+    // drive's number may name another disk, whose read is another one.
+    std::map<std::string, Read> reads;
     bool waiting = false;
     int wantedDrive = -1;
     DriveReadOptions wantedOptions;
