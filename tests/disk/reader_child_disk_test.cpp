@@ -112,7 +112,7 @@ TEST(ReaderChildDisk, ReadsWhatTheBackendReadsItself)
 
 // The reader may outlive the program while a read hangs: it keeps nothing
 // open but the disk and its socket (no pipe a caller waits on, no terminal),
-// and ends when the disk is closed.
+// takes none of the terminal's signals, and ends when the disk is closed.
 TEST(ReaderChildDisk, TheReaderHoldsOnlyTheDiskAndEndsWithIt)
 {
     TempDir dir;
@@ -122,6 +122,9 @@ TEST(ReaderChildDisk, TheReaderHoldsOnlyTheDiskAndEndsWithIt)
     const pid_t reader = disk.ReaderProcessId();
     ASSERT_GT(reader, 0);
     EXPECT_NE(reader, getpid());
+    // A process group of its own: a terminal's Ctrl+C, sent to the
+    // program's group, does not reach it.
+    EXPECT_EQ(getpgid(reader), reader);
     char* real = realpath(image.c_str(), nullptr);
     ASSERT_NE(real, nullptr);
     const auto fds = DescriptorsOf(reader);
