@@ -17,7 +17,7 @@ inline constexpr int kReadEndedEarly = -1;
 // LastReadError's values for a read whose reader process (a disk read by a
 // child, reader_child_disk.h) ended before it answered: killed by a
 // signal, kReaderKilledBy - SIGNAL; ended otherwise, kReaderEnded.
-inline constexpr int kReaderEnded = -2;
+inline constexpr int kReaderEnded = -3;
 inline constexpr int kReaderKilledBy = -1000;
 inline constexpr int kMaxSignalNumber = 128;
 

@@ -35,7 +35,7 @@ bool GivenUp(const std::atomic<bool>* giveUp, std::size_t k)
 
 // The rows of the table shown, in table order, with the contents lines of
 // the contents view; none once giveUp is set.
-std::vector<DriveRow> PartitionRows(const DriveView& view, const std::atomic<bool>* giveUp)
+std::vector<DriveRow> PartitionRows(const DriveView& view, const std::atomic<bool>* giveUp = nullptr)
 {
     std::vector<DriveRow> rows;
     const DriveTables& tables = view.tables;
@@ -193,8 +193,10 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
     view.caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
     if (view.table == DriveTable::Gpt)
         view.caption += GptCaptionSuffix(view.tables.gpt);
-    if (options.rows)
-        BuildDriveRows(&view);
+    if (!options.rows)
+        return view;
+    view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);
+    PlaceRows(&view);
     return view;
 }
 
