@@ -14,14 +14,17 @@
 // LastReadError's value for a read that met the end of the device before it
 // had all its bytes: a file cut short while it was read, a disk that shrank.
 inline constexpr int kReadEndedEarly = -1;
+
+class DriveMap;
+
 // LastReadError's values for a read whose reader process (a disk read by a
 // child, reader_child_disk.h) ended before it answered: killed by a
 // signal, kReaderKilledBy - SIGNAL; ended otherwise, kReaderEnded.
+// ReadErrorText says "the reader process was killed by signal 9" and "the
+// reader process ended" for them.
 inline constexpr int kReaderEnded = -3;
 inline constexpr int kReaderKilledBy = -1000;
 inline constexpr int kMaxSignalNumber = 128;
-
-class DriveMap;
 
 class DiskSectorRW {
 public:

@@ -6,7 +6,5 @@
 #include <string>
 
 // "Input/output error" and the other texts of the C library for an errno
-// value, "the disk ended early" for kReadEndedEarly, "the reader process
-// was killed by signal 9" or "the reader process ended" for a reader that
-// went away (kReaderKilledBy, kReaderEnded), "no reason given" for 0.
+// value, "the disk ended early" for kReadEndedEarly, "no reason given" for 0.
 std::string ReadErrorText(int readError);
