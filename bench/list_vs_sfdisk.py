@@ -3,9 +3,10 @@
 processes on one image with 60 logical partitions, alternating the two (and
 /bin/true, the floor of starting any process) so that all see the same
 machine state, and prints the medians with their quartiles and the ratio of
-the medians.
+the medians. With --loop (root) both read the image through a read-only
+loop device instead, where the listing reads through a reader child.
 
-usage: bench/list_vs_sfdisk.py [LIST_BIN] [RUNS]"""
+usage: bench/list_vs_sfdisk.py [LIST_BIN] [RUNS] [--loop]"""
 
 import os
 import statistics
@@ -17,6 +18,7 @@ import time
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+LOOP = "--loop" in sys.argv[3:]
 LOGICALS = 60
 GAP = 2048        # sectors before each logical partition, its EBR first
 SIZE = 4096       # sectors of each logical partition
@@ -64,20 +66,32 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         image = os.path.join(tmp, "logicals60.img")
         write_image(image)
-        dump = subprocess.run(["sfdisk", "-d", image], capture_output=True, text=True).stdout
-        ours = subprocess.run([LIST, image], capture_output=True, text=True, check=True).stdout
-        # sfdisk numbers at most 60 partitions and omits the rest of the
-        # chain from its dump, after having read it.
-        assert dump.count("type=83") >= 50, dump
-        assert ours.count("Partition is: Extended") == LOGICALS
-        mine, theirs, floor = [], [], []
-        for _ in range(RUNS):
-            mine.append(timed([LIST, image]))
-            theirs.append(timed(["sfdisk", "-d", image]))
-            floor.append(timed(["/bin/true"]))
-        m, t = statistics.median(mine), statistics.median(theirs)
-        print(f"slicewatcher-list {spread(mine)}, sfdisk -d {spread(theirs)}, /bin/true {spread(floor)}: "
-              f"medians (quartiles) over {RUNS} alternating runs; ratio {m / t:.3f} (target <= 0.5)")
+        device = None
+        if LOOP:
+            device = subprocess.run(["losetup", "--read-only", "--find", "--show", image], capture_output=True,
+                                    text=True, check=True).stdout.strip()
+        try:
+            compare(device or image)
+        finally:
+            if device:
+                subprocess.run(["losetup", "--detach", device], check=True)
+
+
+def compare(image):
+    dump = subprocess.run(["sfdisk", "-d", image], capture_output=True, text=True).stdout
+    ours = subprocess.run([LIST, image], capture_output=True, text=True, check=True).stdout
+    # sfdisk numbers at most 60 partitions and omits the rest of the
+    # chain from its dump, after having read it.
+    assert dump.count("type=83") >= 50, dump
+    assert ours.count("Partition is: Extended") == LOGICALS
+    mine, theirs, floor = [], [], []
+    for _ in range(RUNS):
+        mine.append(timed([LIST, image]))
+        theirs.append(timed(["sfdisk", "-d", image]))
+        floor.append(timed(["/bin/true"]))
+    m, t = statistics.median(mine), statistics.median(theirs)
+    print(f"slicewatcher-list {spread(mine)}, sfdisk -d {spread(theirs)}, /bin/true {spread(floor)}: "
+          f"medians (quartiles) over {RUNS} alternating runs; ratio {m / t:.3f} (target <= 0.5)")
 
 
 if __name__ == "__main__":

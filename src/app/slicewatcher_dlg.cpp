@@ -106,7 +106,9 @@ CSlicewatcherDlg::CSlicewatcherDlg(CWnd* parent)
       m_drawBar(&m_drawConfig),
       m_historyBar(&m_historyConfig),
       m_gptView(gptViewAtStart),
-      m_contentsView(contentsViewAtStart)
+      m_contentsView(contentsViewAtStart),
+      m_reads([this](int drive, const DriveReadOptions& options) { return DriveRequest(drive, options); },
+              [this](int drive, WindowDriveRead& read) { ShowDriveRead(drive, read); })
 {
     m_drawConfig = DrawBarConfig{};
     m_historyConfig = HistoryBarConfig{};
@@ -314,10 +316,7 @@ void CSlicewatcherDlg::OnRepresent()
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.contents = m_contentsView;
-    std::shared_ptr<WindowDriveRequest> request = DriveRequest(drive, options);
-    m_reads.Start<WindowDriveRead>(
-        m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
-        [this, drive](WindowDriveRead& read) { ShowDriveRead(drive, read); });
+    m_reads.Want(m_hWnd, drive, options);
 }
 
 std::shared_ptr<WindowDriveRequest> CSlicewatcherDlg::DriveRequest(int drive, const DriveReadOptions& options) const
@@ -367,6 +366,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     }
     m_drawConfig.totalUnits = m_view.Sectors();
     SetWindowText(m_view.caption);
+    m_segmentTexts = {};  // the texts kept of the drive shown before go
 
     // The contents view leaves white to its gaps.
     m_barItems = m_contentsView ? ContentsViewBarItems(m_view.rows) : RowBarItems(m_view.rows);

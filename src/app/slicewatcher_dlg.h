@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drive_reads.h"
 #include "app/latest_request.h"
 #include "app/window_drive_read.h"
 #include "controls/draw_bar.h"
@@ -139,7 +140,7 @@ private:
     std::unique_ptr<DiskEventSource> m_diskEvents;  // null where the window system tells of disks
     // The drive being read in the background, and what the details box and
     // the bar said before it was.
-    LatestRequest m_reads;
+    DriveReads m_reads;
     LatestRequest m_checks;  // the Check Disk item's read
     std::string m_detailsBeforeReading;
     std::vector<DrawBarSegmentText> m_segmentTexts;

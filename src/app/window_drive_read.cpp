@@ -58,6 +58,15 @@ WindowDriveRead ReadDriveForWindow(WindowDriveRequest request)
         out.view.osError = errno;
         return out;
     }
-    out.view = ReadDriveView(disk.Device(), request.options, request.drive);
+    DriveReadOptions tablesOnly = request.options;
+    tablesOnly.rows = false;
+    out.view = ReadDriveView(disk.Device(), tablesOnly, request.drive);
+    // Superseded before or while its rows are built: nobody shows it, and
+    // its tables go at once.
+    const std::atomic<bool>* dropped = request.dropped.get();
+    if ((dropped != nullptr && dropped->load()) || (request.options.rows && !BuildDriveRows(&out.view, dropped))) {
+        out.view = DriveView{};
+        out.dropped = true;
+    }
     return out;  // the holder closes the disk
 }

@@ -5,6 +5,7 @@
 // touches a window or what the window thread may change meanwhile.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,11 @@ struct WindowDriveRequest {
     // A closed backend for each time the drive is opened, taken in order:
     // kWindowDriveOpens of them.
     std::vector<std::unique_ptr<DiskSectorRW>> backends;
+    // Set by the window thread while nobody wants the read any more (another
+    // drive was chosen meanwhile), cleared when it is wanted again: a read
+    // that finds it set once its tables are read builds no rows, which hold
+    // most of a view's memory (some 5 KB per entry of a GPT).
+    std::shared_ptr<std::atomic<bool>> dropped;
 };
 
 struct WindowDriveRead {
@@ -31,6 +37,8 @@ struct WindowDriveRead {
     // With --sector-size auto: the sector size found for the drive's
     // image, for the window thread to record in the program's map; else 0.
     std::uint32_t imageSectorSize = 0;
+    // The read was dropped before its rows were built: the view has none.
+    bool dropped = false;
 };
 
 // ReadDriveView(drive, options) on the request's own map and backends.

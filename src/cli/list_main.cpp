@@ -18,6 +18,7 @@
 #include "cli/console_text.h"
 #include "cli/drive_listing.h"
 #include "cli/list_help.h"
+#include "disk/background_backend.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
@@ -75,6 +76,8 @@ int ListMain(int argc, char** argv)
     }
 
     SetUdisksAllowed(!opt.noUdisks);
+    // A disk whose read hangs must not keep Ctrl+C from ending the listing.
+    ReadBlockDevicesThroughReaders();
     if (!SelectDrives(opt)) {
         WriteText(stderr, "slicewatcher-list: could not build the sample disk\n");
         return 1;

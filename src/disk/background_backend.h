@@ -12,3 +12,10 @@
 // backend itself serves, as ending a process ends its threads whatever they
 // wait for. A test's factory is honoured as it is.
 std::unique_ptr<DiskSectorRW> MakeBackgroundBackend();
+
+// For a program that reads its drives on its main thread (the lister): from
+// now on the holders made without a backend read block devices through a
+// reader child, so that a read that hangs keeps neither Ctrl+C nor SIGTERM
+// from ending the program; image files are still read in the program. On
+// Windows nothing changes: ending a process ends its threads.
+void ReadBlockDevicesThroughReaders();

@@ -17,3 +17,9 @@ std::unique_ptr<DiskSectorRW> MakeBackgroundBackend()
         return std::make_unique<ReaderChildDisk>();
     return backend;
 }
+
+void ReadBlockDevicesThroughReaders()
+{
+    SetProgramBackendFactory(
+        [] { return std::make_unique<ReaderChildDisk>(ReaderChildDisk::Readers::BlockDevicesOnly); });
+}

@@ -6,3 +6,5 @@ std::unique_ptr<DiskSectorRW> MakeBackgroundBackend()
 {
     return MakeDefaultBackend();
 }
+
+void ReadBlockDevicesThroughReaders() {}

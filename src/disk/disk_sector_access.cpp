@@ -11,12 +11,20 @@ BackendFactory& TestFactory()
     return factory;
 }
 
+BackendFactory& ProgramFactory()
+{
+    static BackendFactory factory;
+    return factory;
+}
+
 }  // namespace
 
 std::unique_ptr<DiskSectorRW> MakeDefaultBackend()
 {
     if (TestFactory())
         return TestFactory()();
+    if (ProgramFactory())
+        return ProgramFactory()();
     return MakeBackendFor(platform::GetVersion());
 }
 
@@ -32,6 +40,11 @@ std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version)
 void SetBackendFactoryForTesting(BackendFactory factory)
 {
     TestFactory() = std::move(factory);
+}
+
+void SetProgramBackendFactory(BackendFactory factory)
+{
+    ProgramFactory() = std::move(factory);
 }
 
 DiskSectorAccess::DiskSectorAccess(const DriveMap& drives) : device(MakeDefaultBackend()), drives(drives) {}

@@ -48,10 +48,15 @@ std::unique_ptr<DiskSectorRW> MakeBackendFor(std::uint32_t version);
 std::unique_ptr<DiskSectorRW> MakePlatformBackend();
 
 // The backend a holder constructed without one takes: the test factory's
-// while one is set, else the one MakeBackendFor selects for this system.
+// while one is set, else the program's (SetProgramBackendFactory), else the
+// one MakeBackendFor selects for this system.
 std::unique_ptr<DiskSectorRW> MakeDefaultBackend();
 
 // Test seam: while set, every DiskSectorAccess constructed without a backend
 // takes its backend from this factory instead of MakeBackendFor.
 using BackendFactory = std::function<std::unique_ptr<DiskSectorRW>()>;
 void SetBackendFactoryForTesting(BackendFactory factory);
+
+// The program's own choice for the holders made without a backend, set once
+// at its start (the lister's, background_backend.h).
+void SetProgramBackendFactory(BackendFactory factory);

@@ -174,9 +174,16 @@ bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, cons
 
 void DiskSectorLinux::Close()
 {
-    if (fd < 0)
-        return;
-    close(fd);
+    const int held = ReleaseDescriptor();
+    if (held >= 0)
+        close(held);
+}
+
+int DiskSectorLinux::ReleaseDescriptor()
+{
+    const int held = fd;
+    if (held < 0)
+        return -1;
     fd = -1;
     blockDevice = false;
     sectorSize = kSectorSize;
@@ -185,6 +192,7 @@ void DiskSectorLinux::Close()
     kernelView.reset();
     mountTable.reset();
     prober.reset();
+    return held;
 }
 
 bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)

@@ -56,6 +56,11 @@ public:
     // The open descriptor, or -1: a reader that works apart from this
     // object (reader_child_disk.h) reads through a copy of it.
     int Descriptor() const { return fd; }
+    // Hands the open descriptor over to the caller, who closes it, and is
+    // closed then without closing it; -1 while closed.
+    int ReleaseDescriptor();
+    // Whether the open disk is a block device rather than an image file.
+    bool IsBlockDevice() const { return blockDevice; }
 
 private:
     // Keeps a descriptor of devicePath, opened here or lent by udisks2, once

@@ -17,6 +17,15 @@ inline constexpr int kReadEndedEarly = -1;
 
 class DriveMap;
 
+// LastReadError's values for a read whose reader process (a disk read by a
+// child, reader_child_disk.h) ended before it answered: killed by a
+// signal, kReaderKilledBy - SIGNAL; ended otherwise, kReaderEnded.
+// ReadErrorText says "the reader process was killed by signal 9" and "the
+// reader process ended" for them.
+inline constexpr int kReaderEnded = -3;
+inline constexpr int kReaderKilledBy = -1000;
+inline constexpr int kMaxSignalNumber = 128;
+
 class DiskSectorRW {
 public:
     DiskSectorRW() = default;

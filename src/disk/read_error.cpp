@@ -9,6 +9,11 @@ std::string ReadErrorText(int readError)
         return "the disk ended early";
     if (readError == 0)
         return "no reason given";
+    // The disk is not to blame: what read it for the program went away.
+    if (readError == kReaderEnded)
+        return "the reader process ended";
+    if (readError < kReaderKilledBy && readError >= kReaderKilledBy - kMaxSignalNumber)
+        return "the reader process was killed by signal " + std::to_string(kReaderKilledBy - readError);
     // The platform's own words for an errno, as a failed open is told.
     return OpenErrorText(readError);
 }

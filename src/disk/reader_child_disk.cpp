@@ -93,12 +93,14 @@ bool SendAll(int fd, const void* from, std::size_t bytes)
     }
 }
 
-// In the reader, before it serves: the disk and the socket become
+// In a child, before it serves: the disk and its other descriptor become
 // descriptors 0 and 1, and every other descriptor the program had open is
-// closed, so that the reader, which may outlive the program while a read
+// closed, so that the child, which may outlive the program while a read
 // hangs, keeps no pipe, terminal or window-system connection of the
-// program's open. Signals take their default actions again.
-void BecomeReader(int disk, int socket, int maxDescriptors)
+// program's open. Signals take their default actions again, and the child
+// is a process group of its own: a terminal's Ctrl+C or hangup goes to the
+// program alone, which then ends while the child waits for the read.
+void BecomeChild(int disk, int other, int maxDescriptors)
 {
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action {};
@@ -108,16 +110,23 @@ void BecomeReader(int disk, int socket, int maxDescriptors)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    setpgid(0, 0);
     // Copies at 3 or above first, so that neither is overwritten when the
     // other moves to its place.
     const int highDisk = fcntl(disk, F_DUPFD, 3);
-    const int highSocket = fcntl(socket, F_DUPFD, 3);
-    if (highDisk < 0 || highSocket < 0 || dup2(highDisk, 0) != 0 || dup2(highSocket, 1) != 1)
+    const int highOther = fcntl(other, F_DUPFD, 3);
+    if (highDisk < 0 || highOther < 0 || dup2(highDisk, 0) != 0 || dup2(highOther, 1) != 1)
         _exit(1);
     if (syscall(SYS_close_range, 2u, ~0u, 0u) != 0) {
         for (int fd = 2; fd < maxDescriptors; ++fd)
             close(fd);
     }
+}
+
+int MaxDescriptors()
+{
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    return openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
 }
 
 // ---- In the program. ----
@@ -144,9 +153,58 @@ void LeaveToBeWaitedFor(pid_t reader)
     waiting.swap(still);
 }
 
+// How a reader that stopped answering ended, as LastReadError tells it.
+// Its side of the socket closed as it ended, so it is a zombie at once or
+// very soon; one that is not after a while is left to be waited for.
+int HowTheReaderEnded(pid_t reader)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        int status = 0;
+        const pid_t got = waitpid(reader, &status, WNOHANG);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == reader && WIFSIGNALED(status) && WTERMSIG(status) <= kMaxSignalNumber)
+            return kReaderKilledBy - WTERMSIG(status);
+        if (got != 0)
+            return kReaderEnded;
+        usleep(1000);
+    }
+    LeaveToBeWaitedFor(reader);
+    return kReaderEnded;
+}
+
+// Closes the program's copy of a disk whose reader went away, maybe in the
+// middle of a read the kernel still makes: a child takes a copy first and
+// closes it only after the program's went, so that if a read is under way
+// it is the child that waits in the last close. Should no child start, the
+// copy is kept open rather than closed here.
+void HandOverLastClose(int disk)
+{
+    int cue[2];
+    if (pipe2(cue, O_CLOEXEC) != 0)
+        return;  // kept: a close here might never return
+    const int maxDescriptors = MaxDescriptors();
+    const pid_t child = fork();
+    if (child == 0) {
+        BecomeChild(disk, cue[0], maxDescriptors);
+        char byte;
+        while (read(1, &byte, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);  // the last close of the disk, if no one else holds it
+    }
+    close(cue[0]);
+    if (child < 0) {
+        close(cue[1]);
+        return;
+    }
+    close(disk);
+    close(cue[1]);  // the child's cue: the program's copy is gone
+    LeaveToBeWaitedFor(child);
+}
+
 }  // namespace
 
-ReaderChildDisk::ReaderChildDisk() = default;
+ReaderChildDisk::ReaderChildDisk(Readers readers) : readers(readers) {}
 
 ReaderChildDisk::~ReaderChildDisk()
 {
@@ -167,6 +225,10 @@ bool ReaderChildDisk::OpenPath(const char* path, std::uint32_t imageSectorSize, 
 
 bool ReaderChildDisk::StartReader()
 {
+    direct = readers == Readers::BlockDevicesOnly && !opened.IsBlockDevice();
+    lost = false;
+    if (direct)
+        return true;
     // Asked now, while no read can hold it up: the kernel's view of a block
     // device comes from /sys, by the descriptor's device number.
     std::vector<KernelPartition> kernel;
@@ -189,8 +251,7 @@ bool ReaderChildDisk::StartReader()
         mine = fcntl(pair[0], F_DUPFD_CLOEXEC, disk + 1);
         close(pair[0]);
     }
-    const long openMax = sysconf(_SC_OPEN_MAX);
-    const int maxDescriptors = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
+    const int maxDescriptors = MaxDescriptors();
     childBuffer.assign(kChunkBytes, 0);
     char* buffer = childBuffer.data();
 
@@ -198,7 +259,7 @@ bool ReaderChildDisk::StartReader()
     // run only what is safe after such a fork.
     const pid_t child = mine >= 0 ? fork() : -1;
     if (child == 0) {
-        BecomeReader(disk, pair[1], maxDescriptors);
+        BecomeChild(disk, pair[1], maxDescriptors);
         // Its process id says that it is ready; its first answer comes only
         // after a request, so nothing comes before it.
         const std::int32_t id = getpid();
@@ -228,8 +289,13 @@ bool ReaderChildDisk::StartReader()
 
 void ReaderChildDisk::Close()
 {
-    // The program's copy of the disk first, while the reader holds its own.
+    // The program's copy of the disk first, while the reader holds its own;
+    // with the reader gone, a child of its own makes the last close.
+    if (lost && opened.Descriptor() >= 0)
+        HandOverLastClose(opened.ReleaseDescriptor());
     opened.Close();
+    lost = false;
+    direct = false;
     if (socket >= 0)
         close(socket);
     socket = -1;
@@ -239,8 +305,21 @@ void ReaderChildDisk::Close()
     childBuffer = {};
 }
 
+void ReaderChildDisk::LoseReader(bool answeredWrong)
+{
+    close(socket);
+    socket = -1;
+    lost = true;
+    readError = HowTheReaderEnded(reader);
+    if (answeredWrong)
+        readError = EIO;
+    reader = -1;  // waited for, or left to be
+}
+
 bool ReaderChildDisk::ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes)
 {
+    if (direct)
+        return opened.ReadSector(sector, buffer, bytes);
     if (socket < 0)
         return readError = EBADF, false;
     const std::uint64_t unit = GetSectorSize();
@@ -253,14 +332,16 @@ bool ReaderChildDisk::ReadSector(std::uint64_t sector, void* buffer, std::uint32
         const std::uint32_t part = bytes - done < kChunkBytes ? bytes - done : kChunkBytes;
         const ReadRequest request{offset + done, part, 0};
         ReadReply reply{};
-        if (!SendAll(socket, &request, sizeof request) || !ReceiveAll(socket, &reply, sizeof reply) ||
-            reply.bytes > part || (reply.error == 0 && reply.bytes != part) ||
+        if (!SendAll(socket, &request, sizeof request) || !ReceiveAll(socket, &reply, sizeof reply)) {
+            LoseReader(false);  // it went away
+            return false;
+        }
+        if (reply.bytes > part || (reply.error == 0 && reply.bytes != part) ||
             !ReceiveAll(socket, out + done, reply.bytes)) {
-            // The reader is gone, or answers what was not asked: no read
-            // can be trusted from it any more.
-            close(socket);
-            socket = -1;
-            return readError = EIO, false;
+            // It answers what was not asked, or went away in the middle of
+            // its answer: no read can be trusted from it any more.
+            LoseReader(reply.bytes > part || (reply.error == 0 && reply.bytes != part));
+            return false;
         }
         if (reply.error != 0)
             return readError = reply.error, false;

@@ -15,6 +15,14 @@
 // partitions, mount points, contents) is asked of the disk opened in this
 // process, as DiskSectorLinux answers it; none of those reads a sector but
 // the contents probe.
+//
+// The program never holds the last descriptor of a disk whose read may be
+// under way: it closes its copy while the reader holds one, and when the
+// reader went away in the middle of a read (killed), the last close is
+// handed to a child of its own, which waits in it instead of the program.
+// Neither child takes the terminal's signals (each is a process group of
+// its own): Ctrl+C ends the program, and a reader that waits for a read
+// ends once the read does.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +34,13 @@
 
 class ReaderChildDisk : public DiskSectorRW {
 public:
-    ReaderChildDisk();
+    // Which disks are read by a child: every one (the window, whose reads
+    // run on worker threads), or block devices only (the lister: an image
+    // file's last close waits for nothing, and the fork would cost it more
+    // than its whole read).
+    enum class Readers { Always, BlockDevicesOnly };
+
+    explicit ReaderChildDisk(Readers readers = Readers::Always);
     ~ReaderChildDisk() override;
 
     // Opens the drive as DiskSectorLinux opens it, then starts its reader.
@@ -38,8 +52,10 @@ public:
     // it waits for a request, after its read when one is under way.
     void Close() override;
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
-    // As DiskSectorLinux says it; EIO when the reader went away.
-    int LastReadError() const override { return readError; }
+    // As DiskSectorLinux says it; when the reader went away before it
+    // answered, kReaderKilledBy - SIGNAL or kReaderEnded (EIO for a reader
+    // that answered what was not asked), and EBADF for every read after.
+    int LastReadError() const override { return direct ? opened.LastReadError() : readError; }
     // This program never writes; a disk read in a child does not either.
     bool WriteSector(std::uint64_t, const void*, std::uint32_t) override { return false; }
     bool GetGeometry(DISK_GEOMETRY* out) override { return opened.GetGeometry(out); }
@@ -56,21 +72,31 @@ public:
         return opened.GetMountPoints(offset, length, out);
     }
 
-    // The reader's process id while the disk is open, else -1.
+    // The reader's process id while the disk is open, else -1 (and -1 for
+    // an image file read in the program).
     pid_t ReaderProcessId() const { return reader; }
 
     // The most bytes one request asks of the reader: longer reads are split.
     static constexpr std::uint32_t kChunkBytes = 256 * 1024;
 
 private:
-    // Forks the reader over the disk just opened; false (closed, errno set)
-    // when it could not be started.
+    // Forks the reader over the disk just opened (none for an image file
+    // where only block devices get one); false (closed, errno set) when it
+    // could not be started.
     bool StartReader();
+    // The reader stopped answering: no read is asked of it any more, and
+    // readError says how it ended.
+    void LoseReader(bool answeredWrong);
 
+    Readers readers;
     DiskSectorLinux opened;
+    bool direct = false;  // an image file read in the program
     int socket = -1;  // this side of the reader's socket pair
     pid_t reader = -1;
     int readError = 0;
+    // The reader went away while the disk was open, maybe in the middle of
+    // a read that the kernel still makes: the last close is not ours.
+    bool lost = false;
     // The reader's buffer, allocated here: it may not allocate once forked.
     std::vector<char> childBuffer;
 };

@@ -73,6 +73,12 @@ struct Lent {
     int fd;
 };
 
+struct Answered {
+    std::string path;
+    UdisksAnswer answer;
+    std::string message;
+};
+
 struct State {
     bool allowed = true;
     // After a refusal, or once udisks2 was not there, nothing asks again:
@@ -82,6 +88,11 @@ struct State {
     // again (the window opens one several times) does not ask again; polkit
     // keeps an answer for a while only in an active session.
     std::vector<Lent> lent;
+    // What was answered for each device that got no descriptor: asked again
+    // for it, the process gives that device's own answer, not whatever a
+    // later device was told (the window's box and its stderr line say the
+    // same of a drive).
+    std::vector<Answered> answered;
 
     ~State()
     {
@@ -277,6 +288,14 @@ int OpenThroughUdisks(const char* devicePath)
             return fd;
         }
     }
+    for (const Answered& a : s.answered) {
+        if (a.path == devicePath) {
+            answer.last = a.answer;
+            answer.message = a.message;
+            errno = savedErrno;
+            return -1;
+        }
+    }
     if (s.stop != UdisksAnswer::NotAsked) {
         answer.last = s.stop;
         errno = savedErrno;
@@ -284,6 +303,8 @@ int OpenThroughUdisks(const char* devicePath)
     }
     int fd = -1;
     answer.last = Ask(devicePath, &fd, &answer.message);
+    if (answer.last != UdisksAnswer::Opened && s.answered.size() < kMaxLent)
+        s.answered.push_back({devicePath, answer.last, answer.message});
     switch (answer.last) {
     case UdisksAnswer::Opened:
         if (s.lent.size() < kMaxLent) {

@@ -23,7 +23,9 @@ void SetUdisksAllowed(bool allowed);
 // A descriptor of the block device at devicePath, read-only and
 // close-on-exec, lent by udisks2; -1 with errno unchanged when it is not
 // lent. Asks at most once per device in a run, and not at all after
-// udisks2 refused, was not there, or asking is off. The caller checks the
+// udisks2 refused, was not there, or asking is off; a device asked for
+// before keeps its own answer (LastUdisksAnswer, OpenFailureCause) for the
+// rest of the run. The caller checks the
 // descriptor as it checks one it opened itself.
 int OpenThroughUdisks(const char* devicePath);
 

@@ -1,6 +1,7 @@
 #include "drive/drive_view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -26,15 +27,24 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// Whether the rows' builder should give up: asked every few hundred rows.
+bool GivenUp(const std::atomic<bool>* giveUp, std::size_t k)
+{
+    return giveUp != nullptr && k % 256 == 0 && giveUp->load(std::memory_order_relaxed);
+}
+
 // The rows of the table shown, in table order, with the contents lines of
-// the contents view.
-std::vector<DriveRow> PartitionRows(const DriveView& view)
+// the contents view; none once giveUp is set.
+std::vector<DriveRow> PartitionRows(const DriveView& view, const std::atomic<bool>* giveUp = nullptr)
 {
     std::vector<DriveRow> rows;
     const DriveTables& tables = view.tables;
     if (view.table == DriveTable::Gpt) {
-        for (std::size_t k = 0; k < tables.gpt.partitions.size(); ++k)
+        for (std::size_t k = 0; k < tables.gpt.partitions.size(); ++k) {
+            if (GivenUp(giveUp, k))
+                return {};
             rows.push_back(GptEntryRow(tables.gpt.partitions[k], tables.gpt, k, view.Sectors(), kLegendOtherColor));
+        }
     } else {
         for (std::size_t k = 0; k < view.partitions.size(); ++k)
             rows.push_back(MbrRecordRow(view.partitions[k], k, view.sectorSize, kLegendOtherColor));
@@ -195,6 +205,18 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
     view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);
     PlaceRows(&view);
     return view;
+}
+
+bool BuildDriveRows(DriveView* view, const std::atomic<bool>* giveUp)
+{
+    if (view->error != DriveError::None)
+        return true;
+    std::vector<DriveRow> partitions = PartitionRows(*view, giveUp);
+    if (giveUp != nullptr && giveUp->load())
+        return false;
+    view->rows = WithGaps(std::move(partitions), view->tables.free, view->sectorSize);
+    PlaceRows(view);
+    return true;
 }
 
 DriveView ReadDriveView(int driveNumber, const DriveReadOptions& options)

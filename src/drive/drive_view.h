@@ -4,6 +4,7 @@
 // is a plain value, so it may be built on one thread and shown on another.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -88,6 +89,12 @@ struct DriveView {
 // Reads the open disk whose drive number is given (for its caption): its
 // length, both sector sizes and its tables, all from this one device.
 DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int driveNumber);
+
+// The rows of a drive read without them (options.rows off): those ReadDriveView
+// would have built. Nothing for a drive whose tables were not read. Once
+// giveUp is set (by another thread: nobody wants the rows any more) the
+// rows are left unbuilt, and the result is false.
+bool BuildDriveRows(DriveView* view, const std::atomic<bool>* giveUp = nullptr);
 
 // Opens drive N of the drive map once and reads it as above; with
 // --sector-size auto, after ResolveImageSectorSize. On an open failure

@@ -15,4 +15,14 @@ TEST(ReadErrorText, NamesTheErrorTheEndOfTheDiskOrNoReason)
     EXPECT_EQ(ReadErrorText(0), "no reason given");
 }
 
+// A reader process that went away is told as such, never as the disk's
+// fault; a value outside the signals' range is not taken for one.
+TEST(ReadErrorText, AReaderThatWentAwayIsNotTheDisksFault)
+{
+    EXPECT_EQ(ReadErrorText(kReaderKilledBy - 9), "the reader process was killed by signal 9");
+    EXPECT_EQ(ReadErrorText(kReaderKilledBy - 15), "the reader process was killed by signal 15");
+    EXPECT_EQ(ReadErrorText(kReaderEnded), "the reader process ended");
+    EXPECT_NE(ReadErrorText(kReaderKilledBy).find("Unknown error"), std::string::npos);
+}
+
 }  // namespace

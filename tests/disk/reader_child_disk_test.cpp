@@ -112,7 +112,7 @@ TEST(ReaderChildDisk, ReadsWhatTheBackendReadsItself)
 
 // The reader may outlive the program while a read hangs: it keeps nothing
 // open but the disk and its socket (no pipe a caller waits on, no terminal),
-// and ends when the disk is closed.
+// takes none of the terminal's signals, and ends when the disk is closed.
 TEST(ReaderChildDisk, TheReaderHoldsOnlyTheDiskAndEndsWithIt)
 {
     TempDir dir;
@@ -122,6 +122,9 @@ TEST(ReaderChildDisk, TheReaderHoldsOnlyTheDiskAndEndsWithIt)
     const pid_t reader = disk.ReaderProcessId();
     ASSERT_GT(reader, 0);
     EXPECT_NE(reader, getpid());
+    // A process group of its own: a terminal's Ctrl+C, sent to the
+    // program's group, does not reach it.
+    EXPECT_EQ(getpgid(reader), reader);
     char* real = realpath(image.c_str(), nullptr);
     ASSERT_NE(real, nullptr);
     const auto fds = DescriptorsOf(reader);
@@ -139,25 +142,54 @@ TEST(ReaderChildDisk, TheReaderHoldsOnlyTheDiskAndEndsWithIt)
 }
 
 // A reader that went away (killed, or the disk's process ended) makes a
-// failed read, never a signal that ends the program; the disk's length
-// is still known.
-TEST(ReaderChildDisk, AReaderThatWentAwayIsAFailedRead)
+// failed read that says how it ended, never a signal that ends the program
+// nor the disk's fault; the disk's length is still known, and the close
+// leaves the program holding nothing of the disk.
+TEST(ReaderChildDisk, AReaderThatWentAwayIsAFailedReadThatSaysHow)
 {
     TempDir dir;
     const std::string image = PatternImage(dir, kImageBytes);
-    ReaderChildDisk disk;
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        ReaderChildDisk disk;
+        ASSERT_TRUE(disk.OpenPath(image.c_str()));
+        const pid_t reader = disk.ReaderProcessId();
+        ASSERT_EQ(kill(reader, signal), 0);
+        ASSERT_TRUE(WaitUntilEnded(reader));
+        char sector[512];
+        EXPECT_FALSE(disk.ReadSector(0, sector, sizeof sector));
+        EXPECT_EQ(disk.LastReadError(), kReaderKilledBy - signal);
+        EXPECT_EQ(disk.ReaderProcessId(), -1);
+        EXPECT_FALSE(disk.ReadSector(1, sector, sizeof sector));
+        EXPECT_EQ(disk.LastReadError(), EBADF);
+        std::uint64_t bytes = 0;
+        EXPECT_TRUE(disk.GetLength(&bytes));
+        EXPECT_EQ(bytes, kImageBytes);
+        disk.Close();
+        char* real = realpath(image.c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        for (const auto& fd : DescriptorsOf(getpid()))
+            EXPECT_NE(fd.second, real) << "descriptor " << fd.first;
+        std::free(real);
+    }
+}
+
+// The lister's kind reads block devices only through a reader: an image
+// file is read in the program, as DiskSectorLinux reads it.
+TEST(ReaderChildDisk, BlockDevicesOnlyReadsAnImageFileInTheProgram)
+{
+    TempDir dir;
+    const std::string image = PatternImage(dir, kImageBytes);
+    ReaderChildDisk disk(ReaderChildDisk::Readers::BlockDevicesOnly);
+    DiskSectorLinux direct;
     ASSERT_TRUE(disk.OpenPath(image.c_str()));
-    const pid_t reader = disk.ReaderProcessId();
-    ASSERT_EQ(kill(reader, SIGKILL), 0);
-    ASSERT_TRUE(WaitUntilEnded(reader));
-    char sector[512];
-    EXPECT_FALSE(disk.ReadSector(0, sector, sizeof sector));
-    EXPECT_EQ(disk.LastReadError(), EIO);
-    EXPECT_FALSE(disk.ReadSector(1, sector, sizeof sector));
-    EXPECT_EQ(disk.LastReadError(), EBADF);
-    std::uint64_t bytes = 0;
-    EXPECT_TRUE(disk.GetLength(&bytes));
-    EXPECT_EQ(bytes, kImageBytes);
+    ASSERT_TRUE(direct.OpenPath(image.c_str()));
+    EXPECT_EQ(disk.ReaderProcessId(), -1);
+    std::vector<char> want(4096, 'w'), got(4096, 'g');
+    EXPECT_TRUE(direct.ReadSector(3, want.data(), 4096));
+    EXPECT_TRUE(disk.ReadSector(3, got.data(), 4096));
+    EXPECT_TRUE(got == want);
+    EXPECT_FALSE(disk.ReadSector(kImageBytes / 512, got.data(), 4096));
+    EXPECT_EQ(disk.LastReadError(), kReadEndedEarly);
 }
 
 TEST(ReaderChildDisk, WhatDoesNotOpenStartsNoReader)

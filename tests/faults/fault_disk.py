@@ -19,6 +19,22 @@ def wait_for(condition, seconds):
     return condition()
 
 
+def children_of(pid):
+    """The process ids whose parent is pid, from /proc."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
 @contextlib.contextmanager
 def faulty_disk(test, fault_fs, image, *faults, sector_size=512):
     """Yields the loop device and the daemon. Detaches, unmounts and ends

@@ -24,7 +24,7 @@ import system_tools_path  # noqa: E402,F401 (the sbin directories on PATH)
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listing_schema import load_listing  # noqa: E402
 import fault_disk  # noqa: E402
-from fault_disk import wait_for  # noqa: E402
+from fault_disk import children_of, wait_for  # noqa: E402
 
 ARGS = None
 PAGE = 4096
@@ -159,6 +159,54 @@ class OnAFailingLoopDevice(unittest.TestCase):
         prefix = "%s: the extended boot record at LBA 16384 could not be read (" % device
         self.assertTrue(err.startswith(prefix) and err.endswith(")" + MISSING + "\n"), err)
         self.assertEqual(out.count("CHS_START"), 3, out)
+
+    @contextlib.contextmanager
+    def lister_on_a_hung_mbr(self):
+        """A lister (a process group of its own, as a terminal's foreground
+        job is) whose read of sector 0 never returns: yields the lister, the
+        daemon and the loop device once the read has reached the daemon.
+        The stall is released after, so that what waits for it ends."""
+        with tempfile.TemporaryDirectory() as tmp:
+            notice = os.path.join(tmp, "stalled")
+            with faulty_disk(self, self.seven, "--stall", "0+%d" % PAGE, notice) as (device, daemon):
+                lister = subprocess.Popen([ARGS.list, device], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE, text=True, start_new_session=True)
+                try:
+                    self.assertTrue(wait_for(lambda: os.path.exists(notice), 20),
+                                    "the read never reached the stalled page")
+                    yield lister, daemon, device
+                finally:
+                    daemon.send_signal(signal.SIGUSR1)
+                    if lister.poll() is None:
+                        lister.kill()
+                    lister.communicate(timeout=30)
+
+    def test_ctrl_c_ends_a_lister_whose_read_hangs(self):
+        """Ctrl+C (SIGINT to the lister's process group) and SIGTERM end a
+        lister while its read of a block device still hangs."""
+        for how in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=how), self.lister_on_a_hung_mbr() as (lister, daemon, _):
+                os.killpg(lister.pid, how)
+                lister.communicate(timeout=30)
+                self.assertEqual(lister.returncode, -how)
+                self.assertIsNone(daemon.poll())  # the read still hangs
+
+    def test_a_killed_reader_is_told_as_such(self):
+        """The reader child killed in the middle of a read that hangs: the
+        lister says so, not that the disk failed, and ends while the read
+        still hangs (the last close of the disk is not the lister's)."""
+        with self.lister_on_a_hung_mbr() as (lister, daemon, device):
+            # Another program's probe (a udevd) may have met the stall first.
+            self.assertTrue(wait_for(lambda: children_of(lister.pid), 20), "the lister started no reader")
+            readers = children_of(lister.pid)
+            self.assertEqual(len(readers), 1, readers)
+            os.kill(readers[0], signal.SIGKILL)
+            out, err = lister.communicate(timeout=30)
+            self.assertIsNone(daemon.poll())
+        self.assertEqual(lister.returncode, 1, err)
+        self.assertEqual(err, "%s: Could not read partition table of this physical disk! "
+                              "(the reader process was killed by signal 9)\n" % device)
+        self.assertEqual(out, device + "\n")
 
 
 def missing_prerequisite():

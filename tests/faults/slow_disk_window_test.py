@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 import unittest_main  # noqa: E402
-from fault_disk import faulty_disk, wait_for  # noqa: E402
+from fault_disk import children_of, faulty_disk, wait_for  # noqa: E402
 from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
 from virtual_display import stop  # noqa: E402
 
@@ -143,7 +143,7 @@ class OnASlowDisk(unittest.TestCase):
                                capture_output=True, text=True, timeout=10)
         return window_id not in shown.stdout.split()
 
-    # ---- the test ----
+    # ---- the tests ----
 
     def test_disks_that_answer_late_or_never(self):
         """One window over four drives: 0 and 2 hang at sector 0 (2 until it
@@ -199,6 +199,33 @@ class OnASlowDisk(unittest.TestCase):
                 # the loop devices can go.
                 daemon.send_signal(signal.SIGUSR1)
                 late_fs.send_signal(signal.SIGUSR1)
+
+    def test_killed_reader_ends_the_wait(self):
+        """The reader child of a drive that hangs is killed: the window stops
+        waiting for the drive and says that it could not be read, and the
+        program still ends at once while the read hangs, as it holds no last
+        descriptor of the disk. Watched with xdotool alone: its "Error" box
+        is a window of its own."""
+        never = os.path.join(self.tmp.name, "never-killed")
+        with faulty_disk(self, ARGS.fault_fs, self.seven, "--stall", "0+%d" % PAGE, never) as (hanging, daemon):
+            try:
+                app, _ = self.start_window(hanging)
+                self.assertTrue(wait_for(lambda: os.path.exists(never), LIVENESS), "no read reached the disk")
+                self.assertTrue(wait_for(lambda: children_of(app.pid), LIVENESS), "no reader child")
+                readers = children_of(app.pid)
+                self.assertEqual(len(readers), 1, readers)
+                os.kill(readers[0], signal.SIGKILL)
+                box = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(app.pid),
+                                      "--name", "^Error$"], env=self.env, capture_output=True, text=True,
+                                     timeout=LIVENESS)
+                self.assertEqual(box.returncode, 0, "no box says that the drive could not be read")
+                # The program ends at once (a box waits for nobody here).
+                app.terminate()
+                app.wait(timeout=LIVENESS)
+                self.assertEqual(app.returncode, -signal.SIGTERM)
+                self.assertIsNone(daemon.poll())  # the read still hangs
+            finally:
+                daemon.send_signal(signal.SIGUSR1)
 
 
 def main():

@@ -6,6 +6,9 @@
 //   fake_udisks old LEND_PATH     no OpenDevice (before udisks 2.9): OpenForBackup lends
 //   fake_udisks lend LEND_PATH    OpenDevice lends LEND_PATH read-only
 //   fake_udisks writable LEND_PATH  OpenDevice lends LEND_PATH for writing
+//   fake_udisks fail-first        OpenDevice: the first call fails (udisks2
+//                                 could not open the device), every later
+//                                 one dismissed
 //
 // Each method call is written to stdout as its name on a line of its own.
 #include <cerrno>
@@ -35,6 +38,15 @@ int Lend(sd_bus_message* m, void*, sd_bus_error* error)
     if (mode == "dismiss")
         return sd_bus_error_set(error, "org.freedesktop.UDisks2.Error.NotAuthorizedDismissed",
                                 "The authentication dialog was dismissed");
+    if (mode == "fail-first") {
+        static bool failed = false;
+        if (!failed) {
+            failed = true;
+            return sd_bus_error_set(error, "org.freedesktop.UDisks2.Error.Failed", "Error opening the device");
+        }
+        return sd_bus_error_set(error, "org.freedesktop.UDisks2.Error.NotAuthorizedDismissed",
+                                "The authentication dialog was dismissed");
+    }
     int fd = open(lendPath.c_str(), (mode == "writable" ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
         return sd_bus_error_set_errno(error, errno);
@@ -66,7 +78,7 @@ const sd_bus_vtable kOldBlock[] = {
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fake_udisks dismiss | old|lend|writable LEND_PATH\n");
+        std::fprintf(stderr, "usage: fake_udisks dismiss | fail-first | old|lend|writable LEND_PATH\n");
         return 2;
     }
     mode = argv[1];

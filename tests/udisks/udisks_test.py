@@ -293,6 +293,29 @@ class LentByUdisks(unittest.TestCase):
         self.assertEqual(result.stderr.decode().splitlines(),
                          ["%s: %s %s" % (d, OPEN_FAILED, DISMISSED) for d in self.devices])
 
+    def test_5_each_drive_keeps_its_own_answer(self):
+        # The first drive's open fails in udisks2, the second's prompt is
+        # dismissed, which ends the asking: the window, asking again for both, says of
+        # each what it was told, in its stderr line and in its box alike.
+        if not self.window:
+            self.skipTest("the window is not built")
+        self.fixture.stop_udisksd()
+        first, second = self.devices[:2]
+        log = self.fixture.serve("fake", [FAKE, "fail-first"])
+        try:
+            shot = os.path.join(self.fixture.root, "home", "own-answers.png")
+            result = self.fixture.as_user([self.window, "--screenshot", shot, first, second])
+        finally:
+            self.fixture.stop("fake")
+        with open(log) as f:
+            self.assertEqual(f.read().split(), ["ResolveDevice", "OpenDevice"] * 2)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.decode().splitlines()
+        failed = "Permission denied; udisks2 could not open it either: Error opening the device"
+        for device, why in ((first, failed), (second, "authorisation dismissed")):
+            self.assertIn("slicewatcher: %s: not listed, it cannot be opened (%s)" % (device, why), lines)
+            self.assertIn("%s: %s" % (device, why), lines)
+
 
 def cannot_run_here():
     if os.geteuid() != 0:
