@@ -309,7 +309,8 @@ class LentByUdisks(unittest.TestCase):
             self.fixture.stop("fake")
         with open(log) as f:
             self.assertEqual(f.read().split(), ["ResolveDevice", "OpenDevice"] * 2)
-        self.assertEqual(result.returncode, 0, result.stderr)
+        # No drive opened: the picture is the sample disk's, and says so by its status.
+        self.assertEqual(result.returncode, 1, result.stderr)
         lines = result.stderr.decode().splitlines()
         failed = "Permission denied; udisks2 could not open it either: Error opening the device"
         for device, why in ((first, failed), (second, "authorisation dismissed")):
