@@ -85,7 +85,9 @@ class GptChecks:
         theirs = table.get("partitions", [])
         self.assertEqual(len(ours["partitions"]), len(theirs))
         for p, q in zip(ours["partitions"], theirs):
-            self.assertEqual(list(p), GPT_KEYS)
+            # attributeNames follows the attributes where a bit is set.
+            keys = GPT_KEYS[:11] + ["attributeNames"] + GPT_KEYS[11:] if int(p["attributes"], 16) else GPT_KEYS
+            self.assertEqual(list(p), keys)
             self.assertEqual(p["index"], int(q["node"][len(path):].lstrip("p")))
             self.assertEqual(p["lbaStart"], q["start"])
             self.assertEqual(p["sectorCount"], q["size"])
@@ -136,15 +138,34 @@ class GptAgainstSfdisk(GptChecks, unittest.TestCase):
                          'size=40M, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4, name="根 root", '
                          'attrs="LegacyBIOSBootable GUID:60,63"\n'
                          'start=160M, size=20M, type=0657FD6D-A4AB-43C4-84E5-0933C84B4F4F, name="swap"\n'
-                         'size=8M, type=01234567-89AB-CDEF-0123-456789ABCDEF\n')
+                         'size=8M, type=01234567-89AB-CDEF-0123-456789ABCDEF\n'
+                         'size=8M, type=FE3A2A5D-4F32-41A7-B725-ACCC3285A309, attrs="GUID:48,52,56"\n'
+                         'size=8M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7, attrs="GUID:60,62,63"\n'
+                         'size=8M, type=4F68BCE3-E8CD-4DB1-96E7-FBCAF984B709, attrs="GUID:59,60"\n')
         ours = self.assertGptAgrees(path, size)
         self.assertEqual(ours["gpt"]["mbr"], "protective")
         self.assertEqual(ours["gpt"]["warnings"], [])
         self.assertTrue(ours["caption"].endswith(" - GPT"))
         self.assertEqual([(p["typeCode"], p["type"]) for p in ours["partitions"]],
-                         [("EF00", 0xEF), ("0700", 0x07), ("8300", 0x83), ("8200", 0x82), ("----", 0)])
+                         [("EF00", 0xEF), ("0700", 0x07), ("8300", 0x83), ("8200", 0x82), ("----", 0),
+                          ("7F00", 0x7F), ("0700", 0x07), ("8304", 0x83)])
         self.assertEqual([p["typeName"] for p in ours["partitions"]],
-                         ["EFI System", "Microsoft basic data", "Linux filesystem", "Linux swap", "unknown"])
+                         ["EFI System", "Microsoft basic data", "Linux filesystem", "Linux swap", "unknown",
+                          "ChromeOS kernel", "Microsoft basic data", "Linux root (x86-64)"])
+        # The bits sfdisk wrote, in words by each entry's type; the same
+        # words end the details' Attribute Meaning line.
+        named = [(p["index"], p["attributeNames"]) for p in ours["partitions"] if "attributeNames" in p]
+        self.assertEqual(named, [(1, ["required by the platform"]),
+                                 (3, ["legacy BIOS bootable", "type-specific bits 60, 63"]),
+                                 (6, ["priority 1", "tries left 1", "successful"]),
+                                 (7, ["read-only", "hidden", "no drive letter"]),
+                                 (8, ["grow file system", "read-only"])])
+        for p in ours["partitions"]:
+            if "attributeNames" in p:
+                self.assertIn("\r\nAttribute Meaning: " + ", ".join(p["attributeNames"]) + "\r\n",
+                              p["details"])
+            else:
+                self.assertNotIn("Attribute Meaning", p["details"])
         self.assertEqual(ours["partitions"][1]["name"], "Données ☃")
 
     def test_an_array_of_256_entries_by_sgdisk(self):
