@@ -7,6 +7,7 @@ Usage: gpt_oracle_test.py LIST_BIN"""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -41,6 +42,24 @@ def attribute_words(hex_digits):
     if guid:
         words.append("GUID:" + ",".join(guid))
     return " ".join(words)
+
+
+# Where libsystemd-dev puts systemd's table of the discoverable partitions'
+# type GUIDs.
+SD_GPT_HEADER = "/usr/include/systemd/sd-gpt.h"
+
+
+def systemd_gpt_types():
+    """{name: GUID} of the types that systemd's sd-gpt.h defines, from its
+    SD_GPT_NAME SD_ID128_MAKE(..) lines."""
+    types = {}
+    with open(SD_GPT_HEADER) as f:
+        for line in f:
+            m = re.match(r"#define SD_GPT_([A-Z0-9_]+)\s+SD_ID128_MAKE\(([0-9a-f,]+)\)", line)
+            if m:
+                h = m.group(2).replace(",", "").upper()
+                types[m.group(1)] = "%s-%s-%s-%s-%s" % (h[:8], h[8:12], h[12:16], h[16:20], h[20:])
+    return types
 
 
 def listing(path, *flags):
@@ -167,6 +186,25 @@ class GptAgainstSfdisk(GptChecks, unittest.TestCase):
             else:
                 self.assertNotIn("Attribute Meaning", p["details"])
         self.assertEqual(ours["partitions"][1]["name"], "Données ☃")
+
+    def test_the_discoverable_partitions_as_systemd_lists_them(self):
+        """Bit 60 is read-only on every root and /usr partition that systemd
+        knows, and on its /home, /srv, /var and /var/tmp ones; other types
+        of its table, a verity one among them, name it by number only."""
+        types = systemd_gpt_types()
+        discoverable = sorted(n for n in types if re.fullmatch(r"(ROOT|USR)_[A-Z0-9_]+", n) and "VERITY" not in n)
+        self.assertGreaterEqual(len(discoverable), 42)  # 21 architectures when this was written
+        discoverable += ["HOME", "SRV", "VAR", "TMP"]
+        others = ["ESP", "XBOOTLDR", "SWAP", "USER_HOME", "LINUX_GENERIC", "ROOT_X86_64_VERITY",
+                  "USR_ARM64_VERITY_SIG"]
+        names = discoverable + others
+        path = gpt_image(self.tmp.name, "discoverable.img", 80 * MiB,
+                         "".join("size=1M, type=%s, attrs=\"GUID:60\"\n" % types[n] for n in names))
+        ours, err, status = listing(path, "--gpt")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([p["typeGuid"] for p in ours["partitions"]], [types[n] for n in names])
+        self.assertEqual({n: p["attributeNames"] for n, p in zip(names, ours["partitions"])},
+                         {n: ["read-only"] if n in discoverable else ["type-specific bit 60"] for n in names})
 
     def test_an_array_of_256_entries_by_sgdisk(self):
         size = 128 * MiB
