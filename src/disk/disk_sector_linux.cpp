@@ -121,10 +121,10 @@ bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSector
         opened = OpenThroughUdisks(devicePath);
     if (opened < 0)
         return false;
-    return TakeDescriptor(opened, before, devicePath, imageSectorSize, imagePhysicalSectorSize);
+    return TakeDescriptor(opened, before, imageSectorSize, imagePhysicalSectorSize);
 }
 
-bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before,
                                      std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize)
 {
     struct stat st {};

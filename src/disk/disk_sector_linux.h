@@ -59,10 +59,10 @@ public:
     int Descriptor() const { return fd; }
 
 private:
-    // Keeps a descriptor of devicePath, opened here or lent by udisks2, once
+    // Keeps a descriptor of the path, opened here or lent by udisks2, once
     // it shows the same disk that stat saw before the open, read-only;
     // otherwise closes it. The one way a descriptor becomes ours.
-    bool TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+    bool TakeDescriptor(int opened, const struct stat& before,
                         std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize);
 
     int fd = -1;

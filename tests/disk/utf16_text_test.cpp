@@ -41,8 +41,9 @@ TEST(Utf8Text, EachPolicyDecodesWhatItAccepts)
         SCOPED_TRACE(c.what);
         char32_t cp = 0xBAD;
         EXPECT_EQ(DecodeUtf8(c.bytes, 0, Utf8Surrogates::Refuse, &cp), c.refused);
-        if (c.refused != 0)
+        if (c.refused != 0) {
             EXPECT_EQ(cp, c.codePoint);
+        }
         cp = 0xBAD;
         EXPECT_EQ(DecodeUtf8(c.bytes, 0, Utf8Surrogates::Accept, &cp), c.accepted);
         if (c.accepted != 0) {
