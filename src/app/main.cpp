@@ -3,8 +3,8 @@
 //   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--contents] [--sector-size N] [--demo | PATH...]
 //
 // Without arguments the drives are the machine's whole disks. Exit status:
-// 0 normally, 1 when the window could not be shown or the screenshot not
-// written, 2 for a usage error.
+// 0 normally, 1 when the window could not be shown, or the screenshot not
+// written or showing no drive that was read, 2 for a usage error.
 
 #include <cerrno>
 #include <cstdio>
@@ -119,10 +119,14 @@ int WindowMain(int argc, char** argv)
         return 1;
     CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
     CSlicewatcherDlg::SetContentsViewAtStart(cl.contents);
+    CSlicewatcherDlg::SetPathsLeftOutAtStart(cl.pathsLeftOut);
 
     bool saved = false;
+    bool driveShown = false;
     if (screenshot) {
         PostWhenShown([&](HWND dialog) {
+            const auto* window = dynamic_cast<const CSlicewatcherDlg*>(CWnd::FromHandlePermanent(dialog));
+            driveShown = window != nullptr && window->ShowsADriveRead();
             saved = SaveWindowPng(dialog, cl.screenshotFile);
             MarkStartTime("png-written");
             ui::EndDialog(dialog, IDOK);
@@ -141,6 +145,12 @@ int WindowMain(int argc, char** argv)
             return 1;
         }
         TellUser(MessageKind::Note, FormatText("slicewatcher: wrote the window to %s\n", cl.screenshotFile.c_str()));
+        // A picture of the sample disk or of an error is no picture of the
+        // drive asked for: a script must hear of it.
+        if (!driveShown) {
+            TellUser(MessageKind::Error, "slicewatcher: no drive could be opened or read\n");
+            return 1;
+        }
         return 0;
     }
     return status;

@@ -97,6 +97,10 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
         *error = "--demo takes no paths";
         return false;
     }
+    if (out->paths.size() > static_cast<std::size_t>(kMaxDrives) && out->leaveOutExtraPaths) {
+        out->pathsLeftOut.assign(out->paths.begin() + kMaxDrives, out->paths.end());
+        out->paths.resize(kMaxDrives);
+    }
     if (out->paths.size() > static_cast<std::size_t>(kMaxDrives)) {
         *error = std::to_string(out->paths.size()) + " paths given, at most " + std::to_string(kMaxDrives) +
                  " drives are shown";

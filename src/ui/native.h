@@ -101,6 +101,10 @@ SIZE GetTextExtent(HDC dc, const std::string& text);
 // second call takes it away again.
 void DrawFocusRect(HDC dc, const RECT& rect);
 
+// The dots per inch the window is drawn at: the monitor's where the program
+// draws at each monitor's own (Win32, per-monitor aware), 96 where the
+// window system scales what is drawn by itself (Qt's device pixel ratio).
+int WindowDpi(HWND window);
 // A font whose character height (em size) is pixelHeight.
 HFONT CreateFont(int pixelHeight, const char* face);
 void DeleteFont(HFONT font);

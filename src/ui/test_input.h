@@ -81,4 +81,19 @@ struct AccessibleNode {
 };
 bool PlatformAccessible(HWND window, AccessibleNode* out);
 
+// The message box the layer shows for MessageBox(nullptr, text, caption,
+// type) (Qt's, or the system's on Windows), measured while it is open,
+// copied as Ctrl+C copies it (WM_COPY on Windows), and closed.
+struct MessageBoxProbe {
+    std::string copied;  // what Ctrl+C put on the clipboard
+    int width = 0;       // the box's width as shown
+    // The caption's width in a bold title font (Windows: the system's caption
+    // font, made bold).
+    int captionWidth = 0;
+    // The first column with ink of each line of the text as painted, from
+    // the top: a line the box wrapped counts as two.
+    std::vector<int> lineStarts;
+};
+bool ProbeMessageBox(const char* text, const char* caption, UINT type, MessageBoxProbe* out);
+
 }  // namespace uitest

@@ -222,18 +222,21 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
     };
     RunMainDialog([&](HWND dlg) {
         // A separator, the About item, the Open Image item, the GPT and
-        // contents views' switches and the Check Disk item.
+        // contents views' switches, the Check Disk item and the Close Image
+        // item.
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 6u);
-        EXPECT_EQ(menu[menu.size() - 6].flags & MF_SEPARATOR, MF_SEPARATOR);
-        EXPECT_EQ(menu[menu.size() - 5].id, IDM_ABOUTBOX);
-        EXPECT_EQ(menu[menu.size() - 5].text, "&About Slicewatcher...");
-        EXPECT_EQ(menu[menu.size() - 4].id, IDM_OPENIMAGE);
-        EXPECT_EQ(menu[menu.size() - 4].text, "&Open Image...");
-        EXPECT_EQ(menu[menu.size() - 3].id, IDM_GPTVIEW);
-        EXPECT_EQ(menu[menu.size() - 2].id, IDM_CONTENTSVIEW);
-        EXPECT_EQ(menu[menu.size() - 2].text, "Show Con&tents");
-        EXPECT_EQ(menu.back().id, IDM_CHECKDISK);
+        ASSERT_GE(menu.size(), 7u);
+        EXPECT_EQ(menu[menu.size() - 7].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu[menu.size() - 6].id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[menu.size() - 6].text, "&About Slicewatcher...");
+        EXPECT_EQ(menu[menu.size() - 5].id, IDM_OPENIMAGE);
+        EXPECT_EQ(menu[menu.size() - 5].text, "&Open Image...");
+        EXPECT_EQ(menu[menu.size() - 4].id, IDM_GPTVIEW);
+        EXPECT_EQ(menu[menu.size() - 3].id, IDM_CONTENTSVIEW);
+        EXPECT_EQ(menu[menu.size() - 3].text, "Show Con&tents");
+        EXPECT_EQ(menu[menu.size() - 2].id, IDM_CHECKDISK);
+        EXPECT_EQ(menu.back().id, IDM_CLOSEIMAGE);
+        EXPECT_EQ(menu.back().text, "Close &Image");
 
         PostWhenShown(checkAbout);
         Item(dlg, IDC_ABOUT)->SendMessage(BM_CLICK);
@@ -267,7 +270,8 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
         });
         EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "&Open Image...",
-                                                   "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk..."}));
+                                                   "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk...",
+                                                   "Close &Image"}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
         EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
     }
@@ -281,7 +285,8 @@ TEST(MainDialog, ShiftF10AndTheMenuKeyOpenTheWindowMenuFromEveryControl)
 {
     ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
     const std::vector<std::string> windowMenu{"&Close", "", "&About Slicewatcher...", "&Open Image...",
-                                              "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk..."};
+                                              "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk...",
+                                              "Close &Image"};
     std::vector<std::string> withEdit = windowMenu;
     withEdit.insert(withEdit.end(), {"", "Co&py", "&Select All"});
     enum class Opener { ShiftF10, MenuKey, RightClick };

@@ -170,9 +170,10 @@ class ScreenReader(unittest.TestCase):
         items = [menu.getChildAtIndex(i) for i in range(menu.childCount)]
         named = [i for i in items if i.getRole() == self.pyatspi.ROLE_MENU_ITEM]
         self.assertEqual([i.name for i in named], ["Close", "About Slicewatcher...", "Open Image...",
-                                                   "Show GPT Partitions", "Show Contents", "Check Disk..."])
+                                                   "Show GPT Partitions", "Show Contents", "Check Disk...",
+                                                   "Close Image"])
         keys = [i.queryAction().getKeyBinding(0) for i in named]
-        self.assertEqual([k[-1:].lower() for k in keys], list("caogtk"), keys)
+        self.assertEqual([k[-1:].lower() for k in keys], list("caogtki"), keys)
         self.assertFalse(any(i.getState().contains(self.pyatspi.STATE_CHECKED) for i in named))
         # The keys walk the items, and the reader hears each.
         self.key("Down")

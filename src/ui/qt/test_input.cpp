@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -21,11 +22,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "ui/native.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/window_record.h"
 
 using namespace qtbackend;
@@ -360,5 +363,45 @@ std::string ShownText(HWND window)
 std::string ClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 HWND FocusedWindow() { return native::GetFocus(); }
+
+bool ProbeMessageBox(const char* text, const char* caption, UINT type, MessageBoxProbe* out)
+{
+    native::EnsureInitialized();
+    std::unique_ptr<ProgramMessageBox> box = MakeProgramMessageBox(nullptr, text, caption, type);
+    box->show();
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->clear();
+    QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box.get();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    out->copied = QGuiApplication::clipboard()->text().toStdString();
+    out->width = box->width();
+    QFont bold = box->font();
+    bold.setBold(true);
+    out->captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+    // Qt names the text's label; the icon's is another.
+    QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr)
+        return false;
+    const QImage image = label->grab().toImage();
+    out->lineStarts.clear();
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int first = -1;
+        for (int x = 0; x < image.width() && first < 0; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                first = x;
+        if (first < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            out->lineStarts.push_back(first);
+        else
+            out->lineStarts.back() = std::min(out->lineStarts.back(), first);
+        inLine = true;
+    }
+    box->close();
+    return true;
+}
 
 }  // namespace uitest

@@ -127,8 +127,13 @@ physical-drive)
   # Under Wine \\.\PhysicalDrive0 opens but tells no length.
   "$wine" "$exe" '\\.\PhysicalDrive0' &
   pid=$!
+  # The box gives the message, then the drive it is about.
   text=$(error_box_text)
-  [ "$text" = "\\\\.\\PhysicalDrive0: Cannot determine the disk's capacity" ] || fail "box said: $text"
+  [ "$(printf '%s\n' "$text" | head -n 1)" = "Cannot determine the disk's capacity" ] || fail "box said: $text"
+  case "$text" in
+  *PhysicalDrive0*) ;;
+  *) fail "the box does not name the drive: $text" ;;
+  esac
   window=$(probe wait Slicewatcher 20) || fail "no window after the box"
   close_window "$window"
   ;;
