@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "partition/crc32.h"
+#include "base/crc32.h"
 #include "partition/image/gpt_image.h"
 
 namespace {

@@ -167,7 +167,7 @@ int wmain(int argc, wchar_t** wargv)
 {
     static std::vector<std::string> args;
     for (int i = 0; i < argc; ++i)
-        args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wargv[i])));
+        args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wargv[i]), LoneSurrogates::Keep));
     static std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -1,19 +1,26 @@
-// UTF-16 to UTF-8 and back, for Windows file names (and the UTF-8 encoder
-// that GPT partition names use too): the program keeps every text in UTF-8,
-// and Windows hands out and takes names in UTF-16. A lone
-// surrogate, which Windows allows in a name, is kept as its own three-byte
-// form (WTF-8), so that every name comes back to the same UTF-16.
+// The program's one conversion between UTF-16 and UTF-8. Texts are kept in
+// UTF-8; UTF-16 is what Windows hands out and takes for names, and what GPT
+// entries store their names in. The two sources differ in what a lone
+// surrogate (one without its partner) is, so the caller says which policy
+// it wants.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-std::string Utf16ToUtf8(std::u16string_view text);
+enum class LoneSurrogates {
+    // Kept as its own three-byte form (WTF-8): Windows allows one in a name,
+    // and the name must come back to the same UTF-16 to open the same file.
+    Keep,
+    // Written as U+FFFD, so that the result is always valid UTF-8: for text
+    // read from a disk, which only names something.
+    Replace,
+};
 
-// Appends one code point in UTF-8. Surrogate code points are written as
-// their own three-byte form; the callers decide what reaches here.
-void AppendUtf8(std::string& out, char32_t codePoint);
+// A surrogate pair becomes one code point, every other unit its own.
+std::string Utf16ToUtf8(std::u16string_view text, LoneSurrogates lone);
 
-// The reverse. A byte that starts no sequence of the form above becomes
-// U+FFFD, so a name that never came from UTF-16 opens nothing by accident.
+// The reverse, reading WTF-8 (so that a name kept above comes back as it
+// was). Each byte that starts no sequence (utf8_text.h) becomes one U+FFFD,
+// so a name that never came from UTF-16 opens nothing by accident.
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -14,6 +14,7 @@
 #include "drive/check_texts.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
+#include "partition/gpt_attributes.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -229,6 +230,8 @@ void WriteGptPartition(JsonWriter& w, const DriveTables& tables, std::size_t k, 
     w.String(part.name);
     w.Key("attributes");
     w.String(FormatText("%016" PRIX64, part.attributes));
+    if (part.attributes != 0)  // absent, as the details line is, when no bit is set
+        WriteStrings(w, "attributeNames", GptAttributeNames(part.typeGuid, part.attributes));
     w.Key("active");
     w.Bool((part.attributes & 4) != 0);
     w.Key("sectorsBefore");

@@ -2,39 +2,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "base/utf8_text.h"
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when none starts there.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i)
-{
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    std::size_t len;
-    std::uint32_t min;
-    std::uint32_t cp;
-    if (b < 0x80)
-        return 1;
-    if ((b & 0xE0) == 0xC0) {
-        len = 2, min = 0x80, cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        len = 3, min = 0x800, cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        len = 4, min = 0x10000, cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = cp << 6 | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return 0;
-    return len;
-}
+namespace {
 
 void AppendEscape(std::string& out, unsigned code)
 {
@@ -50,7 +20,10 @@ std::string JsonString(std::string_view s)
     std::string out = "\"";
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = Utf8SequenceLength(s, i);
+        // Strict UTF-8: a byte of anything else, a surrogate's form included,
+        // is escaped on its own below.
+        char32_t cp = 0;
+        std::size_t len = DecodeUtf8(s, i, Utf8Surrogates::Refuse, &cp);
         if (len == 0) {
             AppendEscape(out, 0xDC00 + c);
             ++i;

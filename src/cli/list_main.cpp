@@ -126,7 +126,7 @@ int wmain(int argc, wchar_t** wargv)
         wide.emplace_back(reinterpret_cast<const char16_t*>(wargv[i]));
     std::vector<std::string> args;
     for (const std::u16string& arg : ExpandWildcards(wide))
-        args.push_back(Utf16ToUtf8(arg));
+        args.push_back(Utf16ToUtf8(arg, LoneSurrogates::Keep));
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -121,10 +121,10 @@ bool DiskSectorLinux::OpenPath(const char* devicePath, std::uint32_t imageSector
         opened = OpenThroughUdisks(devicePath);
     if (opened < 0)
         return false;
-    return TakeDescriptor(opened, before, devicePath, imageSectorSize, imagePhysicalSectorSize);
+    return TakeDescriptor(opened, before, imageSectorSize, imagePhysicalSectorSize);
 }
 
-bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before,
                                      std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize)
 {
     struct stat st {};
@@ -168,7 +168,6 @@ bool DiskSectorLinux::TakeDescriptor(int opened, const struct stat& before, cons
     sectorSize = unit;
     physicalSectorSize = PhysicalSectorSizeOf(opened, S_ISBLK(st.st_mode), unit, imagePhysicalSectorSize);
     blockDevice = S_ISBLK(st.st_mode);
-    path = devicePath;
     return true;
 }
 
@@ -188,7 +187,6 @@ int DiskSectorLinux::ReleaseDescriptor()
     blockDevice = false;
     sectorSize = kSectorSize;
     physicalSectorSize = kSectorSize;
-    path.clear();
     kernelView.reset();
     mountTable.reset();
     prober.reset();
@@ -221,25 +219,25 @@ bool DiskSectorLinux::ReadSector(std::uint64_t sector, void* buffer, std::uint32
 
 bool DiskSectorLinux::WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes)
 {
+    // Only through the disk's own descriptor, which TakeDescriptor keeps only
+    // when it is read-only: the system refuses the write (EBADF), and no disk
+    // is ever opened for writing here.
     off_t offset;
-    if (fd < 0 || !SectorOffset(sector, sectorSize, bytes, &offset))
-        return false;
-    int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (writer < 0)
-        return false;
+    if (fd < 0)
+        return errno = EBADF, false;
+    if (!SectorOffset(sector, sectorSize, bytes, &offset))
+        return errno = EOVERFLOW, false;
     const auto* in = static_cast<const char*>(buffer);
     std::uint32_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes) {
-        ssize_t put = pwrite(writer, in + done, bytes - done, offset + done);
+    while (done < bytes) {
+        ssize_t put = pwrite(fd, in + done, bytes - done, offset + done);
         if (put < 0 && errno == EINTR)
             continue;
-        ok = put > 0;
-        if (ok)
-            done += static_cast<std::uint32_t>(put);
+        if (put <= 0)
+            return false;
+        done += static_cast<std::uint32_t>(put);
     }
-    ok = close(writer) == 0 && ok;
-    return ok;
+    return true;
 }
 
 bool DiskSectorLinux::GetLength(std::uint64_t* outBytes)

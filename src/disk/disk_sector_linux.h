@@ -23,9 +23,10 @@ public:
     // pread's errno, EBADF while closed, EOVERFLOW for a sector beyond what
     // a file offset holds, kReadEndedEarly when pread returned 0 bytes.
     int LastReadError() const override { return readError; }
-    // Opens the disk for writing just for this call; nothing in the program
-    // calls it, and opening for reading only keeps udev from re-probing the
-    // disk when it is closed.
+    // Writes through the open descriptor only, which is always read-only,
+    // so it fails with errno EBADF (EOVERFLOW past what an offset holds).
+    // Nothing here opens a disk for writing: that also keeps udev from
+    // re-probing the disk when it is closed.
     bool WriteSector(std::uint64_t sector, const void* buffer, std::uint32_t bytes) override;
     bool GetLength(std::uint64_t* outBytes) override;
     // A block device's logical sector size (BLKSSZGET); for an image file
@@ -63,10 +64,10 @@ public:
     bool IsBlockDevice() const { return blockDevice; }
 
 private:
-    // Keeps a descriptor of devicePath, opened here or lent by udisks2, once
+    // Keeps a descriptor of the path, opened here or lent by udisks2, once
     // it shows the same disk that stat saw before the open, read-only;
     // otherwise closes it. The one way a descriptor becomes ours.
-    bool TakeDescriptor(int opened, const struct stat& before, const char* devicePath,
+    bool TakeDescriptor(int opened, const struct stat& before,
                         std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize);
 
     int fd = -1;
@@ -74,7 +75,6 @@ private:
     std::uint32_t sectorSize = kSectorSize;
     std::uint32_t physicalSectorSize = kSectorSize;
     int readError = 0;
-    std::string path;
     // What the system said of this open disk, asked once: a listing asks
     // again for every partition.
     std::optional<std::vector<KernelPartition>> kernelView;

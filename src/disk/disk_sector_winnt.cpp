@@ -144,7 +144,7 @@ bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize, 
         // path of MAX_PATH characters or more takes the form that has no
         // such limit (Windows refuses it otherwise; Wine does not).
         const std::u16string full = FullPath(wide);
-        const std::string fullText = Utf16ToUtf8(full);
+        const std::string fullText = Utf16ToUtf8(full, LoneSurrogates::Keep);
         if (IsReservedDeviceName(fullText) || IsPipePath(fullText)) {
             errno = kNotADiskError;
             return false;

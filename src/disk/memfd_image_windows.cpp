@@ -38,7 +38,7 @@ bool PublishMemoryDisk(const MemoryDisk& disk, const char* label, DriveEntry* en
     }
     // The descriptor stays open, and the file with it, until the process ends.
     entry->path = label;
-    entry->openPath = Utf16ToUtf8(reinterpret_cast<const char16_t*>(name));
+    entry->openPath = Utf16ToUtf8(reinterpret_cast<const char16_t*>(name), LoneSurrogates::Keep);
     // An image file has no sector size of its own: the disk's goes with it.
     entry->imageSectorSize = disk.SectorSize();
     return true;

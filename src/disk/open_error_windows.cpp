@@ -34,7 +34,7 @@ std::string SystemErrorText(std::uint32_t code)
         wide.pop_back();
     if (wide.empty())
         return "system error " + std::to_string(code);
-    return Utf16ToUtf8(wide);
+    return Utf16ToUtf8(wide, LoneSurrogates::Keep);
 }
 
 std::string OpenErrorText(int osError)

@@ -135,7 +135,7 @@ std::vector<std::string> SplitZeroSeparated(const std::vector<char16_t>& names)
     while (at < names.size() && names[at] != u'\0') {
         std::u16string one = Terminated(names.data() + at, names.size() - at);
         at += one.size() + 1;
-        out.push_back(Utf16ToUtf8(one));
+        out.push_back(Utf16ToUtf8(one, LoneSurrogates::Keep));
     }
     return out;
 }
@@ -195,7 +195,7 @@ void ReadVolumeContents(VolumePlatform& platform, const SystemVolume& volume, Pa
         out->error = ErrnoForVolumeError(error);
         return;
     }
-    const std::string type = Utf16ToUtf8(Terminated(fileSystem, kVolumeNameChars));
+    const std::string type = Utf16ToUtf8(Terminated(fileSystem, kVolumeNameChars), LoneSurrogates::Keep);
     if (type.empty()) {
         out->result = ContentsResult::None;
         return;
@@ -203,7 +203,7 @@ void ReadVolumeContents(VolumePlatform& platform, const SystemVolume& volume, Pa
     out->result = ContentsResult::Found;
     out->type = type;
     out->usage = "filesystem";
-    out->label = Utf16ToUtf8(Terminated(label, kVolumeNameChars));
+    out->label = Utf16ToUtf8(Terminated(label, kVolumeNameChars), LoneSurrogates::Keep);
 }
 
 bool ReadVolumeMounts(VolumePlatform& platform, const SystemVolume& volume, std::vector<std::string>* out)

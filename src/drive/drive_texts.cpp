@@ -7,6 +7,7 @@
 #include "base/version.h"
 #include "disk/read_error.h"
 #include "drive/drive_view.h"
+#include "partition/gpt_attributes.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -211,6 +212,11 @@ std::string FormatGptDetails(const GptPartition& part, const GptTable& table, co
     text += GptAttributeWords(part.attributes);
     text += ')';
     text += lineBreak;
+    if (part.attributes != 0) {
+        text += "Attribute Meaning: ";
+        text += GptAttributeMeaning(part.typeGuid, part.attributes);
+        text += lineBreak;
+    }
     text += "Partition is: GPT / Is Active: ";
     text += (part.attributes & 4) != 0 ? "Yes" : "No";
     if (!part.problems.empty()) {

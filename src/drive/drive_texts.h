@@ -44,7 +44,9 @@ std::string GptAttributeWords(std::uint64_t attributes);
 std::uint8_t GptMbrType(const GptPartition& part);
 
 // A GPT entry's details text, lines joined with lineBreak; sizes count
-// sectors of table.sectorSize bytes.
+// sectors of table.sectorSize bytes. An entry with attribute bits set has an
+// "Attribute Meaning: " line after its "Attributes: " one, the bits in words
+// by the entry's type (gpt_attributes.h).
 std::string FormatGptDetails(const GptPartition& part, const GptTable& table,
                              const char* lineBreak = "\r\n");
 

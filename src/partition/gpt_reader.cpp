@@ -6,7 +6,7 @@
 #include "base/format_text.h"
 #include "disk/read_error.h"
 #include "partition/alignment_checks.h"
-#include "partition/crc32.h"
+#include "base/crc32.h"
 #include "partition/gpt_layout.h"
 #include "partition/mbr_checks.h"
 #include "partition/utf16_name.h"

@@ -14,7 +14,7 @@
 #include "ui/dialog_units.h"
 #include "ui/icon.h"
 #include "ui/menu.h"
-#include "ui/window_tools.h"
+#include "ui/window_image.h"
 #include "ui/window_types.h"
 
 namespace native {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "ui/window_tools.h"
+#include "ui/window_image.h"
 
 // False for an empty image or when zlib fails.
 bool EncodePng(const WindowImage& image, std::string* out);

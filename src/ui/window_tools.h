@@ -2,11 +2,10 @@
 // a dialog is up, and writing a window as a PNG image.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "ui/window_image.h"
 #include "ui/window_types.h"
 
 // Runs fn once, from the event loop, as soon as the next modal dialog (a
@@ -16,15 +15,6 @@
 // a handler may (send input, open other dialogs, end the dialog). Several
 // posted functions go to successive dialogs in order.
 void PostWhenShown(std::function<void(HWND)> fn);
-
-// A window's pixels as COLORREF values (0x00BBGGRR), row-major.
-struct WindowImage {
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    bool Empty() const { return width == 0 || height == 0; }
-};
 
 // The dots per inch the window draws at; 96 is the measure of the pixel
 // sizes a control is designed in.

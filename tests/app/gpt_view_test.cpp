@@ -9,6 +9,7 @@
 #include "app_test_support.h"
 #include "disk/drive_map.h"
 #include "partition/image/gpt_image.h"
+#include "ui/accessible.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
 
@@ -176,7 +177,17 @@ TEST(GptView, HoveringAnEntryShowsItsGptDetails)
                   "Number of Sectors: 204800\r\n"
                   "Size: 100 MB\r\n"
                   "Attributes: D000000000000000 (GUID:60,62,63)\r\n"
+                  "Attribute Meaning: type-specific bits 60, 62, 63\r\n"
                   "Partition is: GPT / Is Active: No");
+        // A screen reader hears the same line in the entry's description.
+        AccessibleDescription described;
+        ASSERT_TRUE(ui::DescribeAccessible(Item(dlg, IDC_DRAWBAR)->m_hWnd, &described));
+        ASSERT_EQ(described.items.size(), 6u);
+        EXPECT_NE(described.items[1].description.find(
+                      "\nAttributes: D000000000000000 (GUID:60,62,63)\n"
+                      "Attribute Meaning: type-specific bits 60, 62, 63\nPartition is: GPT"),
+                  std::string::npos)
+            << described.items[1].description;
         HoverBar(dlg, MiddleOf(dlg, 3));
         EXPECT_NE(Details(dlg).find("System Name: unknown [----]\r\n"), std::string::npos) << Details(dlg);
         HoverBar(dlg, static_cast<int>(DrawBar(dlg).Items().back().s_end) + 20);

@@ -7,6 +7,7 @@ Usage: gpt_oracle_test.py LIST_BIN"""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -41,6 +42,24 @@ def attribute_words(hex_digits):
     if guid:
         words.append("GUID:" + ",".join(guid))
     return " ".join(words)
+
+
+# Where libsystemd-dev puts systemd's table of the discoverable partitions'
+# type GUIDs.
+SD_GPT_HEADER = "/usr/include/systemd/sd-gpt.h"
+
+
+def systemd_gpt_types():
+    """{name: GUID} of the types that systemd's sd-gpt.h defines, from its
+    SD_GPT_NAME SD_ID128_MAKE(..) lines."""
+    types = {}
+    with open(SD_GPT_HEADER) as f:
+        for line in f:
+            m = re.match(r"#define SD_GPT_([A-Z0-9_]+)\s+SD_ID128_MAKE\(([0-9a-f,]+)\)", line)
+            if m:
+                h = m.group(2).replace(",", "").upper()
+                types[m.group(1)] = "%s-%s-%s-%s-%s" % (h[:8], h[8:12], h[12:16], h[16:20], h[20:])
+    return types
 
 
 def listing(path, *flags):
@@ -85,7 +104,9 @@ class GptChecks:
         theirs = table.get("partitions", [])
         self.assertEqual(len(ours["partitions"]), len(theirs))
         for p, q in zip(ours["partitions"], theirs):
-            self.assertEqual(list(p), GPT_KEYS)
+            # attributeNames follows the attributes where a bit is set.
+            keys = GPT_KEYS[:11] + ["attributeNames"] + GPT_KEYS[11:] if int(p["attributes"], 16) else GPT_KEYS
+            self.assertEqual(list(p), keys)
             self.assertEqual(p["index"], int(q["node"][len(path):].lstrip("p")))
             self.assertEqual(p["lbaStart"], q["start"])
             self.assertEqual(p["sectorCount"], q["size"])
@@ -136,16 +157,54 @@ class GptAgainstSfdisk(GptChecks, unittest.TestCase):
                          'size=40M, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4, name="根 root", '
                          'attrs="LegacyBIOSBootable GUID:60,63"\n'
                          'start=160M, size=20M, type=0657FD6D-A4AB-43C4-84E5-0933C84B4F4F, name="swap"\n'
-                         'size=8M, type=01234567-89AB-CDEF-0123-456789ABCDEF\n')
+                         'size=8M, type=01234567-89AB-CDEF-0123-456789ABCDEF\n'
+                         'size=8M, type=FE3A2A5D-4F32-41A7-B725-ACCC3285A309, attrs="GUID:48,52,56"\n'
+                         'size=8M, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7, attrs="GUID:60,62,63"\n'
+                         'size=8M, type=4F68BCE3-E8CD-4DB1-96E7-FBCAF984B709, attrs="GUID:59,60"\n')
         ours = self.assertGptAgrees(path, size)
         self.assertEqual(ours["gpt"]["mbr"], "protective")
         self.assertEqual(ours["gpt"]["warnings"], [])
         self.assertTrue(ours["caption"].endswith(" - GPT"))
         self.assertEqual([(p["typeCode"], p["type"]) for p in ours["partitions"]],
-                         [("EF00", 0xEF), ("0700", 0x07), ("8300", 0x83), ("8200", 0x82), ("----", 0)])
+                         [("EF00", 0xEF), ("0700", 0x07), ("8300", 0x83), ("8200", 0x82), ("----", 0),
+                          ("7F00", 0x7F), ("0700", 0x07), ("8304", 0x83)])
         self.assertEqual([p["typeName"] for p in ours["partitions"]],
-                         ["EFI System", "Microsoft basic data", "Linux filesystem", "Linux swap", "unknown"])
+                         ["EFI System", "Microsoft basic data", "Linux filesystem", "Linux swap", "unknown",
+                          "ChromeOS kernel", "Microsoft basic data", "Linux root (x86-64)"])
+        # The bits sfdisk wrote, in words by each entry's type; the same
+        # words end the details' Attribute Meaning line.
+        named = [(p["index"], p["attributeNames"]) for p in ours["partitions"] if "attributeNames" in p]
+        self.assertEqual(named, [(1, ["required by the platform"]),
+                                 (3, ["legacy BIOS bootable", "type-specific bits 60, 63"]),
+                                 (6, ["priority 1", "tries left 1", "successful"]),
+                                 (7, ["read-only", "hidden", "no drive letter"]),
+                                 (8, ["grow file system", "read-only"])])
+        for p in ours["partitions"]:
+            if "attributeNames" in p:
+                self.assertIn("\r\nAttribute Meaning: " + ", ".join(p["attributeNames"]) + "\r\n",
+                              p["details"])
+            else:
+                self.assertNotIn("Attribute Meaning", p["details"])
         self.assertEqual(ours["partitions"][1]["name"], "Données ☃")
+
+    def test_the_discoverable_partitions_as_systemd_lists_them(self):
+        """Bit 60 is read-only on every root and /usr partition that systemd
+        knows, and on its /home, /srv, /var and /var/tmp ones; other types
+        of its table, a verity one among them, name it by number only."""
+        types = systemd_gpt_types()
+        discoverable = sorted(n for n in types if re.fullmatch(r"(ROOT|USR)_[A-Z0-9_]+", n) and "VERITY" not in n)
+        self.assertGreaterEqual(len(discoverable), 42)  # 21 architectures when this was written
+        discoverable += ["HOME", "SRV", "VAR", "TMP"]
+        others = ["ESP", "XBOOTLDR", "SWAP", "USER_HOME", "LINUX_GENERIC", "ROOT_X86_64_VERITY",
+                  "USR_ARM64_VERITY_SIG"]
+        names = discoverable + others
+        path = gpt_image(self.tmp.name, "discoverable.img", 80 * MiB,
+                         "".join("size=1M, type=%s, attrs=\"GUID:60\"\n" % types[n] for n in names))
+        ours, err, status = listing(path, "--gpt")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([p["typeGuid"] for p in ours["partitions"]], [types[n] for n in names])
+        self.assertEqual({n: p["attributeNames"] for n, p in zip(names, ours["partitions"])},
+                         {n: ["read-only"] if n in discoverable else ["type-specific bit 60"] for n in names})
 
     def test_an_array_of_256_entries_by_sgdisk(self):
         size = 128 * MiB

@@ -1,6 +1,7 @@
 // The Linux backend over image files and the special files it must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -111,6 +112,41 @@ TEST(DiskSectorLinux, ShortReadsAndOverflowingOffsetsFail)
     EXPECT_FALSE(disk.ReadSector(4, buf, 512));
     EXPECT_FALSE(disk.ReadSector(~0ull, buf, 512)) << "sector * 512 overflows";
     EXPECT_FALSE(disk.ReadSector(~0ull >> 9, buf, 512)) << "beyond off_t";
+}
+
+// The program only reads: a write goes through the disk's read-only
+// descriptor and fails, even on an image this user may write, which keeps
+// every byte it had.
+TEST(DiskSectorLinux, AWriteFailsAndChangesNothing)
+{
+    TempDir dir;
+    std::string image = MakeImage(dir, 512 * 4, {1, 3});
+    ASSERT_EQ(access(image.c_str(), W_OK), 0);
+    DiskSectorLinux disk;
+    std::uint8_t out[512];
+    std::memset(out, 0xA5, sizeof out);
+    errno = 0;
+    EXPECT_FALSE(disk.WriteSector(1, out, sizeof out));
+    EXPECT_EQ(errno, EBADF) << "nothing is open";
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    const int descriptors = OpenDescriptors();
+    for (std::uint64_t sector : {0ull, 1ull, 3ull}) {
+        errno = 0;
+        EXPECT_FALSE(disk.WriteSector(sector, out, sizeof out)) << sector;
+        EXPECT_EQ(errno, EBADF) << sector;
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_FALSE(disk.WriteSector(~0ull >> 9, out, sizeof out)) << "beyond off_t";
+    disk.Close();
+    ASSERT_TRUE(disk.OpenPath(image.c_str()));
+    for (std::uint64_t sector : {0ull, 1ull, 2ull, 3ull}) {
+        std::uint8_t in[512];
+        ASSERT_TRUE(disk.ReadSector(sector, in, sizeof in));
+        std::uint64_t mark = 0;
+        std::memcpy(&mark, in, sizeof mark);
+        EXPECT_EQ(mark, sector == 1 || sector == 3 ? sector : 0) << sector;
+        EXPECT_EQ(std::count(in + 8, in + sizeof in, 0), 504) << sector;
+    }
 }
 
 // Each failed read says why, so that a table reader can tell a read that

@@ -144,7 +144,34 @@ TEST(DriveTexts, GptDetailsFollowTheMbrTemplatesWords)
               "Number of Sectors: 40960\r\n"
               "Size: 20 MB\r\n"
               "Attributes: D000000000000000 (GUID:60,62,63)\r\n"
+              "Attribute Meaning: type-specific bits 60, 62, 63\r\n"
               "Partition is: GPT / Is Active: No");
+}
+
+// The attribute bits in words follow the hexadecimal, by the entry's type;
+// an entry with no bit set has no such line, as before they were decoded.
+TEST(DriveTexts, GptDetailsSayWhatTheAttributeBitsMean)
+{
+    GptPartition kernel = LinuxRoot();
+    ASSERT_TRUE(ParseGuid("FE3A2A5D-4F32-41A7-B725-ACCC3285A309", &kernel.typeGuid));
+    kernel.attributes = 0x0111000000000000ull;
+    const std::string text = FormatGptDetails(kernel, TableOf(128, 512), "\n");
+    EXPECT_NE(text.find("\nSize: 20 MB\n"
+                        "Attributes: 0111000000000000 (GUID:48,52,56)\n"
+                        "Attribute Meaning: priority 1, tries left 1, successful\n"
+                        "Partition is: GPT / Is Active: No"),
+              std::string::npos)
+        << text;
+
+    GptPartition plain = LinuxRoot();
+    plain.attributes = 0;
+    const std::string plainText = FormatGptDetails(plain, TableOf(128, 512));
+    EXPECT_NE(plainText.find("\r\nSize: 20 MB\r\n"
+                             "Attributes: 0000000000000000 (none)\r\n"
+                             "Partition is: GPT / Is Active: No"),
+              std::string::npos)
+        << plainText;
+    EXPECT_EQ(plainText.find("Attribute Meaning"), std::string::npos);
 }
 
 TEST(DriveTexts, GptDetailsOfABackupTableWithProblemsIn4096ByteSectors)
@@ -162,7 +189,9 @@ TEST(DriveTexts, GptDetailsOfABackupTableWithProblemsIn4096ByteSectors)
     EXPECT_NE(text.find("LBA_START: 5000000000 / LBA_END: 5000000256\n"), std::string::npos);
     EXPECT_NE(text.find("System Name: unknown [----]\n"), std::string::npos);
     EXPECT_NE(text.find("Number of Sectors: 256\nSize: 1 MB\n"), std::string::npos);
-    EXPECT_NE(text.find("Attributes: 0000000000000004 (LegacyBIOSBootable)\n"), std::string::npos);
+    EXPECT_NE(text.find("Attributes: 0000000000000004 (LegacyBIOSBootable)\n"
+                        "Attribute Meaning: legacy BIOS bootable\n"),
+              std::string::npos);
     EXPECT_NE(text.find("Is Active: Yes\nProblems: outside the usable range; overlaps entry 1"),
               std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "partition/crc32.h"
+#include "base/crc32.h"
 #include "partition/gpt_guid.h"
 #include "partition/gpt_types.h"
 #include "partition/utf16_name.h"

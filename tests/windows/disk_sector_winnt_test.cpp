@@ -188,7 +188,7 @@ TEST(DiskSectorWinNT, DevicesAndPipesAreRefusedBeforeTheyOpen)
     wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
     ASSERT_TRUE(::GetComputerNameW(computer, &length));
-    const std::string host = Utf16ToUtf8(reinterpret_cast<const char16_t*>(computer));
+    const std::string host = Utf16ToUtf8(reinterpret_cast<const char16_t*>(computer), LoneSurrogates::Keep);
     TempDir dir;
     const std::string refused[] = {
         "CON:",
@@ -219,7 +219,7 @@ TEST(DiskSectorWinNT, APathLongerThanMaxPathOpens)
         folder += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + i));
         ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
     }
-    const std::string image = Utf16ToUtf8(reinterpret_cast<const char16_t*>(folder.c_str())) + "\\marked.img";
+    const std::string image = Utf16ToUtf8(reinterpret_cast<const char16_t*>(folder.c_str()), LoneSurrogates::Keep) + "\\marked.img";
     ASSERT_GT(image.size(), static_cast<std::size_t>(MAX_PATH));
     ASSERT_TRUE(MakeMarkedImage(image));
     DiskSectorWinNT disk;

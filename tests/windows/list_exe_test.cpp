@@ -36,7 +36,7 @@ std::string SystemText(DWORD code)
     while (n > 0 && (text[n - 1] == L' ' || text[n - 1] == L'.'))
         --n;
     EXPECT_GT(n, 0u) << "the system has no text for error " << code;
-    return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n));
+    return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n), LoneSurrogates::Keep);
 }
 
 const std::string& ListExe()

@@ -49,14 +49,14 @@ TEST(SystemVolumes, EachFixedDriveLettersVolumeIsListedWithItsLetterAndFileSyste
     if (roots.empty())
         SKIP_OR_FAIL_IN_CI() << "this system has no fixed drive letter";
     for (const std::u16string& root : roots) {
-        const std::string letter = Utf16ToUtf8(root);
+        const std::string letter = Utf16ToUtf8(root, LoneSurrogates::Keep);
         SCOPED_TRACE(letter);
         wchar_t volumeName[MAX_PATH] = {};
         ASSERT_TRUE(GetVolumeNameForVolumeMountPointW(reinterpret_cast<const wchar_t*>(root.c_str()), volumeName,
                                                       MAX_PATH));
         const auto found = std::find_if(list.Volumes().begin(), list.Volumes().end(),
                                         [&](const SystemVolume& v) { return v.name == FromWide(volumeName); });
-        ASSERT_NE(found, list.Volumes().end()) << Utf16ToUtf8(FromWide(volumeName)) << " is not listed";
+        ASSERT_NE(found, list.Volumes().end()) << Utf16ToUtf8(FromWide(volumeName), LoneSurrogates::Keep) << " is not listed";
 
         std::vector<std::string> mounts;
         ASSERT_TRUE(ReadVolumeMounts(system, *found, &mounts));
@@ -68,8 +68,8 @@ TEST(SystemVolumes, EachFixedDriveLettersVolumeIsListedWithItsLetterAndFileSyste
         PartitionContents contents;
         ReadVolumeContents(system, *found, &contents);
         ASSERT_EQ(contents.result, ContentsResult::Found);
-        EXPECT_EQ(contents.type, Utf16ToUtf8(FromWide(fileSystem)));
-        EXPECT_EQ(contents.label, Utf16ToUtf8(FromWide(label)));
+        EXPECT_EQ(contents.type, Utf16ToUtf8(FromWide(fileSystem), LoneSurrogates::Keep));
+        EXPECT_EQ(contents.label, Utf16ToUtf8(FromWide(label), LoneSurrogates::Keep));
         EXPECT_EQ(contents.usage, "filesystem");
     }
 }

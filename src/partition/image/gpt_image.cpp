@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "partition/crc32.h"
+#include "base/crc32.h"
 #include "partition/image/table_image.h"
 
 namespace {
