@@ -149,11 +149,11 @@ TEST(Screenshot, AnUnreachableDisplayIsToldAndExitsWithOne)
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << out;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(out.rfind("slicewatcher: no display to show the window on (could not reach DISPLAY=:" +
-                            std::to_string(number) + ")\n",
-                        0),
-              0u)
-        << out;
+    // Run as root, the warning against a root window may come first.
+    const std::string told =
+        "slicewatcher: no display to show the window on (could not reach DISPLAY=:" + std::to_string(number) + ")\n";
+    const std::size_t at = out.find(told);
+    EXPECT_TRUE(at == 0 || (at != std::string::npos && out[at - 1] == '\n')) << out;
 }
 
 // Where XDG_RUNTIME_DIR is unset (su -, ssh without logind, containers),
