@@ -79,7 +79,7 @@ std::vector<FreeSpan> MbrFreeSpans(const std::vector<PartitionInfo>& primaries,
     // the first EBR, which sits at the container's start even when its
     // chain is empty.
     for (const PartitionInfo& c : primaries) {
-        const std::uint64_t start = c.lbaStart, end = std::min<std::uint64_t>(c.lbaEnd, diskSectors);
+        const std::uint64_t start = c.lbaStart, end = std::min<std::uint64_t>(std::uint64_t{c.lbaEnd}, diskSectors);
         if (!IsExtendedType(c.type) || c.sectorCount == 0)
             continue;
         std::vector<Used> inside = held;

@@ -237,7 +237,7 @@ TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
         MakeChainBreak(FindingCode::EbrUnreadable, 1, 16384, EIO),
         MakeChainBreak(FindingCode::PastEnd, 2, 99999999),
         MakeChainBreak(FindingCode::EbrCap, 3, 5000),
-        // A loop ends the chain as the table ends it: a finding, and no word.
+        // A loop ends the chain as the cap does: a warning, the drive read whole.
         MakeChainBreak(FindingCode::EbrLoop, 0, 63),
         MakeChainBreak(FindingCode::EbrUnreadable, 3, 7, kReadEndedEarly),
     };
@@ -252,6 +252,7 @@ TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
                   "the extended boot record at LBA 99999999 lies past the end of the disk; the partitions after "
                   "it are missing",
                   "the chain of extended boot records is longer than 1024 and was cut",
+                  "the chain of extended boot records comes back to the one at LBA 63, already read; it ends there",
                   "primary header: cannot be read (Input/output error); using the backup header"}));
     EXPECT_FALSE(TablesReadWhole(report.tables));
     EXPECT_EQ(DriveErrorText(report), unread16384 + "; " + unread7);
