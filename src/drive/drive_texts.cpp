@@ -282,7 +282,8 @@ std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk)
 {
     std::vector<std::string> texts;
     for (const ChainBreak& b : walk.breaks)
-        if (b.finding.code == FindingCode::EbrCap || b.finding.code == FindingCode::PastEnd)
+        if (b.finding.code == FindingCode::EbrCap || b.finding.code == FindingCode::EbrLoop ||
+            b.finding.code == FindingCode::PastEnd)
             texts.push_back(b.finding.text);
     return texts;
 }

@@ -66,11 +66,11 @@ std::string GptErrorText(const std::string& reason);
 
 // What a drive's tables could not give, so that it was not read whole (the
 // EBRs that could not be read), and what was odd but left it read whole
-// (chains cut or pointing past the end, a GPT copy that could not be read
-// while the other was used): the texts of those findings, each one
-// sentence without the drive's path. A chain that loops or links to a
-// sector that is no table ends as the walk has always ended it, and is
-// only a finding.
+// (chains cut, looping back or pointing past the end, a GPT copy that
+// could not be read while the other was used): the texts of those
+// findings, each one sentence without the drive's path. A chain that links
+// to a sector that is no table ends as the walk has always ended it, and
+// is only a finding.
 std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk);
 std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk);
 // The chain warnings, then the GPT's read warnings.
