@@ -50,6 +50,12 @@ void ReportFindings(const DriveEntry& drive, const DriveView& view)
         PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
     for (const std::string& text : view.tables.gpt.readWarnings)
         PrintText(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
+    // The GPT behind the MBR view's 0xEE entry, read for the findings.
+    if (view.tables.gptBehindMbrReadFailed)
+        PrintText(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(),
+                  view.tables.gptBehindMbrError.c_str());
+    for (const std::string& text : view.tables.gptBehindMbrReadWarnings)
+        PrintText(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
 }
 
 // The GPT view could not use the disk's GPT: say why, and list its MBR.
@@ -341,7 +347,10 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const std::string
     w.EndArray();
     if (contentsView)
         WriteFree(w, view.tables.free);
-    WriteStrings(w, "warnings", WarningTexts(view.tables.walk, view.tables.gpt));
+    std::vector<std::string> warnings = WarningTexts(view.tables.walk, view.tables.gpt);
+    warnings.insert(warnings.end(), view.tables.gptBehindMbrReadWarnings.begin(),
+                    view.tables.gptBehindMbrReadWarnings.end());
+    WriteStrings(w, "warnings", warnings);
     WriteFindings(w, view);
     w.EndObject();
 }

@@ -126,6 +126,10 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
     for (const Finding& f : gpt.findings)
         if (FromGptAlone(f))
             tables->gptBehindMbr.push_back(f);
+    tables->gptBehindMbrReadFailed = gpt.readFailed;
+    if (gpt.readFailed)
+        tables->gptBehindMbrError = gpt.error;
+    tables->gptBehindMbrReadWarnings = gpt.readWarnings;
 }
 
 }  // namespace
@@ -186,7 +190,8 @@ bool TablesReadWhole(const DriveTables& tables)
     for (const ChainBreak& b : tables.walk.breaks)
         if (b.finding.code == FindingCode::EbrUnreadable)
             return false;
-    return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed);
+    return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed) &&
+           !tables.gptBehindMbrReadFailed;
 }
 
 std::vector<Finding> TableFindings(const DriveTables& tables)

@@ -74,6 +74,12 @@ struct DriveTables {
     // With checkGpt in the MBR view: the findings of the GPT behind the
     // 0xEE entry about the table as a whole (its entries are not the rows shown).
     std::vector<Finding> gptBehindMbr;
+    // Then too: that GPT could not be told valid or not because the disk
+    // failed to give a header or an array (the drive is not read whole),
+    // with why; and a copy the disk could not give beside a valid one.
+    bool gptBehindMbrReadFailed = false;
+    std::string gptBehindMbrError;
+    std::vector<std::string> gptBehindMbrReadWarnings;
     // The sector size the tables were written for where it is not the
     // disk's own (sector_size_probe.h), else 0.
     std::uint32_t writtenFor = 0;
@@ -91,7 +97,8 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
                            DriveTables* tables);
 
 // Whether the drive was read whole: no EBR failed to read (its chain is
-// cut short), and the GPT view was not left without a GPT by read errors.
+// cut short), and neither the GPT view nor a check of the MBR view was left
+// without a GPT by read errors.
 // A chain cut at the cap or pointing past the disk's end is the table's
 // own fault and leaves the drive read whole.
 bool TablesReadWhole(const DriveTables& tables);

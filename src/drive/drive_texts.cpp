@@ -308,6 +308,7 @@ std::string DriveErrorText(const DriveView& view)
     for (const std::string& unread : UnreadTexts(tables.walk))
         text += (text.empty() ? "" : "; ") + unread;
     if (!TablesReadWhole(tables) && text.empty())
-        text = "no valid GUID partition table: " + tables.gpt.error;
+        text = "no valid GUID partition table: " +
+               (tables.gptBehindMbrReadFailed ? tables.gptBehindMbrError : tables.gpt.error);
     return text;
 }

@@ -187,28 +187,47 @@ TEST_F(ShimFaults, GptArraysThatCannotBeReadAreSaidSo)
 }
 
 // In the MBR view the GPT behind the 0xEE entry is read for its findings
-// alone: the JSON listing has those of --check --json, arrays that cannot be
-// read among them, while the text listing, both listings' stderr and their
-// status stay those of the MBR, which was read whole.
-TEST_F(ShimFaults, TheMbrViewTellsAnUnreadableGptInItsFindingsOnly)
+// alone, by the JSON listing and the check, not by the text listing. What the
+// disk could not give of it is said as in the GPT view: a copy read in place
+// of the other is a warning, no copy at all for read errors leaves the
+// drive not read whole (exit 1, the check's bit 1).
+TEST_F(ShimFaults, TheMbrViewTellsAnUnreadableGptAsTheGptViewDoes)
 {
     const std::string primary = "eio@" + std::to_string(kPrimaryArrayByte) + "+" + std::to_string(kArrayBytes);
     const std::string backup = "eio@" + std::to_string(kBackupArrayByte) + "+" + std::to_string(kArrayBytes);
+    const std::string warning = "primary header: entry array cannot be read (Input/output error); using the backup "
+                                "header";
+    const std::string why = "no valid GUID partition table: primary header: entry array cannot be read "
+                            "(Input/output error); backup header: entry array cannot be read (Input/output error)";
     const Listed sound = ListWithFaults(gptImage, "");
-    for (const std::string& faults : {primary, primary + "," + backup}) {
-        SCOPED_TRACE(faults);
-        const Listed l = ListWithFaults(gptImage, faults);
-        const Listed check = ListWithFaults(gptImage, faults, {"--check"});
+    const struct {
+        std::string faults;
+        std::vector<std::string> jsonErr;
+        int jsonStatus;
+        int checkStatus;
+    } kCases[] = {
+        {primary, {gptImage + ": warning: " + warning}, 0, 4},
+        {primary + "," + backup, {gptImage + ": " + why}, 1, 1 | 4},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.faults);
+        const Listed l = ListWithFaults(gptImage, c.faults);
+        const Listed check = ListWithFaults(gptImage, c.faults, {"--check"});
         EXPECT_EQ(l.text.out, sound.text.out);
-        for (const ChildResult* r : {&l.text, &l.json}) {
-            EXPECT_EQ(r->err, "");
-            EXPECT_EQ(r->exitStatus, 0);
-        }
+        EXPECT_EQ(l.text.err, "");
+        EXPECT_EQ(l.text.exitStatus, 0);
+        EXPECT_EQ(Lines(l.json.err), c.jsonErr);
+        EXPECT_EQ(l.json.exitStatus, c.jsonStatus);
+        EXPECT_EQ(check.text.exitStatus, c.checkStatus);
+        EXPECT_EQ(check.json.exitStatus, c.checkStatus);
         const std::size_t findings = l.json.out.rfind("\"findings\":");
         ASSERT_NE(findings, std::string::npos) << l.json.out;
         EXPECT_NE(l.json.out.find("\"code\":\"gpt-unreadable\"", findings), std::string::npos) << l.json.out;
         EXPECT_EQ(l.json.out.substr(findings), check.json.out.substr(check.json.out.rfind("\"findings\":")));
     }
+    const Listed both = ListWithFaults(gptImage, primary + "," + backup);
+    EXPECT_NE(both.json.out.find("\"error\":\"" + why + "\""), std::string::npos) << both.json.out;
+    EXPECT_NE(both.json.out.find("\"table\":\"mbr\""), std::string::npos);
 }
 
 // A chain longer than the walk follows is cut, and the listing says so; it
