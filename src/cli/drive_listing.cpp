@@ -44,6 +44,8 @@ void ReportFindings(const DriveEntry& drive, const DriveView& view)
 {
     for (const std::string& text : UnreadTexts(view.tables.walk))
         PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
+    for (const std::string& text : view.tables.contentsUnread)
+        PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
     // The table's own faults say what they did ("was cut", "are missing");
     // a GPT copy that could not be read is only a warning beside the other.
     for (const std::string& text : ChainWarningTexts(view.tables.walk))

@@ -191,7 +191,7 @@ bool TablesReadWhole(const DriveTables& tables)
         if (b.finding.code == FindingCode::EbrUnreadable)
             return false;
     return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed) &&
-           !tables.gptBehindMbrReadFailed;
+           !tables.gptBehindMbrReadFailed && tables.contentsUnread.empty();
 }
 
 std::vector<Finding> TableFindings(const DriveTables& tables)

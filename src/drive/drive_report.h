@@ -88,6 +88,10 @@ struct DriveTables {
     // and the gaps of the table shown.
     std::vector<std::optional<PartitionContents>> contents;
     std::vector<FreeSpan> free;
+    // Then: for each partition whose contents could not be read, "the
+    // contents of the partition at LBA N could not be read (REASON)". The
+    // drive is not read whole.
+    std::vector<std::string> contentsUnread;
 };
 
 // Reads the tables of an open disk into *records (the MBR view) or
@@ -97,8 +101,9 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
                            DriveTables* tables);
 
 // Whether the drive was read whole: no EBR failed to read (its chain is
-// cut short), and neither the GPT view nor a check of the MBR view was left
-// without a GPT by read errors.
+// cut short), neither the GPT view nor a check of the MBR view was left
+// without a GPT by read errors, and the contents view read every
+// partition's contents.
 // A chain cut at the cap or pointing past the disk's end is the table's
 // own fault and leaves the drive read whole.
 bool TablesReadWhole(const DriveTables& tables);

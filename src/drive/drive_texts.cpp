@@ -307,6 +307,8 @@ std::string DriveErrorText(const DriveView& view)
     std::string text;
     for (const std::string& unread : UnreadTexts(tables.walk))
         text += (text.empty() ? "" : "; ") + unread;
+    for (const std::string& unread : tables.contentsUnread)
+        text += (text.empty() ? "" : "; ") + unread;
     if (!TablesReadWhole(tables) && text.empty())
         text = "no valid GUID partition table: " +
                (tables.gptBehindMbrReadFailed ? tables.gptBehindMbrError : tables.gpt.error);

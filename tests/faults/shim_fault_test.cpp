@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -249,3 +250,54 @@ TEST_F(ShimFaults, AChainCutAtTheCapIsSaid)
 }
 
 }  // namespace
+
+// The contents view on the seven partitions, the first of them a swap area:
+// a superblock the disk cannot give is a read failure as an EBR's is (a line
+// on stderr, exit 1, the check's bit 1, the JSON's contentsError and
+// error); an interrupted read is read again; reads that come back short are
+// no "none found".
+TEST_F(ShimFaults, ContentsThatCannotBeReadAreSaidSo)
+{
+    MemoryDisk disk;
+    WriteSevenPartitions(disk);
+    // A version 1 swap header: the version at byte 1024, the signature at
+    // the end of its 4 KiB page.
+    disk.At(2048 + 2)[0] = 1;
+    disk.At(2048 + 2)[4] = 255;
+    std::memcpy(disk.At(2048 + 7).data() + 502, "SWAPSPACE2", 10);
+    const std::string image = dir.File("swap.img");
+    ASSERT_TRUE(WriteImageFile(disk, image));
+    const std::string header = std::to_string(2048 * 512 + 1024) + "+512";
+    const std::string unread = "the contents of the partition at LBA 2048 could not be read (";
+    const Listed sound = ListWithFaults(image, "", {"--contents"});
+    EXPECT_NE(sound.text.out.find("\nContents: swap 1\n"), std::string::npos) << sound.text.out;
+    EXPECT_EQ(sound.text.err, "");
+    EXPECT_EQ(sound.text.exitStatus, 0);
+
+    const Listed interrupted = ListWithFaults(image, "eintr@" + header, {"--contents"});
+    EXPECT_EQ(interrupted.text.out, sound.text.out);
+    EXPECT_EQ(interrupted.json.out, sound.json.out);
+    EXPECT_EQ(interrupted.text.exitStatus, 0) << interrupted.text.err;
+
+    const Listed failed = ListWithFaults(image, "eio@" + header, {"--contents"});
+    const Listed check = ListWithFaults(image, "eio@" + header, {"--contents", "--check"});
+    const std::string line = image + ": " + unread + "Input/output error)";
+    for (const ChildResult* r : {&failed.text, &failed.json}) {
+        EXPECT_EQ(Lines(r->err), std::vector<std::string>{line});
+        EXPECT_EQ(r->exitStatus, 1);
+    }
+    EXPECT_NE(failed.text.out.find("\nContents: could not be read (Input/output error)\n"), std::string::npos)
+        << failed.text.out;
+    EXPECT_NE(failed.json.out.find("\"contentsError\":\"Input/output error\""), std::string::npos) << failed.json.out;
+    EXPECT_NE(failed.json.out.find("\"error\":\"" + unread + "Input/output error)\""), std::string::npos)
+        << failed.json.out;
+    EXPECT_EQ(check.text.exitStatus & 1, 1);
+    EXPECT_EQ(check.json.exitStatus & 1, 1);
+
+    const Listed partial = ListWithFaults(image, "partial", {"--contents"});
+    EXPECT_EQ(partial.text.exitStatus, 1);
+    EXPECT_EQ(Count(partial.text.out, "Contents: none found"), 0) << partial.text.out;
+    EXPECT_EQ(Count(partial.text.out, "Contents: could not be read (a read came back short)"), 7)
+        << partial.text.out;
+    EXPECT_EQ(Count(partial.text.err, "could not be read (a read came back short)"), 7) << partial.text.err;
+}
