@@ -215,7 +215,8 @@ protected:
 TEST_F(ContentsListing, TheTextGainsContentsLinesAndGapsInDiskOrder)
 {
     std::string text;
-    EXPECT_TRUE(ListDrives({.contents = true}, &text));
+    // The contents that could not be read leave the drive not read whole.
+    EXPECT_FALSE(ListDrives({.contents = true}, &text));
     const char* kInOrder[] = {
         "LBA_START: 2048 / LBA_END: 6144\n",
         "Partition is: Primary / Is Active: No\nContents: ext4 1.0 / Label: root\n"
@@ -249,7 +250,7 @@ TEST_F(ContentsListing, ContainersHaveNoContentsAndOnlyPartitionsAreProbed)
     });
     asked.clear();
     std::string text;
-    ASSERT_TRUE(ListDrives({.containers = true, .contents = true}, &text));
+    ASSERT_FALSE(ListDrives({.containers = true, .contents = true}, &text));
     // The extended container's details end without a contents line.
     EXPECT_NE(text.find("System Name: Extended [05]\nSectors Before: 12288\nNumber of Sectors: 53248\n"
                         "Size: 26 MB\nPartition is: Primary / Is Active: No\n\n"),
@@ -263,9 +264,10 @@ TEST_F(ContentsListing, ContainersHaveNoContentsAndOnlyPartitionsAreProbed)
 TEST_F(ContentsListing, TheJsonCarriesContentsErrorsAndFree)
 {
     std::string json;
-    EXPECT_TRUE(ListDrives({.json = true, .contents = true}, &json));
+    EXPECT_FALSE(ListDrives({.json = true, .contents = true}, &json));
     KeepListing(json);
     const char* kPieces[] = {
+        R"x("error":"the contents of the partition at LBA 14336 could not be read (Input/output error)")x",
         R"("contents":{"type":"ext4","usage":"filesystem","version":"1.0","label":"root",)"
         R"("uuid":"11111111-2222-3333-4444-555555555555","mounts":["/mnt/root"]})",
         R"("lbaStart":10240,"lbaEnd":12288,)",
