@@ -13,7 +13,8 @@
 
 // A text from the disk (a partition or volume name, a label) as a details
 // line shows it: each control character becomes U+FFFD, so that none forges
-// lines of the details or drives the terminal that prints them.
+// lines of the details or drives the terminal that prints them, and so does
+// each byte that starts no UTF-8 character, so that the details stay UTF-8.
 std::string DisplayedName(const std::string& name);
 
 // "Physical Disk %d": the drive's entry in the drive list.

@@ -180,6 +180,9 @@ TEST(DriveTexts, GptNamesShowNoControlCharacters)
               std::string::npos)
         << text;
     EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    // A label or mount point in another encoding: each byte that starts no
+    // UTF-8 character is replaced, the rest kept.
+    EXPECT_EQ(DisplayedName("caf\xE9 \xC3\xA9\xE2\x82 \xED\xA0\x80"), "caf" + r + " \xC3\xA9" + r + r + " " + r + r + r);
 }
 
 TEST(DriveTexts, AReversedGptEntryCoversNoSectors)
