@@ -181,7 +181,7 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
     if (ok && options.contents)
         ReadDriveContents(disk, *records, tables);
     if (ok && MayBeWrittenForAnotherSize(*tables))
-        tables->writtenFor = FindTableSectorSize(disk);
+        tables->writtenFor = FindTableSectorSize(disk, &tables->writtenForReadError);
     return ok ? DriveError::None : DriveError::Table;
 }
 
@@ -213,6 +213,8 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
     if (tables.writtenFor != 0)
         found.push_back(SectorSizeMismatch(tables.writtenFor));
+    if (tables.writtenForReadError != 0)
+        found.push_back(SectorSizeUnreadable(tables.writtenForReadError));
     SortFindings(&found);
     return found;
 }

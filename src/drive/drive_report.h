@@ -83,6 +83,8 @@ struct DriveTables {
     // The sector size the tables were written for where it is not the
     // disk's own (sector_size_probe.h), else 0.
     std::uint32_t writtenFor = 0;
+    // Why the reads that tell it failed, else 0.
+    int writtenForReadError = 0;
     // With options.contents: one entry per partition shown, in their order
     // (nothing for an extended container or link, which holds its chain),
     // and the gaps of the table shown.
