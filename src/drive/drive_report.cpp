@@ -61,9 +61,17 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
         table = GptTablePartitions(tables->gpt, true);
     } else if (tables->protectiveMbr) {
         // The GPT view found no valid GPT: the kernel takes no partition.
+        // Where read errors may hide a valid one, there is no table to hold
+        // the kernel to.
+        if (tables->gpt.readFailed)
+            return;
     } else if (protective) {
-        if (disk.GetLength(&bytes) && ReadGptTable(disk, nullptr, bytes, &gpt))
+        if (!disk.GetLength(&bytes))
+            return;
+        if (ReadGptTable(disk, nullptr, bytes, &gpt))
             table = GptTablePartitions(gpt, false);
+        else if (gpt.readFailed)
+            return;
     } else {
         table = MbrTablePartitions(tables->walk.extents, disk.GetSectorSize(), true);
     }
