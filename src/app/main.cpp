@@ -18,6 +18,7 @@
 #include "app/slicewatcher_app.h"
 #include "app/slicewatcher_dlg.h"
 #include "base/format_text.h"
+#include "base/terminal_text.h"
 #include "disk/drive_map.h"
 #include "disk/udisks_open.h"
 #include "drive/drive_report.h"
@@ -56,9 +57,9 @@ bool SelectWindowDrives(const CommandLine& cl)
         for (const DriveEntry& drive : drives.Entries()) {
             if (DriveOpens(drive.number))
                 ++opened;
-            else if (LastUdisksAnswer() != UdisksAnswer::NotAsked)
+            else if (const int why = errno; LastUdisksAnswer() != UdisksAnswer::NotAsked)
                 std::fprintf(stderr, "slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                             drive.path.c_str(), OpenFailureCause(errno).c_str());
+                             TerminalText(drive.path).c_str(), OpenFailureCause(why).c_str());
         }
         // The window's own box then says what would open one, in this
         // platform's terms.
@@ -70,9 +71,11 @@ bool SelectWindowDrives(const CommandLine& cl)
     // with its reason (and offers the sample disk), so none gets a box here.
     std::vector<std::string> unopened;
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
-        if (!DriveOpens(static_cast<int>(n)))
+        if (!DriveOpens(static_cast<int>(n))) {
+            const int why = errno;
             unopened.push_back(FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                                          cl.paths[n].c_str(), OpenFailureCause(errno).c_str()));
+                                          TerminalText(cl.paths[n]).c_str(), OpenFailureCause(why).c_str()));
+        }
     }
     const MessageKind kind =
         unopened.size() == cl.paths.size() ? MessageKind::ErrorTheWindowTells : MessageKind::Error;

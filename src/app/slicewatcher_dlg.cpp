@@ -394,6 +394,11 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     std::string unread;
     for (const std::string& text : UnreadTexts(m_view.tables.walk))
         unread += (unread.empty() ? "" : "\n") + text;
+    // A backup GPT the disk could not give is told as the listing tells it;
+    // one read in place of the primary is named in the caption.
+    if (m_view.table == DriveTable::Gpt && m_view.tables.gpt.header == GptHeaderUsed::Primary)
+        for (const std::string& text : m_view.tables.gpt.readWarnings)
+            unread += (unread.empty() ? "" : "\n") + text;
     if (!unread.empty())
         ShowError(DriveBoxText(path, unread).c_str());
 }

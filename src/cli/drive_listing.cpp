@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/format_text.h"
+#include "base/terminal_text.h"
 #include "cli/console_text.h"
 #include "cli/json_writer.h"
 #include "disk/drive_map.h"
@@ -36,27 +37,37 @@ std::string ErrorText(const DriveView& view)
 
 void ReportError(const DriveEntry& drive, const std::string& errorText)
 {
-    PrintText(stderr, "%s: %s\n", drive.path.c_str(), errorText.c_str());
+    PrintText(stderr, "%s: %s\n", TerminalText(drive.path).c_str(), errorText.c_str());
 }
 
 // What the drive's tables could not give, or gave oddly: each on a line of
 // its own. The drive's text and JSON still list what was read.
 void ReportFindings(const DriveEntry& drive, const DriveView& view)
 {
+    const std::string path = TerminalText(drive.path);
     for (const std::string& text : UnreadTexts(view.tables.walk))
-        PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
+        PrintText(stderr, "%s: %s\n", path.c_str(), text.c_str());
+    for (const std::string& text : view.tables.contentsUnread)
+        PrintText(stderr, "%s: %s\n", path.c_str(), text.c_str());
     // The table's own faults say what they did ("was cut", "are missing");
     // a GPT copy that could not be read is only a warning beside the other.
     for (const std::string& text : ChainWarningTexts(view.tables.walk))
-        PrintText(stderr, "%s: %s\n", drive.path.c_str(), text.c_str());
+        PrintText(stderr, "%s: %s\n", path.c_str(), text.c_str());
     for (const std::string& text : view.tables.gpt.readWarnings)
-        PrintText(stderr, "%s: warning: %s\n", drive.path.c_str(), text.c_str());
+        PrintText(stderr, "%s: warning: %s\n", path.c_str(), text.c_str());
+    // The GPT behind the MBR view's 0xEE entry, read for the findings.
+    if (view.tables.gptBehindMbrReadFailed)
+        PrintText(stderr, "%s: no valid GUID partition table: %s\n", path.c_str(),
+                  view.tables.gptBehindMbrError.c_str());
+    for (const std::string& text : view.tables.gptBehindMbrReadWarnings)
+        PrintText(stderr, "%s: warning: %s\n", path.c_str(), text.c_str());
 }
 
 // The GPT view could not use the disk's GPT: say why, and list its MBR.
 void ReportGptError(const DriveEntry& drive, const DriveView& view)
 {
-    PrintText(stderr, "%s: no valid GUID partition table: %s\n", drive.path.c_str(), view.tables.gpt.error.c_str());
+    PrintText(stderr, "%s: no valid GUID partition table: %s\n", TerminalText(drive.path).c_str(),
+              view.tables.gpt.error.c_str());
 }
 
 // The JSON listing's keys of a drive differ with its table; the texts do not.
@@ -70,7 +81,7 @@ bool ShowsGpt(const DriveView& view)
 // length and table were both read: the window sets its caption only then.
 void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
 {
-    out += drive.path;
+    out += TerminalText(drive.path);
     out += '\n';
     if (view.caption.empty())
         return;
@@ -87,7 +98,7 @@ void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
 // finding on a line of its own, in the order they are held.
 void WriteCheckText(const DriveEntry& drive, const DriveView& view, std::string& out)
 {
-    out += drive.path;
+    out += TerminalText(drive.path);
     if (view.error != DriveError::None || !view.haveBytes) {
         out += ": could not be read\n";
         return;
@@ -344,7 +355,10 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const std::string
     w.EndArray();
     if (contentsView)
         WriteFree(w, view.tables.free);
-    WriteStrings(w, "warnings", WarningTexts(view.tables.walk, view.tables.gpt));
+    std::vector<std::string> warnings = WarningTexts(view.tables.walk, view.tables.gpt);
+    warnings.insert(warnings.end(), view.tables.gptBehindMbrReadWarnings.begin(),
+                    view.tables.gptBehindMbrReadWarnings.end());
+    WriteStrings(w, "warnings", warnings);
     WriteFindings(w, view);
     w.EndObject();
 }

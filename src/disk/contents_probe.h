@@ -24,7 +24,10 @@ public:
     // is diskBytes and whose sectors are sectorSize bytes, for one
     // superblock. The range is clipped to the disk: nothing past its end is
     // read, and a range that starts there holds nothing. Sets out->result
-    // to Found, None, Ambiguous or Error.
+    // to Found, None, Ambiguous or Error. A probe whose read was
+    // interrupted (EINTR) is made again. libblkid takes a read that comes
+    // back short for a superblock that is not there: the caller tells the
+    // two apart (DiskSectorLinux::ProbeContents reads the range's ends).
     void Probe(int fd, std::uint64_t diskBytes, std::uint32_t sectorSize, std::uint64_t offset, std::uint64_t length,
                PartitionContents* out);
 

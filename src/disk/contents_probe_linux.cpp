@@ -38,6 +38,9 @@ const Blkid* LoadBlkid()
     return LoadLibraryOnce<Blkid>("libblkid.so.1", [](auto& api, auto find) { BLKID_CALLS(SW_FIND_CALL) });
 }
 
+// How often a probe that a signal interrupted is made again.
+constexpr int kProbeAttempts = 4;
+
 // Set by ContentsProber::Probe before any call below runs.
 const Blkid* lib = nullptr;
 
@@ -136,13 +139,27 @@ void ContentsProber::Probe(int fd, std::uint64_t diskBytes, std::uint32_t sector
     errno = 0;
     if (!setUp)
         setUp = SetUp(pr);
-    if (!setUp || !Aim(pr, fd, sectorSize, offset, length)) {
+    if (!setUp) {
         out->result = ContentsResult::Error;
         out->error = errno;
         return;
     }
-    errno = 0;
-    const int rc = lib->blkid_do_safeprobe(pr);
+    // A read that a signal interrupted fails the whole probe: it is probed
+    // again from the start, a few times, as a sector read is read again.
+    int rc = -1;
+    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        errno = 0;
+        if (!Aim(pr, fd, sectorSize, offset, length)) {
+            out->result = ContentsResult::Error;
+            out->error = errno;
+            return;
+        }
+        errno = 0;
+        rc = lib->blkid_do_safeprobe(pr);
+        // libblkid gives -1 with errno set, or a failed read's -errno.
+        if (rc != -EINTR && !(rc == -1 && errno == EINTR))
+            break;
+    }
     if (rc == 0) {
         out->result = ContentsResult::Found;
         out->type = Value(pr, "TYPE");
@@ -157,6 +174,6 @@ void ContentsProber::Probe(int fd, std::uint64_t diskBytes, std::uint32_t sector
         CollectCandidates(pr, out);
     } else {
         out->result = ContentsResult::Error;
-        out->error = errno;
+        out->error = rc < -2 ? -rc : errno;
     }
 }

@@ -1,5 +1,6 @@
 #include "disk/disk_sector_linux.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -297,6 +298,43 @@ void DiskSectorLinux::ProbeContents(std::uint64_t offset, std::uint64_t length, 
     if (!prober)
         prober.emplace();
     prober->Probe(fd, bytes, sectorSize, offset, length, out);
+    // libblkid finds nothing where a read came back short (the disk ended
+    // early, the file shrank, the device gave part of what was asked) as
+    // where nothing is: nothing found stands only where the range's first
+    // and last sectors are read whole by one read each, as libblkid reads.
+    if (out->result == ContentsResult::None && offset < bytes && length > 0)
+        CheckRangeReads(offset, std::min(length, bytes - offset), out);
+}
+
+void DiskSectorLinux::CheckRangeReads(std::uint64_t offset, std::uint64_t length, PartitionContents* out)
+{
+    std::vector<char> sector(sectorSize);
+    const std::uint64_t last = offset + length - 1;
+    for (std::uint64_t at : {offset - offset % sectorSize, last - last % sectorSize}) {
+        int why = 0;
+        bool cameShort = false;
+        std::uint32_t done = 0;
+        while (done < sectorSize && why == 0) {
+            const ssize_t got = pread(fd, sector.data() + done, sectorSize - done, static_cast<off_t>(at + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                why = errno;
+            else if (got == 0)
+                why = kReadEndedEarly;
+            else if (static_cast<std::uint32_t>(got) < sectorSize - done)
+                cameShort = true;
+            if (got > 0)
+                done += static_cast<std::uint32_t>(got);
+        }
+        if (why == 0 && cameShort)
+            why = kReadCameShort;
+        if (why != 0) {
+            out->result = ContentsResult::Error;
+            out->error = why;
+            return;
+        }
+    }
 }
 
 bool DiskSectorLinux::GetMountPoints(std::uint64_t offset, std::uint64_t length, std::vector<std::string>* out)

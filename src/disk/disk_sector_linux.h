@@ -69,6 +69,10 @@ private:
     // otherwise closes it. The one way a descriptor becomes ours.
     bool TakeDescriptor(int opened, const struct stat& before,
                         std::uint32_t imageSectorSize, std::uint32_t imagePhysicalSectorSize);
+    // Where the probe found nothing in [offset, offset + length) (bytes on
+    // the disk): an Error result instead when the range's first or last
+    // sector cannot be read, or comes back short.
+    void CheckRangeReads(std::uint64_t offset, std::uint64_t length, PartitionContents* out);
 
     int fd = -1;
     bool blockDevice = false;

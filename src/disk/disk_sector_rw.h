@@ -14,6 +14,9 @@
 // LastReadError's value for a read that met the end of the device before it
 // had all its bytes: a file cut short while it was read, a disk that shrank.
 inline constexpr int kReadEndedEarly = -1;
+// A read that gave fewer bytes than it asked for before the device's end,
+// where the reader could not read on (a probe of the contents).
+inline constexpr int kReadCameShort = -2;
 
 class DriveMap;
 

@@ -7,6 +7,8 @@ std::string ReadErrorText(int readError)
 {
     if (readError == kReadEndedEarly)
         return "the disk ended early";
+    if (readError == kReadCameShort)
+        return "a read came back short";
     if (readError == 0)
         return "no reason given";
     // The disk is not to blame: what read it for the program went away.

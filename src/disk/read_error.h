@@ -6,5 +6,6 @@
 #include <string>
 
 // "Input/output error" and the other texts of the C library for an errno
-// value, "the disk ended early" for kReadEndedEarly, "no reason given" for 0.
+// value, "the disk ended early" for kReadEndedEarly, "a read came back
+// short" for kReadCameShort, "no reason given" for 0.
 std::string ReadErrorText(int readError);

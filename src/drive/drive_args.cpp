@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/terminal_text.h"
 #include "disk/disk_geometry.h"
 #include "disk/drive_map.h"
 
@@ -87,7 +88,9 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
             if (taken < 0)
                 return false;
             if (taken == 0) {
-                *error = std::string("unknown option '") + arg + "'";
+                // An argument with control characters in it is shown quoted.
+                const std::string shown = TerminalText(arg);
+                *error = shown == arg ? "unknown option '" + shown + "'" : "unknown option " + shown;
                 return false;
             }
             i += taken - 1;

@@ -1,5 +1,9 @@
 #include "drive/drive_contents.h"
 
+#include <cinttypes>
+
+#include "base/format_text.h"
+#include "disk/read_error.h"
 #include "drive/drive_texts.h"
 #include "partition/mbr_layout.h"
 
@@ -44,15 +48,27 @@ std::vector<PartitionInfo> PrimarySlots(DiskSectorRW& disk)
     return slots;
 }
 
+// What the listing says of a partition whose contents could not be read.
+void NoteUnread(const PartitionContents& found, std::uint64_t firstSector, DriveTables* tables)
+{
+    if (found.result == ContentsResult::Error)
+        tables->contentsUnread.push_back(FormatText("the contents of the partition at LBA %" PRIu64
+                                                    " could not be read (%s)",
+                                                    firstSector, ReadErrorText(found.error).c_str()));
+}
+
 }  // namespace
 
 void ReadDriveContents(DiskSectorRW& disk, const std::vector<PartitionInfo>& records, DriveTables* tables)
 {
     tables->contents.clear();
+    tables->contentsUnread.clear();
     if (tables->table == DriveTable::Gpt) {
         const GptTable& gpt = tables->gpt;
-        for (const GptPartition& part : gpt.partitions)
+        for (const GptPartition& part : gpt.partitions) {
             tables->contents.push_back(ProbeRange(disk, part.firstLba, GptSectorCount(part), gpt.sectorSize));
+            NoteUnread(*tables->contents.back(), part.firstLba, tables);
+        }
         tables->free = GptFreeSpans(gpt);
         return;
     }
@@ -64,6 +80,7 @@ void ReadDriveContents(DiskSectorRW& disk, const std::vector<PartitionInfo>& rec
             continue;
         }
         tables->contents.push_back(ProbeRange(disk, rec.lbaStart, rec.sectorCount, sectorSize));
+        NoteUnread(*tables->contents.back(), rec.lbaStart, tables);
         if (rec.parentSlot != 0)
             logicals.push_back(rec);
     }

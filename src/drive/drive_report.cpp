@@ -61,9 +61,17 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
         table = GptTablePartitions(tables->gpt, true);
     } else if (tables->protectiveMbr) {
         // The GPT view found no valid GPT: the kernel takes no partition.
+        // Where read errors may hide a valid one, there is no table to hold
+        // the kernel to.
+        if (tables->gpt.readFailed)
+            return;
     } else if (protective) {
-        if (disk.GetLength(&bytes) && ReadGptTable(disk, nullptr, bytes, &gpt))
+        if (!disk.GetLength(&bytes))
+            return;
+        if (ReadGptTable(disk, nullptr, bytes, &gpt))
             table = GptTablePartitions(gpt, false);
+        else if (gpt.readFailed)
+            return;
     } else {
         table = MbrTablePartitions(tables->walk.extents, disk.GetSectorSize(), true);
     }
@@ -126,6 +134,10 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
     for (const Finding& f : gpt.findings)
         if (FromGptAlone(f))
             tables->gptBehindMbr.push_back(f);
+    tables->gptBehindMbrReadFailed = gpt.readFailed;
+    if (gpt.readFailed)
+        tables->gptBehindMbrError = gpt.error;
+    tables->gptBehindMbrReadWarnings = gpt.readWarnings;
 }
 
 }  // namespace
@@ -177,7 +189,7 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
     if (ok && options.contents)
         ReadDriveContents(disk, *records, tables);
     if (ok && MayBeWrittenForAnotherSize(*tables))
-        tables->writtenFor = FindTableSectorSize(disk);
+        tables->writtenFor = FindTableSectorSize(disk, &tables->writtenForReadError);
     return ok ? DriveError::None : DriveError::Table;
 }
 
@@ -186,7 +198,8 @@ bool TablesReadWhole(const DriveTables& tables)
     for (const ChainBreak& b : tables.walk.breaks)
         if (b.finding.code == FindingCode::EbrUnreadable)
             return false;
-    return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed);
+    return !(tables.protectiveMbr && tables.table != DriveTable::Gpt && tables.gpt.readFailed) &&
+           !tables.gptBehindMbrReadFailed && tables.contentsUnread.empty();
 }
 
 std::vector<Finding> TableFindings(const DriveTables& tables)
@@ -208,6 +221,8 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
     if (tables.writtenFor != 0)
         found.push_back(SectorSizeMismatch(tables.writtenFor));
+    if (tables.writtenForReadError != 0)
+        found.push_back(SectorSizeUnreadable(tables.writtenForReadError));
     SortFindings(&found);
     return found;
 }

@@ -74,14 +74,26 @@ struct DriveTables {
     // With checkGpt in the MBR view: the findings of the GPT behind the
     // 0xEE entry about the table as a whole (its entries are not the rows shown).
     std::vector<Finding> gptBehindMbr;
+    // Then too: that GPT could not be told valid or not because the disk
+    // failed to give a header or an array (the drive is not read whole),
+    // with why; and a copy the disk could not give beside a valid one.
+    bool gptBehindMbrReadFailed = false;
+    std::string gptBehindMbrError;
+    std::vector<std::string> gptBehindMbrReadWarnings;
     // The sector size the tables were written for where it is not the
     // disk's own (sector_size_probe.h), else 0.
     std::uint32_t writtenFor = 0;
+    // Why the reads that tell it failed, else 0.
+    int writtenForReadError = 0;
     // With options.contents: one entry per partition shown, in their order
     // (nothing for an extended container or link, which holds its chain),
     // and the gaps of the table shown.
     std::vector<std::optional<PartitionContents>> contents;
     std::vector<FreeSpan> free;
+    // Then: for each partition whose contents could not be read, "the
+    // contents of the partition at LBA N could not be read (REASON)". The
+    // drive is not read whole.
+    std::vector<std::string> contentsUnread;
 };
 
 // Reads the tables of an open disk into *records (the MBR view) or
@@ -91,7 +103,9 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
                            DriveTables* tables);
 
 // Whether the drive was read whole: no EBR failed to read (its chain is
-// cut short), and the GPT view was not left without a GPT by read errors.
+// cut short), neither the GPT view nor a check of the MBR view was left
+// without a GPT by read errors, and the contents view read every
+// partition's contents.
 // A chain cut at the cap or pointing past the disk's end is the table's
 // own fault and leaves the drive read whole.
 bool TablesReadWhole(const DriveTables& tables);

@@ -4,6 +4,7 @@
 
 #include "base/format_text.h"
 #include "base/number_text.h"
+#include "base/utf8_sequence.h"
 #include "base/version.h"
 #include "disk/read_error.h"
 #include "drive/drive_view.h"
@@ -30,14 +31,19 @@ std::string DisplayedName(const std::string& name)
 {
     static const char kReplacement[] = "\xEF\xBF\xBD";
     std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
+    for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         const bool c1 = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
-        if (c < 0x20 || c == 0x7F || c1) {
+        // A byte that starts no UTF-8 character (a label or mount point in
+        // another encoding) is replaced too, one for one, so that the text
+        // stays UTF-8.
+        const std::size_t length = Utf8SequenceAt(name, i);
+        if (c < 0x20 || c == 0x7F || c1 || length == 0) {
             out += kReplacement;
-            i += c1 ? 1 : 0;
+            i += c1 ? 2 : 1;
         } else {
-            out += static_cast<char>(c);
+            out.append(name, i, length);
+            i += length;
         }
     }
     return out;
@@ -288,7 +294,8 @@ std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk)
 {
     std::vector<std::string> texts;
     for (const ChainBreak& b : walk.breaks)
-        if (b.finding.code == FindingCode::EbrCap || b.finding.code == FindingCode::PastEnd)
+        if (b.finding.code == FindingCode::EbrCap || b.finding.code == FindingCode::EbrLoop ||
+            b.finding.code == FindingCode::PastEnd)
             texts.push_back(b.finding.text);
     return texts;
 }
@@ -323,7 +330,10 @@ std::string DriveErrorText(const DriveView& view)
     std::string text;
     for (const std::string& unread : UnreadTexts(tables.walk))
         text += (text.empty() ? "" : "; ") + unread;
+    for (const std::string& unread : tables.contentsUnread)
+        text += (text.empty() ? "" : "; ") + unread;
     if (!TablesReadWhole(tables) && text.empty())
-        text = "no valid GUID partition table: " + tables.gpt.error;
+        text = "no valid GUID partition table: " +
+               (tables.gptBehindMbrReadFailed ? tables.gptBehindMbrError : tables.gpt.error);
     return text;
 }

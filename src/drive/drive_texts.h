@@ -13,7 +13,8 @@
 
 // A text from the disk (a partition or volume name, a label) as a details
 // line shows it: each control character becomes U+FFFD, so that none forges
-// lines of the details or drives the terminal that prints them.
+// lines of the details or drives the terminal that prints them, and so does
+// each byte that starts no UTF-8 character, so that the details stay UTF-8.
 std::string DisplayedName(const std::string& name);
 
 // "Physical Disk %d": the drive's entry in the drive list.
@@ -68,11 +69,11 @@ std::string GptErrorText(const std::string& reason);
 
 // What a drive's tables could not give, so that it was not read whole (the
 // EBRs that could not be read), and what was odd but left it read whole
-// (chains cut or pointing past the end, a GPT copy that could not be read
-// while the other was used): the texts of those findings, each one
-// sentence without the drive's path. A chain that loops or links to a
-// sector that is no table ends as the walk has always ended it, and is
-// only a finding.
+// (chains cut, looping back or pointing past the end, a GPT copy that
+// could not be read while the other was used): the texts of those
+// findings, each one sentence without the drive's path. A chain that links
+// to a sector that is no table ends as the walk has always ended it, and
+// is only a finding.
 std::vector<std::string> UnreadTexts(const MbrWalkFindings& walk);
 std::vector<std::string> ChainWarningTexts(const MbrWalkFindings& walk);
 // The chain warnings, then the GPT's read warnings.

@@ -74,10 +74,42 @@ std::vector<DriveRow> WithGaps(std::vector<DriveRow> partitions, const std::vect
     return rows;
 }
 
+// The view's findings grouped by the partition they name, each group in the
+// view's order: findings[first[p]] up to findings[first[p + 1]] name
+// partition p. Counted, then placed, so that a table with a finding for
+// each of its thousands of entries costs a pass over each, not rows times
+// findings.
+struct FindingsByPartition {
+    std::vector<std::size_t> first;
+    std::vector<const Finding*> findings;
+};
+
+FindingsByPartition GroupFindings(const DriveView& view)
+{
+    std::size_t partitions = 0;
+    for (const DriveRow& row : view.rows)
+        if (row.partition)
+            partitions = std::max(partitions, *row.partition + 1);
+    FindingsByPartition byPartition;
+    byPartition.first.assign(partitions + 1, 0);
+    for (const Finding& f : view.findings)
+        if (f.partition && *f.partition < partitions)
+            ++byPartition.first[*f.partition + 1];
+    for (std::size_t p = 0; p < partitions; ++p)
+        byPartition.first[p + 1] += byPartition.first[p];
+    byPartition.findings.resize(byPartition.first[partitions]);
+    std::vector<std::size_t> next(byPartition.first.begin(), byPartition.first.end() - 1);
+    for (const Finding& f : view.findings)
+        if (f.partition && *f.partition < partitions)
+            byPartition.findings[next[*f.partition]++] = &f;
+    return byPartition;
+}
+
 // What only the row's place in the view says: its caption on selection, its
 // findings, whether its details run long.
 void PlaceRows(DriveView* view)
 {
+    const FindingsByPartition byPartition = GroupFindings(*view);
     for (std::size_t k = 0; k < view->rows.size(); ++k) {
         DriveRow& row = view->rows[k];
         if (row.kind != DriveRowKind::Gap) {
@@ -89,9 +121,9 @@ void PlaceRows(DriveView* view)
             caption += " - ";
             AppendSigned(caption, row.typeKey);
         }
-        for (const Finding& f : view->findings)
-            if (row.partition && f.partition == row.partition)
-                row.findings.push_back(f);
+        if (row.partition)
+            for (std::size_t i = byPartition.first[*row.partition]; i < byPartition.first[*row.partition + 1]; ++i)
+                row.findings.push_back(*byPartition.findings[i]);
         view->longDetails = view->longDetails || row.details.size() > 7;
     }
     // A GPT entry's details run longer than the box even where no entry is used.

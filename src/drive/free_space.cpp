@@ -51,40 +51,61 @@ std::vector<FreeSpan> MbrFreeSpans(const std::vector<PartitionInfo>& primaries,
                                    std::uint32_t sectorSize)
 {
     const std::uint64_t minSectors = MinGap(sectorSize);
-    std::vector<Used> top;
-    for (const PartitionInfo& p : primaries)
-        if (p.sectorCount != 0)
-            top.push_back({p.lbaStart, p.lbaEnd});
+    // Every partition and every EBR a logical partition counts from, which
+    // no gap may cover wherever the table put them: a table may place a
+    // logical partition outside its container, a primary over a container,
+    // or two containers over one chain.
+    std::vector<Used> held;
+    for (const PartitionInfo& p : primaries) {
+        const std::uint64_t start = p.lbaStart, end = p.lbaEnd;  // copies: the record is packed
+        if (p.sectorCount != 0 && !IsExtendedType(p.type))
+            held.push_back({start, end});
+    }
+    for (const PartitionInfo& l : logicals) {
+        const std::uint64_t start = l.lbaStart, end = l.lbaEnd;
+        const std::uint64_t ebr = start - l.sectorsBefore;
+        held.push_back({ebr, ebr + 1});
+        held.push_back({start, end});
+    }
+    // Outside the containers: the primaries, containers included.
+    std::vector<Used> top = held;
+    for (const PartitionInfo& p : primaries) {
+        const std::uint64_t start = p.lbaStart, end = p.lbaEnd;
+        if (p.sectorCount != 0 && IsExtendedType(p.type))
+            top.push_back({start, end});
+    }
     std::vector<FreeSpan> spans = Gaps(top, 1, diskSectors, minSectors);
-    // Inside each extended container: its logical partitions, and the EBR
-    // each one's start is counted from.
-    for (std::size_t slot = 0; slot < primaries.size(); ++slot) {
-        const PartitionInfo& c = primaries[slot];
+    // Inside each extended container: the gaps between what is held, and
+    // the first EBR, which sits at the container's start even when its
+    // chain is empty.
+    for (const PartitionInfo& c : primaries) {
+        const std::uint64_t start = c.lbaStart, end = std::min<std::uint64_t>(std::uint64_t{c.lbaEnd}, diskSectors);
         if (!IsExtendedType(c.type) || c.sectorCount == 0)
             continue;
-        // The first EBR sits at the container's start even when its chain is empty.
-        std::vector<Used> inside{{c.lbaStart, c.lbaStart + 1}};
-        for (const PartitionInfo& l : logicals) {
-            if (l.parentSlot != static_cast<std::int32_t>(slot + 1) || IsExtendedType(l.type))
-                continue;
-            const std::uint64_t ebr = l.lbaStart - l.sectorsBefore;
-            inside.push_back({ebr, ebr + 1});
-            inside.push_back({l.lbaStart, l.lbaEnd});
-        }
-        const std::uint64_t end = std::min<std::uint64_t>(c.lbaEnd, diskSectors);
-        for (const FreeSpan& g : Gaps(inside, c.lbaStart, end, minSectors))
+        std::vector<Used> inside = held;
+        inside.push_back({start, start + 1});
+        for (const FreeSpan& g : Gaps(inside, start, end, minSectors))
             spans.push_back(g);
     }
     std::sort(spans.begin(), spans.end(), [](const FreeSpan& a, const FreeSpan& b) { return a.lbaStart < b.lbaStart; });
-    return spans;
+    // Containers that overlap find the same gaps: each sector is told once.
+    std::vector<FreeSpan> merged;
+    for (const FreeSpan& g : spans) {
+        if (!merged.empty() && g.lbaStart < merged.back().lbaEnd)
+            merged.back().lbaEnd = std::max(merged.back().lbaEnd, g.lbaEnd);
+        else
+            merged.push_back(g);
+    }
+    return merged;
 }
 
 std::vector<FreeSpan> GptFreeSpans(const GptTable& table)
 {
     std::vector<Used> used;
     for (const GptPartition& p : table.partitions)
-        if (p.lastLba >= p.firstLba && p.lastLba != UINT64_MAX)
-            used.push_back({p.firstLba, p.lastLba + 1});
+        // An entry that reaches the last LBA there is holds all after its start.
+        if (p.lastLba >= p.firstLba)
+            used.push_back({p.firstLba, p.lastLba == UINT64_MAX ? UINT64_MAX : p.lastLba + 1});
     if (table.lastUsable == UINT64_MAX || table.lastUsable < table.firstUsable)
         return {};
     return Gaps(used, table.firstUsable, table.lastUsable + 1, MinGap(table.sectorSize));

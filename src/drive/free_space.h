@@ -22,6 +22,8 @@ struct FreeSpan {
 // primaries are the MBR's four slots decoded (empty slots count nothing),
 // logicals the partitions found in the chains (parentSlot naming their
 // container's slot from 1). diskSectors is the disk's length in sectors.
+// No gap covers a partition or an EBR of either list, wherever the table
+// put them, and no sector is in two gaps.
 std::vector<FreeSpan> MbrFreeSpans(const std::vector<PartitionInfo>& primaries,
                                    const std::vector<PartitionInfo>& logicals, std::uint64_t diskSectors,
                                    std::uint32_t sectorSize);

@@ -45,6 +45,7 @@ constexpr std::array kCodes = {
     CodeRow{GptReversed, "gpt-reversed", kError},
     CodeRow{GptOutsideUsable, "gpt-outside-usable", kError},
     CodeRow{SectorSizeMismatch, "sector-size-mismatch", kError},
+    CodeRow{SectorSizeUnreadable, "sector-size-unreadable", kWarning},
     CodeRow{KernelDiffers, "kernel-differs", kWarning},
     CodeRow{KernelMissing, "kernel-missing", kWarning},
     CodeRow{KernelExtra, "kernel-extra", kWarning},

@@ -39,6 +39,7 @@ enum class FindingCode {
     GptReversed,             // an entry ends before it starts
     GptOutsideUsable,        // an entry outside the usable range
     SectorSizeMismatch,      // the table was written for another sector size
+    SectorSizeUnreadable,    // a read that tells whether it was could not be made
     KernelDiffers,           // the kernel's partition differs from the table's
     KernelMissing,           // the table has a partition the kernel does not use
     KernelExtra,             // the kernel uses a partition the table does not have

@@ -36,9 +36,15 @@ private:
 
 // The sector size other than the device's own that its tables were written
 // for, by the rule above: 512 or 4096, or 0 when the tables read as they
-// should at the device's size, or at neither.
-std::uint32_t FindTableSectorSize(DiskSectorRW& disk);
+// should at the device's size, or at neither. A read the rule needs that
+// fails is no answer: 0, with *readError (where given) set to the device's
+// LastReadError, or kReadEndedEarly where it gives none; else 0 there.
+std::uint32_t FindTableSectorSize(DiskSectorRW& disk, int* readError = nullptr);
 
 // sector-size-mismatch: "the partition table was written for 4096-byte
 // sectors; read the image with --sector-size 4096".
 Finding SectorSizeMismatch(std::uint32_t writtenFor);
+
+// sector-size-unreadable: "whether the partition table was written for
+// another sector size could not be told (Input/output error)".
+Finding SectorSizeUnreadable(int readError);

@@ -76,6 +76,15 @@ TEST(FreeSpace, MbrGapsOfAtLeastOneMebibyteInDiskOrder)
          {{4096, 8192}, {14336, 16384}, {20480, 40960}, {40960, disk}}},
         {"an empty extended container keeps its first EBR", {Primary(0x05, 2048, 8192)}, {}, 512, disk,
          {{2049, 10240}, {10240, disk}}},
+        // Tables that are already wrong: no gap covers a partition or an EBR.
+        {"a logical partition outside its container",
+         {Primary(0x0F, 8192, 8192)}, {Logical(1, 8192, 21808, 2048)}, 512, disk,
+         {{1, 8192}, {8193, 16384}, {16384, 30000}, {32048, disk}}},
+        {"a primary partition over the container", {Primary(0x05, 2048, 8192), Primary(0x83, 6144, 2048)}, {},
+         512, disk, {{2049, 6144}, {8192, 10240}, {10240, disk}}},
+        {"two containers over one chain: its gaps are told once",
+         {Primary(0x05, 2048, 16384), Primary(0x0F, 2048, 16384)}, {Logical(1, 2048, 4096, 4096)}, 512, disk,
+         {{2049, 6144}, {10240, 18432}, {18432, disk}}},
         {"4096-byte sectors: 1 MiB is 256 of them", {Primary(0x83, 256, 256), Primary(0x83, 768, 256)}, {}, 4096,
          1279, {{512, 768}}},
     };
@@ -103,6 +112,9 @@ TEST(FreeSpace, GptGapsLieBetweenTheUsableLbas)
     // ends the area there.
     table.partitions = {part(9000, 100), part(4096, 70000)};
     EXPECT_EQ(AsPairs(GptFreeSpans(table)), (Spans{{34, 4096}}));
+    // One whose last LBA is the largest there is holds everything after its start.
+    table.partitions = {part(8192, UINT64_MAX)};
+    EXPECT_EQ(AsPairs(GptFreeSpans(table)), (Spans{{34, 8192}}));
 }
 
 PartitionContents Found(const char* type, const char* version, const char* label, const char* uuid)
@@ -203,7 +215,8 @@ protected:
 TEST_F(ContentsListing, TheTextGainsContentsLinesAndGapsInDiskOrder)
 {
     std::string text;
-    EXPECT_TRUE(ListDrives({.contents = true}, &text));
+    // The contents that could not be read leave the drive not read whole.
+    EXPECT_FALSE(ListDrives({.contents = true}, &text));
     const char* kInOrder[] = {
         "LBA_START: 2048 / LBA_END: 6144\n",
         ("Partition is: Primary / Is Active: No\nContents: ext4 1.0 / Label: root\n"
@@ -237,7 +250,7 @@ TEST_F(ContentsListing, ContainersHaveNoContentsAndOnlyPartitionsAreProbed)
     });
     asked.clear();
     std::string text;
-    ASSERT_TRUE(ListDrives({.containers = true, .contents = true}, &text));
+    ASSERT_FALSE(ListDrives({.containers = true, .contents = true}, &text));
     // The extended container's details end without a contents line.
     EXPECT_NE(text.find("System Name: Extended [05]\nSectors Before: 12288\nNumber of Sectors: 53248\n"
                         "Size: 26 MB\nPartition is: Primary / Is Active: No\n\n"),
@@ -251,9 +264,10 @@ TEST_F(ContentsListing, ContainersHaveNoContentsAndOnlyPartitionsAreProbed)
 TEST_F(ContentsListing, TheJsonCarriesContentsErrorsAndFree)
 {
     std::string json;
-    EXPECT_TRUE(ListDrives({.json = true, .contents = true}, &json));
+    EXPECT_FALSE(ListDrives({.json = true, .contents = true}, &json));
     KeepListing(json);
     const char* kPieces[] = {
+        R"x("error":"the contents of the partition at LBA 14336 could not be read (Input/output error)")x",
         R"("contents":{"type":"ext4","usage":"filesystem","version":"1.0","label":"root",)"
         R"("uuid":"11111111-2222-3333-4444-555555555555","mounts":["/mnt/root"]})",
         R"("lbaStart":10240,"lbaEnd":12288,)",

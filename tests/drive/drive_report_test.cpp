@@ -9,6 +9,7 @@
 #include "partition/image/demo_disk.h"
 #include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"
+#include "support/by_value.h"
 #include "support/missing_path.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(DriveReport, EachStepReportsItsOwnError)
     EXPECT_EQ(ok.error, DriveError::None);
     EXPECT_EQ(ok.bytes, 1u << 20);
     ASSERT_EQ(ok.partitions.size(), 1u);
-    EXPECT_EQ(ok.partitions[0].lbaEnd, 2058u);
+    EXPECT_EQ(ByValue(ok.partitions[0].lbaEnd), 2058u);
 
     DriveView table = ReadDriveView(1, {});
     EXPECT_EQ(table.error, DriveError::Table);
@@ -65,7 +66,7 @@ TEST(DriveReport, TheSampleDiskHasPrimariesLogicalsAndFreeSpace)
     std::uint64_t lastEnd = 0;
     for (const PartitionInfo& rec : report.partitions) {
         (rec.parentSlot == 0 ? primaries : logicals)++;
-        EXPECT_GE(rec.lbaStart, lastEnd) << "partitions do not overlap";
+        EXPECT_GE(ByValue(rec.lbaStart), lastEnd) << "partitions do not overlap";
         lastEnd = rec.lbaEnd;
     }
     EXPECT_GE(primaries, 2);
@@ -174,7 +175,7 @@ TEST(DriveReport, TheGptViewOfAnMbrDiskIsItsMbrView)
     EXPECT_FALSE(gpt.tables.protectiveMbr);
     ASSERT_EQ(gpt.partitions.size(), mbr.partitions.size());
     for (std::size_t k = 0; k < mbr.partitions.size(); ++k)
-        EXPECT_EQ(gpt.partitions[k].lbaStart, mbr.partitions[k].lbaStart);
+        EXPECT_EQ(ByValue(gpt.partitions[k].lbaStart), ByValue(mbr.partitions[k].lbaStart));
     DriveMap::Get().SetEntries({});
 }
 

@@ -209,6 +209,9 @@ TEST(DriveTexts, GptNamesShowNoControlCharacters)
               std::string::npos)
         << text;
     EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    // A label or mount point in another encoding: each byte that starts no
+    // UTF-8 character is replaced, the rest kept.
+    EXPECT_EQ(DisplayedName("caf\xE9 \xC3\xA9\xE2\x82 \xED\xA0\x80"), "caf" + r + " \xC3\xA9" + r + r + " " + r + r + r);
 }
 
 TEST(DriveTexts, AReversedGptEntryCoversNoSectors)
@@ -266,7 +269,7 @@ TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
         MakeChainBreak(FindingCode::EbrUnreadable, 1, 16384, EIO),
         MakeChainBreak(FindingCode::PastEnd, 2, 99999999),
         MakeChainBreak(FindingCode::EbrCap, 3, 5000),
-        // A loop ends the chain as the table ends it: a finding, and no word.
+        // A loop ends the chain as the cap does: a warning, the drive read whole.
         MakeChainBreak(FindingCode::EbrLoop, 0, 63),
         MakeChainBreak(FindingCode::EbrUnreadable, 3, 7, kReadEndedEarly),
     };
@@ -281,6 +284,7 @@ TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
                   "the extended boot record at LBA 99999999 lies past the end of the disk; the partitions after "
                   "it are missing",
                   "the chain of extended boot records is longer than 1024 and was cut",
+                  "the chain of extended boot records comes back to the one at LBA 63, already read; it ends there",
                   "primary header: cannot be read (Input/output error); using the backup header"}));
     EXPECT_FALSE(TablesReadWhole(report.tables));
     EXPECT_EQ(DriveErrorText(report), unread16384 + "; " + unread7);

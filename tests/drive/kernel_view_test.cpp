@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "disk/disk_sector_access.h"
 #include "drive/drive_view.h"
@@ -114,6 +115,25 @@ TEST(KernelView, TheGptIsTheKernelsTableInEitherView)
                       (std::vector<FindingCode>{FindingCode::KernelMissing, FindingCode::KernelExtra}))
                 << unit << " " << gptView;
         }
+    }
+}
+
+// A GPT that the disk could not give (both arrays unreadable) is no table
+// to hold the kernel to: nothing is compared, in either view, rather than
+// every partition the kernel uses called extra.
+TEST(KernelView, AGptThatCouldNotBeReadIsNotComparedWith)
+{
+    GptImageLayout layout;
+    layout.diskSectors = 16384;
+    GuidBytes linuxData{};
+    ASSERT_TRUE(ParseGuid("0FC63DAF-8483-4772-8E79-3D69D8477DE4", &linuxData));
+    layout.entries = {{.slot = 2, .typeGuid = linuxData, .firstLba = 256, .lastLba = 8191, .name = {}}};
+    for (bool gptView : {false, true}) {
+        auto* disk = new MemoryDisk;
+        WriteGptImage(MakeGptImage(layout), *disk);
+        disk->readErrors = {{2, EIO}, {16384 - 33, EIO}};
+        disk->kernelPartitions = std::vector<KernelPartition>{{3, 256, 7936}};
+        EXPECT_TRUE(KernelFindings(disk, gptView).empty()) << gptView;
     }
 }
 

@@ -15,6 +15,8 @@
 //                        while it is read
 //     partial            every read gives at most half the bytes asked
 //     eintr              every other read is interrupted (EINTR) at once
+//     eintr@START+LENGTH the first read that touches these bytes is
+//                        interrupted (EINTR); those after it are not
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -66,6 +68,7 @@ struct Range {
 
 struct Rules {
     std::vector<Range> eio;
+    std::vector<Range> eintrOnce;
     bool end = false;
     unsigned long long endAt = 0;
     bool shrink = false;
@@ -86,6 +89,8 @@ Rules ParseRules()
         Range bad{};
         if (std::sscanf(rule.c_str(), "eio@%llu+%llu", &bad.start, &bad.length) == 2)
             r.eio.push_back(bad);
+        else if (std::sscanf(rule.c_str(), "eintr@%llu+%llu", &bad.start, &bad.length) == 2)
+            r.eintrOnce.push_back(bad);
         else if (std::sscanf(rule.c_str(), "end@%llu", &r.endAt) == 1)
             r.end = true;
         else if (std::sscanf(rule.c_str(), "shrink@%llu", &r.shrinkAt) == 1)
@@ -114,6 +119,14 @@ ssize_t FaultyPread(int fd, const std::string& path, void* buffer, size_t count,
         }
     }
     const auto start = static_cast<unsigned long long>(offset);
+    static bool interruptedOnce = false;  // eintr@: the first read that touches the range
+    for (const Range& once : r.eintrOnce) {
+        if (!interruptedOnce && count > 0 && start < once.start + once.length && once.start < start + count) {
+            interruptedOnce = true;
+            errno = EINTR;
+            return -1;
+        }
+    }
     for (const Range& bad : r.eio) {
         if (count > 0 && start < bad.start + bad.length && bad.start < start + count) {
             errno = EIO;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -187,28 +188,47 @@ TEST_F(ShimFaults, GptArraysThatCannotBeReadAreSaidSo)
 }
 
 // In the MBR view the GPT behind the 0xEE entry is read for its findings
-// alone: the JSON listing has those of --check --json, arrays that cannot be
-// read among them, while the text listing, both listings' stderr and their
-// status stay those of the MBR, which was read whole.
-TEST_F(ShimFaults, TheMbrViewTellsAnUnreadableGptInItsFindingsOnly)
+// alone, by the JSON listing and the check, not by the text listing. What the
+// disk could not give of it is said as in the GPT view: a copy read in place
+// of the other is a warning, no copy at all for read errors leaves the
+// drive not read whole (exit 1, the check's bit 1).
+TEST_F(ShimFaults, TheMbrViewTellsAnUnreadableGptAsTheGptViewDoes)
 {
     const std::string primary = "eio@" + std::to_string(kPrimaryArrayByte) + "+" + std::to_string(kArrayBytes);
     const std::string backup = "eio@" + std::to_string(kBackupArrayByte) + "+" + std::to_string(kArrayBytes);
+    const std::string warning = "primary header: entry array cannot be read (Input/output error); using the backup "
+                                "header";
+    const std::string why = "no valid GUID partition table: primary header: entry array cannot be read "
+                            "(Input/output error); backup header: entry array cannot be read (Input/output error)";
     const Listed sound = ListWithFaults(gptImage, "");
-    for (const std::string& faults : {primary, primary + "," + backup}) {
-        SCOPED_TRACE(faults);
-        const Listed l = ListWithFaults(gptImage, faults);
-        const Listed check = ListWithFaults(gptImage, faults, {"--check"});
+    const struct {
+        std::string faults;
+        std::vector<std::string> jsonErr;
+        int jsonStatus;
+        int checkStatus;
+    } kCases[] = {
+        {primary, {gptImage + ": warning: " + warning}, 0, 4},
+        {primary + "," + backup, {gptImage + ": " + why}, 1, 1 | 4},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.faults);
+        const Listed l = ListWithFaults(gptImage, c.faults);
+        const Listed check = ListWithFaults(gptImage, c.faults, {"--check"});
         EXPECT_EQ(l.text.out, sound.text.out);
-        for (const ChildResult* r : {&l.text, &l.json}) {
-            EXPECT_EQ(r->err, "");
-            EXPECT_EQ(r->exitStatus, 0);
-        }
+        EXPECT_EQ(l.text.err, "");
+        EXPECT_EQ(l.text.exitStatus, 0);
+        EXPECT_EQ(Lines(l.json.err), c.jsonErr);
+        EXPECT_EQ(l.json.exitStatus, c.jsonStatus);
+        EXPECT_EQ(check.text.exitStatus, c.checkStatus);
+        EXPECT_EQ(check.json.exitStatus, c.checkStatus);
         const std::size_t findings = l.json.out.rfind("\"findings\":");
         ASSERT_NE(findings, std::string::npos) << l.json.out;
         EXPECT_NE(l.json.out.find("\"code\":\"gpt-unreadable\"", findings), std::string::npos) << l.json.out;
         EXPECT_EQ(l.json.out.substr(findings), check.json.out.substr(check.json.out.rfind("\"findings\":")));
     }
+    const Listed both = ListWithFaults(gptImage, primary + "," + backup);
+    EXPECT_NE(both.json.out.find("\"error\":\"" + why + "\""), std::string::npos) << both.json.out;
+    EXPECT_NE(both.json.out.find("\"table\":\"mbr\""), std::string::npos);
 }
 
 // A chain longer than the walk follows is cut, and the listing says so; it
@@ -230,3 +250,54 @@ TEST_F(ShimFaults, AChainCutAtTheCapIsSaid)
 }
 
 }  // namespace
+
+// The contents view on the seven partitions, the first of them a swap area:
+// a superblock the disk cannot give is a read failure as an EBR's is (a line
+// on stderr, exit 1, the check's bit 1, the JSON's contentsError and
+// error); an interrupted read is read again; reads that come back short are
+// no "none found".
+TEST_F(ShimFaults, ContentsThatCannotBeReadAreSaidSo)
+{
+    MemoryDisk disk;
+    WriteSevenPartitions(disk);
+    // A version 1 swap header: the version at byte 1024, the signature at
+    // the end of its 4 KiB page.
+    disk.At(2048 + 2)[0] = 1;
+    disk.At(2048 + 2)[4] = 255;
+    std::memcpy(disk.At(2048 + 7).data() + 502, "SWAPSPACE2", 10);
+    const std::string image = dir.File("swap.img");
+    ASSERT_TRUE(WriteImageFile(disk, image));
+    const std::string header = std::to_string(2048 * 512 + 1024) + "+512";
+    const std::string unread = "the contents of the partition at LBA 2048 could not be read (";
+    const Listed sound = ListWithFaults(image, "", {"--contents"});
+    EXPECT_NE(sound.text.out.find("\nContents: swap 1\n"), std::string::npos) << sound.text.out;
+    EXPECT_EQ(sound.text.err, "");
+    EXPECT_EQ(sound.text.exitStatus, 0);
+
+    const Listed interrupted = ListWithFaults(image, "eintr@" + header, {"--contents"});
+    EXPECT_EQ(interrupted.text.out, sound.text.out);
+    EXPECT_EQ(interrupted.json.out, sound.json.out);
+    EXPECT_EQ(interrupted.text.exitStatus, 0) << interrupted.text.err;
+
+    const Listed failed = ListWithFaults(image, "eio@" + header, {"--contents"});
+    const Listed check = ListWithFaults(image, "eio@" + header, {"--contents", "--check"});
+    const std::string line = image + ": " + unread + "Input/output error)";
+    for (const ChildResult* r : {&failed.text, &failed.json}) {
+        EXPECT_EQ(Lines(r->err), std::vector<std::string>{line});
+        EXPECT_EQ(r->exitStatus, 1);
+    }
+    EXPECT_NE(failed.text.out.find("\nContents: could not be read (Input/output error)\n"), std::string::npos)
+        << failed.text.out;
+    EXPECT_NE(failed.json.out.find("\"contentsError\":\"Input/output error\""), std::string::npos) << failed.json.out;
+    EXPECT_NE(failed.json.out.find("\"error\":\"" + unread + "Input/output error)\""), std::string::npos)
+        << failed.json.out;
+    EXPECT_EQ(check.text.exitStatus & 1, 1);
+    EXPECT_EQ(check.json.exitStatus & 1, 1);
+
+    const Listed partial = ListWithFaults(image, "partial", {"--contents"});
+    EXPECT_EQ(partial.text.exitStatus, 1);
+    EXPECT_EQ(Count(partial.text.out, "Contents: none found"), 0) << partial.text.out;
+    EXPECT_EQ(Count(partial.text.out, "Contents: could not be read (a read came back short)"), 7)
+        << partial.text.out;
+    EXPECT_EQ(Count(partial.text.err, "could not be read (a read came back short)"), 7) << partial.text.err;
+}

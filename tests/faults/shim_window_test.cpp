@@ -57,8 +57,9 @@ TEST_F(WindowFaults, AnUnreadableEbrIsToldOnceAndWhatWasReadIsDrawn)
 }
 
 // In the GPT view: a primary array that cannot be read leaves the backup,
-// which the caption names, and no box; with both arrays unreadable the box
-// gives the read errors as the reason for the MBR view.
+// which the caption names, and no box; a backup array that cannot be read
+// is told in a box; with both arrays unreadable the box gives the read
+// errors as the reason for the MBR view.
 TEST_F(WindowFaults, GptArraysThatCannotBeRead)
 {
     const std::string image = dir.File("gpt.img");
@@ -79,6 +80,14 @@ TEST_F(WindowFaults, GptArraysThatCannotBeRead)
         });
         EXPECT_TRUE(run.boxes.empty());
         EXPECT_EQ(caption, "Slicewatch 1.0.0: \"Physical Disk 0\" [2 MB/0 GB] - GPT (backup header)");
+        EXPECT_EQ(segments, 2u);
+    }
+    {
+        Faults faults(image, backup);
+        std::size_t segments = 0;
+        DialogRun run = RunMainDialog([&](HWND dlg) { segments = DrawBar(dlg).Items().size(); });
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].text, "backup header: entry array cannot be read (Input/output error)");
         EXPECT_EQ(segments, 2u);
     }
     {

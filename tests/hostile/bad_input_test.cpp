@@ -322,6 +322,41 @@ TEST(NonUtf8Paths, StayExactAndTheJsonValid)
                                                             hex(paths[2]) + " False"}));
 }
 
+// A name with a line break or an escape sequence in it cannot forge lines
+// or colours: the text listing, the check and stderr quote it as the shell
+// does ($'...'), and JSON escapes it as it escapes every string.
+TEST(ControlCharacterPaths, AreQuotedOnTheTerminal)
+{
+    TempDir dir;
+    const std::string image = dir.File("forged\n\x1b[31mred.img"), missing = dir.File("gone\r.img");
+    const std::string shownImage = "$'" + dir.File("forged\\n\\033[31mred.img'");
+    const std::string shownMissing = "$'" + dir.File("gone\\r.img'");
+    ASSERT_TRUE(MakeImage(image));
+    const ChildResult text = RunList({image, missing});
+    EXPECT_EQ(text.exitStatus, 1);
+    EXPECT_EQ(Lines(text.out)[0], shownImage);
+    EXPECT_NE(text.out.find("\n\n" + shownMissing + "\n"), std::string::npos) << text.out;
+    EXPECT_EQ(Lines(text.err), std::vector<std::string>{shownMissing + ": " + kOpenError + " (No such file or directory)"});
+    const ChildResult check = RunList({"--check", image});
+    EXPECT_EQ(Lines(check.out)[0].rfind(shownImage + ": ", 0), 0u) << check.out;
+    const ChildResult json = RunList({"--json", image});
+    EXPECT_NE(json.out.find("\"path\":\"" + dir.File("forged\\n\\u001b[31mred.img") + "\""), std::string::npos)
+        << json.out;
+#ifdef SLICEWATCHER_WINDOW_BIN
+    const std::string png = dir.File("window.png");
+    ChildOptions window;
+    window.argv = {SLICEWATCHER_WINDOW_BIN, "--screenshot", png, missing};
+    window.env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path};
+    ChildResult shown;
+    ASSERT_TRUE(RunChild(window, &shown));
+    const std::vector<std::string> lines = Lines(shown.err);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "slicewatcher: " + shownMissing + ": not listed, it cannot be opened (No such file or directory)"),
+              lines.end())
+        << shown.err;
+#endif
+}
+
 #ifdef SLICEWATCHER_WINDOW_BIN
 ChildResult RunWindow(const TempDir& dir, const std::vector<std::string>& args)
 {

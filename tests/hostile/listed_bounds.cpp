@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "support/by_value.h"
 #include "support/text_lines.h"
 #include "walk_invariants.h"
 
@@ -13,7 +14,7 @@ bool WalkedBounds(const HostileDisk& hostile, bool showContainers, Bounds* out)
     WalkRun run = WalkDisk(disk, showContainers);
     out->clear();
     for (const PartitionInfo& r : run.records)
-        out->emplace_back(r.lbaStart, r.lbaEnd);
+        out->emplace_back(ByValue(r.lbaStart), ByValue(r.lbaEnd));
     return run.ok;
 }
 

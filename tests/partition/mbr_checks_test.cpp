@@ -7,6 +7,7 @@
 
 #include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
+#include "support/by_value.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ TEST(MbrChecks, TextsNameThePartitionsAndTheirSectors)
         if (f.code == FindingCode::Overlap)
             partitions.push_back(f.partition);
     EXPECT_EQ(partitions, (std::vector<std::optional<std::size_t>>{3, std::nullopt, 1}));
-    EXPECT_EQ(w.records[3].lbaStart, 10000u);
-    EXPECT_EQ(w.records[1].lbaStart, 10240u);
+    EXPECT_EQ(ByValue(w.records[3].lbaStart), 10000u);
+    EXPECT_EQ(ByValue(w.records[1].lbaStart), 10240u);
 
     // Listed with the containers, the extended partition is record 1 and
     // its finding points at it.

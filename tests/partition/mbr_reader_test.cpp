@@ -8,6 +8,7 @@
 
 #include "partition/image/table_image.h"
 #include "partition/mbr_reader.h"
+#include "support/by_value.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ TEST(ReadMbrTables, FindsPrimaryAndLogicalPartitionsInSectorsOf4096Bytes)
     ASSERT_EQ(records.size(), std::size(expected));
     for (std::size_t k = 0; k < records.size(); ++k) {
         EXPECT_EQ(records[k].type, expected[k].type) << k;
-        EXPECT_EQ(records[k].parentSlot, expected[k].parentSlot) << k;
-        EXPECT_EQ(records[k].lbaStart, expected[k].start) << k;
-        EXPECT_EQ(records[k].lbaEnd, expected[k].end) << k;
-        EXPECT_EQ(records[k].sectorsBefore, k == 1 || k == 2 ? 2048u : expected[k].start) << k;
+        EXPECT_EQ(ByValue(records[k].parentSlot), expected[k].parentSlot) << k;
+        EXPECT_EQ(ByValue(records[k].lbaStart), expected[k].start) << k;
+        EXPECT_EQ(ByValue(records[k].lbaEnd), expected[k].end) << k;
+        EXPECT_EQ(ByValue(records[k].sectorsBefore), k == 1 || k == 2 ? 2048u : expected[k].start) << k;
     }
     EXPECT_EQ(disk.readSizes, (std::vector<std::uint32_t>{4096, 4096, 4096}))
         << "the MBR and two EBRs, each one whole sector";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "partition/partition_info.h"
+#include "support/by_value.h"
 
 namespace {
 
@@ -74,10 +75,10 @@ TEST(DecodeEntry, FieldsAndA64BitEnd)
     EXPECT_EQ(rec.chsEnd.cylinder, 0x101);
     EXPECT_EQ(rec.chsEnd.head, 102);
     EXPECT_EQ(rec.chsEnd.sector, 37);
-    EXPECT_EQ(rec.sectorsBefore, 0xFFFFFFFFu);
-    EXPECT_EQ(rec.sectorCount, 2u);
-    EXPECT_EQ(rec.lbaStart, 0xFFFFFFFFull);
-    EXPECT_EQ(rec.lbaEnd, 4294967297ull);
+    EXPECT_EQ(ByValue(rec.sectorsBefore), 0xFFFFFFFFu);
+    EXPECT_EQ(ByValue(rec.sectorCount), 2u);
+    EXPECT_EQ(ByValue(rec.lbaStart), 0xFFFFFFFFull);
+    EXPECT_EQ(ByValue(rec.lbaEnd), 4294967297ull);
     // Only exactly 0x80 is active.
     EXPECT_FALSE(DecodeEntry(Raw(0x81, 0, 0, 0, 0x07, 1, 1)).active);
 }
@@ -87,10 +88,10 @@ TEST(DecodeEntry, PlacesTheEntryFromTheSectorItCountsFrom)
     // The relative field stays as stored; only the absolute bounds move.
     MbrEntry e = Raw(0, 0, 0, 0, 0x83, 0xFFFFFFFF, 0xFFFFFFFF);
     PartitionInfo rec = DecodeEntry(e, 0xFFFFFFFFull + 2048);
-    EXPECT_EQ(rec.sectorsBefore, 0xFFFFFFFFu);
-    EXPECT_EQ(rec.lbaStart, 0xFFFFFFFFull * 2 + 2048) << "the sum is carried into 64 bits";
-    EXPECT_EQ(rec.lbaEnd, 0xFFFFFFFFull * 3 + 2048);
-    EXPECT_EQ(DecodeEntry(e).lbaStart, 0xFFFFFFFFull) << "an MBR entry counts from sector 0";
+    EXPECT_EQ(ByValue(rec.sectorsBefore), 0xFFFFFFFFu);
+    EXPECT_EQ(ByValue(rec.lbaStart), 0xFFFFFFFFull * 2 + 2048) << "the sum is carried into 64 bits";
+    EXPECT_EQ(ByValue(rec.lbaEnd), 0xFFFFFFFFull * 3 + 2048);
+    EXPECT_EQ(ByValue(DecodeEntry(e).lbaStart), 0xFFFFFFFFull) << "an MBR entry counts from sector 0";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "partition/image/table_image.h"
 #include "partition/partition_table_reader.h"
+#include "support/by_value.h"
 
 namespace {
 
@@ -71,15 +72,15 @@ TEST(PartitionWalk, OneLogicalPartitionWithAndWithoutTheContainer)
         ASSERT_TRUE(w.ok);
         ASSERT_EQ(w.list.size(), show ? 2u : 1u);
         if (show) {
-            EXPECT_EQ(w.list[0].parentSlot, 0);
+            EXPECT_EQ(ByValue(w.list[0].parentSlot), 0);
             EXPECT_EQ(w.list[0].type, 0x0F);
-            EXPECT_EQ(w.list[0].lbaStart, 2048u);
+            EXPECT_EQ(ByValue(w.list[0].lbaStart), 2048u);
         }
         const PartitionInfo& logical = w.list.back();
-        EXPECT_EQ(logical.parentSlot, 1);
-        EXPECT_EQ(logical.lbaStart, 2111u);
-        EXPECT_EQ(logical.lbaEnd, 3111u);
-        EXPECT_EQ(logical.sectorsBefore, 63u);
+        EXPECT_EQ(ByValue(logical.parentSlot), 1);
+        EXPECT_EQ(ByValue(logical.lbaStart), 2111u);
+        EXPECT_EQ(ByValue(logical.lbaEnd), 3111u);
+        EXPECT_EQ(ByValue(logical.sectorsBefore), 63u);
         EXPECT_EQ(w.reads, 2u);
     }
 }
@@ -111,9 +112,9 @@ TEST(PartitionWalk, ThreeEbrsInChainOrderAfterTheirSlot)
     ASSERT_EQ(w.list.size(), std::size(expected));
     for (std::size_t k = 0; k < w.list.size(); ++k) {
         EXPECT_EQ(w.list[k].type, expected[k].type) << k;
-        EXPECT_EQ(w.list[k].parentSlot, expected[k].parentSlot) << k;
-        EXPECT_EQ(w.list[k].lbaStart, expected[k].start) << k;
-        EXPECT_EQ(w.list[k].lbaEnd, expected[k].end) << k;
+        EXPECT_EQ(ByValue(w.list[k].parentSlot), expected[k].parentSlot) << k;
+        EXPECT_EQ(ByValue(w.list[k].lbaStart), expected[k].start) << k;
+        EXPECT_EQ(ByValue(w.list[k].lbaEnd), expected[k].end) << k;
     }
     EXPECT_EQ(w.reads, 1u + 3u) << "one read for the MBR and one per EBR";
 }
@@ -155,7 +156,7 @@ TEST(PartitionWalk, ALinkFirstEbr)
         ASSERT_TRUE(w.ok);
         std::vector<std::pair<std::uint64_t, std::uint64_t>> bounds;
         for (const PartitionInfo& rec : w.list)
-            bounds.emplace_back(rec.lbaStart, rec.lbaEnd);
+            bounds.emplace_back(ByValue(rec.lbaStart), ByValue(rec.lbaEnd));
         using Bounds = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
         if (show)
             EXPECT_EQ(bounds, (Bounds{{2048, 62048}, {12048, 17048}, {12111, 13111}, {12111, 12121}}));
@@ -174,7 +175,7 @@ TEST(PartitionWalk, AMissingSignatureEndsOnlyThatChain)
     Walk w = ReadAll(std::move(disk));
     EXPECT_TRUE(w.ok);
     ASSERT_EQ(w.list.size(), 2u);
-    EXPECT_EQ(w.list[0].lbaStart, 2111u);
+    EXPECT_EQ(ByValue(w.list[0].lbaStart), 2111u);
     EXPECT_EQ(w.list[1].type, 0x07);
 }
 
@@ -201,7 +202,7 @@ TEST(PartitionWalk, ABackwardLinkThatIsNoCycleIsFollowed)
     WriteEbr(*disk, 12048, Part(0x07, 63, 100));
     Walk w = ReadAll(std::move(disk));
     ASSERT_EQ(w.list.size(), 3u);
-    EXPECT_EQ(w.list[2].lbaStart, 12111u);
+    EXPECT_EQ(ByValue(w.list[2].lbaStart), 12111u);
 }
 
 TEST(PartitionWalk, AFailedEbrReadNeverReusesThePreviousEbr)
@@ -214,7 +215,7 @@ TEST(PartitionWalk, AFailedEbrReadNeverReusesThePreviousEbr)
     Walk w = ReadAll(std::move(disk));
     EXPECT_TRUE(w.ok);
     ASSERT_EQ(w.list.size(), 1u);
-    EXPECT_EQ(w.list[0].lbaStart, 2111u);
+    EXPECT_EQ(ByValue(w.list[0].lbaStart), 2111u);
 }
 
 TEST(PartitionWalk, OpenAndGeometryFailuresLeaveTheListAsItWas)

@@ -3,6 +3,7 @@
 // table made for 4096 and the other way round.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -88,6 +89,33 @@ TEST(SectorSizeProbe, FindsTheSizeATableWasWrittenFor)
     };
     for (Case& c : cases)
         EXPECT_EQ(Probe(c.disk), c.found) << c.what;
+}
+
+// A read the probe needs that fails gives no size, and says why: a GPT
+// header at 4096 that cannot be read is not a header that is not there.
+TEST(SectorSizeProbe, AFailedReadIsNoAnswer)
+{
+    struct Case {
+        const char* what;
+        Disk disk;
+        std::uint64_t badSector;
+    } cases[] = {
+        {"the GPT header at 4096", Reunit(GptDisk(4096), 512), 8},
+        {"an EBR at 4096", Reunit(MbrDisk(4096, true), 512), 16 * 256 * 8},
+        {"sector 0", Reunit(GptDisk(4096), 512), 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.disk->readErrors[c.badSector] = EIO;
+        ASSERT_TRUE(c.disk->OpenPhysicalDrive(0));
+        int why = 0;
+        EXPECT_EQ(FindTableSectorSize(*c.disk, &why), 0u);
+        EXPECT_EQ(why, EIO);
+    }
+    const Finding f = SectorSizeUnreadable(EIO);
+    EXPECT_EQ(f.code, FindingCode::SectorSizeUnreadable);
+    EXPECT_EQ(f.text, "whether the partition table was written for another sector size could not be told "
+                      "(Input/output error)");
 }
 
 TEST(SectorSizeProbe, TheFindingSaysHowToReadTheImage)
