@@ -89,6 +89,15 @@ Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std:
     return Finding{.code = code, .severity = SeverityOf(code), .partition = partition, .text = std::move(text)};
 }
 
+Finding MakePartitionFinding(FindingCode code, std::optional<std::size_t> partition, std::uint64_t lbaStart,
+                             std::uint64_t lbaEnd, std::string text)
+{
+    Finding f = MakeFinding(code, partition, std::move(text));
+    f.lbaStart = lbaStart;
+    f.lbaEnd = lbaEnd;
+    return f;
+}
+
 void SortFindings(std::vector<Finding>* findings)
 {
     // A finding of the disk as a whole (no partition) comes before those of

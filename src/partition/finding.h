@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,14 @@ struct Finding {
     // The index of the partition it concerns in the reader's records or
     // entries, or none for the disk or the table as a whole.
     std::optional<std::size_t> partition;
+    // A finding about two partitions (an overlap) names the second here,
+    // counted as `partition` is, when it is listed.
+    std::optional<std::size_t> otherPartition;
+    // The sectors of the partition the finding is about (the first one its
+    // text names): the first, and one past the last. None for the disk or
+    // the table as a whole.
+    std::optional<std::uint64_t> lbaStart;
+    std::uint64_t lbaEnd = 0;
     std::string text;
 };
 
@@ -64,6 +73,9 @@ FindingSeverity SeverityOf(FindingCode code);
 
 // A finding with its code's severity.
 Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text);
+// The same, about the partition that lies at lbaStart up to (not including) lbaEnd.
+Finding MakePartitionFinding(FindingCode code, std::optional<std::size_t> partition, std::uint64_t lbaStart,
+                             std::uint64_t lbaEnd, std::string text);
 
 // In the order a listing shows them: by code as the enum orders them, then
 // by partition (the disk's own findings first), else as found.

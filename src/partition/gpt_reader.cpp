@@ -164,14 +164,37 @@ void CheckHybridEntries(const std::uint8_t* mbr, GptTable* table)
     }
 }
 
+// The sectors an entry covers as JSON counts them, from its first LBA to one
+// past its last; none for a reversed entry.
+std::uint64_t EndOf(const GptPartition& p)
+{
+    return p.lastLba >= p.firstLba ? p.lastLba + 1 : p.firstLba;
+}
+
+// "partition 3 (LBA 67584..131050)": the entry number and its LBAs as stored.
+std::string Placed(const GptPartition& p)
+{
+    return FormatText("partition %" PRIu32 " (LBA %" PRIu64 "..%" PRIu64 ")", p.index, p.firstLba, p.lastLba);
+}
+
+// A finding about the entry at index i; `problem` is what its details say of
+// it, where the row names the partition already.
+void AddAbout(GptTable* table, FindingCode code, std::size_t i, std::string text, std::string problem)
+{
+    const GptPartition& p = table->partitions[i];
+    table->findings.push_back(MakePartitionFinding(code, i, p.firstLba, EndOf(p), std::move(text)));
+    table->partitions[i].problems.push_back(std::move(problem));
+}
+
 // Overlaps among the sound (not reversed) partitions: sorted by first LBA,
 // each one overlaps an earlier one exactly when it starts before the
-// furthest end seen so far. One finding per partition names one partner, so
-// a hostile array of thousands of overlapping entries gives thousands of
-// findings, not millions.
+// furthest end seen so far, and is told in one finding with that one, the
+// lower entry first. At most one finding per partition, so a hostile array
+// of thousands of overlapping entries gives thousands of findings, not
+// millions; each partition's details name one partner.
 void FindOverlaps(GptTable* table)
 {
-    const std::vector<GptPartition>& parts = table->partitions;
+    std::vector<GptPartition>& parts = table->partitions;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < parts.size(); ++i)
         if (parts[i].lastLba >= parts[i].firstLba)
@@ -183,13 +206,19 @@ void FindOverlaps(GptTable* table)
         if (noted[i])
             return;
         noted[i] = true;
-        Add(table, FindingCode::Overlap, i, FormatText("overlaps partition %" PRIu32, parts[partner].index));
+        parts[i].problems.push_back(FormatText("overlaps partition %" PRIu32, parts[partner].index));
     };
     std::size_t reach = 0;  // the partition that ends furthest so far
     bool haveReach = false;
     for (std::size_t i : order) {
         const GptPartition& p = parts[i];
         if (haveReach && p.firstLba <= parts[reach].lastLba) {
+            const std::size_t first = std::min(i, reach), second = std::max(i, reach);
+            table->findings.push_back(MakePartitionFinding(FindingCode::Overlap, first, parts[first].firstLba,
+                                                           EndOf(parts[first]),
+                                                           Placed(parts[first]) + " overlaps " +
+                                                               Placed(parts[second])));
+            table->findings.back().otherPartition = second;
             note(i, reach);
             note(reach, i);
         }
@@ -203,24 +232,30 @@ void FindInsanePartitions(GptTable* table)
 {
     for (std::size_t i = 0; i < table->partitions.size(); ++i) {
         const GptPartition& p = table->partitions[i];
+        const std::string placed = Placed(p);
         if (p.lastLba < p.firstLba)
-            Add(table, FindingCode::GptReversed, i,
-                FormatText("last LBA %" PRIu64 " is before first LBA %" PRIu64, p.lastLba, p.firstLba));
+            AddAbout(table, FindingCode::GptReversed, i, placed + " ends before it starts",
+                     FormatText("last LBA %" PRIu64 " is before first LBA %" PRIu64, p.lastLba, p.firstLba));
         const std::uint64_t low = std::min(p.firstLba, p.lastLba), high = std::max(p.firstLba, p.lastLba);
         if (high > table->lastLba)
-            Add(table, FindingCode::PastEnd, i,
-                FormatText("runs past the end of the disk (last LBA %" PRIu64 ")", table->lastLba));
+            AddAbout(table, FindingCode::PastEnd, i,
+                     FormatText("%s ends at LBA %" PRIu64 ", past the disk's last sector %" PRIu64, placed.c_str(),
+                                high, table->lastLba),
+                     FormatText("runs past the end of the disk (last LBA %" PRIu64 ")", table->lastLba));
         else if (low < table->firstUsable || high > table->lastUsable)
-            Add(table, FindingCode::GptOutsideUsable, i,
-                FormatText("outside the usable range %" PRIu64 "..%" PRIu64, table->firstUsable, table->lastUsable));
+            AddAbout(table, FindingCode::GptOutsideUsable, i,
+                     FormatText("%s lies outside the usable range %" PRIu64 "..%" PRIu64, placed.c_str(),
+                                table->firstUsable, table->lastUsable),
+                     FormatText("outside the usable range %" PRIu64 "..%" PRIu64, table->firstUsable,
+                                table->lastUsable));
     }
 }
 
 void FindMisalignedPartitions(GptTable* table, std::uint32_t physicalBytes)
 {
     for (std::size_t i = 0; i < table->partitions.size(); ++i)
-        CheckAlignment(i, table->partitions[i].index, table->partitions[i].firstLba, table->sectorSize,
-                       physicalBytes, &table->findings);
+        CheckAlignment(i, table->partitions[i].index, table->partitions[i].firstLba, EndOf(table->partitions[i]),
+                       table->sectorSize, physicalBytes, &table->findings);
 }
 
 void TakeHeader(const CheckedHeader& used, GptTable* table)
@@ -281,8 +316,8 @@ void CompareHeaders(const GptHeader& primary, const GptHeader& backup, GptTable*
             "the primary and backup headers describe different tables: " + differs);
 }
 
-// The warnings, read warnings and problem notes that the table has always
-// carried, as the texts of its findings.
+// The warnings and read warnings that the table has always carried, as the
+// texts of its findings.
 bool IsTableWarning(FindingCode code)
 {
     switch (code) {
@@ -300,17 +335,9 @@ bool IsTableWarning(FindingCode code)
     }
 }
 
-bool IsEntryProblem(FindingCode code)
-{
-    return code == FindingCode::GptReversed || code == FindingCode::PastEnd ||
-           code == FindingCode::GptOutsideUsable || code == FindingCode::Overlap;
-}
-
 void TakeTexts(GptTable* table)
 {
     for (const Finding& f : table->findings) {
-        if (f.partition && IsEntryProblem(f.code))
-            table->partitions[*f.partition].problems.push_back(f.text);
         if (!f.partition && IsTableWarning(f.code))
             table->warnings.push_back(f.text);
         if (!f.partition && f.code == FindingCode::GptUnreadable)

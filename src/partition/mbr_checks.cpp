@@ -23,7 +23,16 @@ std::string Placed(const MbrExtent& e)
 
 void Add(std::vector<Finding>* out, FindingCode code, const MbrExtent& e, std::string text)
 {
-    out->push_back(MakeFinding(code, e.record, std::move(text)));
+    out->push_back(MakePartitionFinding(code, e.record, e.start, e.end, std::move(text)));
+}
+
+// One finding for two partitions that share sectors, the lower number first.
+void AddOverlap(std::vector<Finding>* out, const MbrExtent& a, const MbrExtent& b)
+{
+    const MbrExtent& first = a.number <= b.number ? a : b;
+    const MbrExtent& second = a.number <= b.number ? b : a;
+    Add(out, FindingCode::Overlap, first, Placed(first) + " overlaps " + Placed(second));
+    out->back().otherPartition = second.record;
 }
 
 // Only what covers sectors takes part: an entry of no size covers none, and
@@ -51,16 +60,8 @@ bool Nested(const MbrExtent& a, const MbrExtent& b)
 
 void FindMbrOverlaps(const std::vector<MbrExtent>& extents, std::vector<Finding>* out)
 {
-    std::vector<bool> noted(extents.size(), false);
-    auto note = [&](std::size_t i, std::size_t partner) {
-        if (noted[i])
-            return;
-        noted[i] = true;
-        Add(out, FindingCode::Overlap, extents[i],
-            Placed(extents[i]) + " overlaps " + Placed(extents[partner]));
-    };
     // The four MBR slots hold at most four containers: each is held against
-    // every other entry directly, in O(4n).
+    // every other entry directly, in O(4n), a pair of containers once.
     std::vector<std::size_t> containers, others;
     for (std::size_t i = 0; i < extents.size(); ++i) {
         if (!Covers(extents[i]))
@@ -69,23 +70,25 @@ void FindMbrOverlaps(const std::vector<MbrExtent>& extents, std::vector<Finding>
     }
     for (std::size_t c : containers) {
         for (std::size_t i = 0; i < extents.size(); ++i) {
-            if (i == c || !Covers(extents[i]) || Nested(extents[c], extents[i]) || !Share(extents[c], extents[i]))
+            const bool pairSeen = extents[i].kind == Kind::Container && i < c;
+            if (i == c || pairSeen || !Covers(extents[i]) || Nested(extents[c], extents[i]) ||
+                !Share(extents[c], extents[i]))
                 continue;
-            note(i, c);
-            note(c, i);
+            AddOverlap(out, extents[c], extents[i]);
         }
     }
     // The rest sorted by start: each overlaps an earlier one exactly when it
-    // starts before the furthest end seen so far.
+    // starts before the furthest end seen so far, and is told with that one.
+    // Every partition that overlaps another is named at least once, in at
+    // most one finding per partition, so a hostile table of thousands of
+    // overlapping entries gives thousands of findings, not millions.
     std::stable_sort(others.begin(), others.end(),
                      [&](std::size_t a, std::size_t b) { return extents[a].start < extents[b].start; });
     bool haveReach = false;
     std::size_t reach = 0;
     for (std::size_t i : others) {
-        if (haveReach && extents[i].start < extents[reach].end) {
-            note(i, reach);
-            note(reach, i);
-        }
+        if (haveReach && extents[i].start < extents[reach].end)
+            AddOverlap(out, extents[reach], extents[i]);
         if (!haveReach || extents[i].end > extents[reach].end)
             reach = i, haveReach = true;
     }
@@ -146,7 +149,7 @@ void FindMisaligned(const std::vector<MbrExtent>& extents, const MbrDiskShape& d
     for (const MbrExtent& e : extents) {
         if (e.kind == Kind::Container || !Covers(e) || !e.record)
             continue;
-        CheckAlignment(*e.record, e.number, e.start, disk.logicalBytes, disk.physicalBytes, out);
+        CheckAlignment(*e.record, e.number, e.start, e.end, disk.logicalBytes, disk.physicalBytes, out);
     }
 }
 

@@ -20,7 +20,8 @@ struct MbrDiskShape {
 };
 
 // Two partitions that share sectors, found in O(n log n): one finding per
-// partition, naming one partner. A logical partition inside the extended
+// overlap, naming both (the lower number first), and at most one per
+// partition beside the containers'. A logical partition inside the extended
 // partition that holds it is no overlap, and neither is anything inside an
 // 0xEE entry (a hybrid MBR repeats GPT partitions there on purpose).
 void FindMbrOverlaps(const std::vector<MbrExtent>& extents, std::vector<Finding>* out);

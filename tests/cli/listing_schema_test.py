@@ -33,6 +33,14 @@ class ListingSchema(unittest.TestCase):
         doc = load_listing(listed("/nonexistent/slicewatcher-disk.img"))
         self.assertIsNone(doc["drives"][0]["bytes"])
 
+    def test_a_code_of_a_later_version_is_taken(self):
+        # Later versions add codes: a reader written now still reads them.
+        doc = load_listing(listed("--demo"))
+        doc["drives"][0]["findings"].append(
+            {"code": "some-later-code", "severity": "warning", "partition": 0, "otherPartition": 1,
+             "lbaStart": 2048, "lbaEnd": 4096, "text": "x"})
+        validate_listing(doc)
+
     def test_it_rejects_what_breaks_it(self):
         mbr = load_listing(listed("--demo"))
         gpt = load_listing(listed("--demo", "--gpt"))
@@ -41,9 +49,13 @@ class ListingSchema(unittest.TestCase):
         def without_version(doc):
             del doc["schemaVersion"]
 
-        def unknown_code(doc):
+        def code_that_is_no_name(doc):
             doc["drives"][0]["findings"].append(
-                {"code": "no-such-code", "severity": "error", "partition": None, "text": "x"})
+                {"code": "No Such Code", "severity": "error", "partition": None, "text": "x"})
+
+        def sectors_without_their_end(doc):
+            doc["drives"][0]["findings"].append(
+                {"code": "overlap", "severity": "error", "partition": 0, "lbaStart": 2048, "text": "x"})
 
         def gpt_entry_in_an_mbr_drive(doc):
             drive = next(d for d in doc["drives"] if d["table"] == "mbr")
@@ -63,8 +75,9 @@ class ListingSchema(unittest.TestCase):
             doc["drives"][0]["free"] = [{"lbaStart": 2048, "sectorCount": 2048}]
 
         self.assertTrue(mbr_drive["partitions"])
-        for change in (without_version, unknown_code, gpt_entry_in_an_mbr_drive, key_missing, key_added,
-                       contents_of_an_unknown_usage, gap_without_its_end):
+        for change in (without_version, code_that_is_no_name, sectors_without_their_end,
+                       gpt_entry_in_an_mbr_drive, key_missing, key_added, contents_of_an_unknown_usage,
+                       gap_without_its_end):
             with self.subTest(change=change.__name__):
                 doc = copy.deepcopy(mbr)
                 change(doc)

@@ -220,6 +220,53 @@ TEST(GptFindings, NoValidTableIsGptInvalidAndAnUnreadableCopySaysSo)
     EXPECT_TRUE(t.readWarnings.empty());  // the listing says why there is no table instead
 }
 
+// Each entry finding names its partition with its LBAs, so no two read
+// alike; an overlap is one finding that names both partitions.
+TEST(GptFindings, EntryFindingsNameTheirPartitionsAndAnOverlapIsOne)
+{
+    GptImageLayout layout;
+    layout.diskSectors = 16384;  // usable 34..16350
+    layout.entries = {
+        {.slot = 0, .typeGuid = Guid(kLinux), .firstLba = 2048, .lastLba = 4095, .name = u"a"},
+        {.slot = 2, .typeGuid = Guid(kLinux), .firstLba = 8192, .lastLba = 16355, .name = u"c"},
+        {.slot = 3, .typeGuid = Guid(kLinux), .firstLba = 16352, .lastLba = 16360, .name = u"d"},
+        {.slot = 4, .typeGuid = Guid(kLinux), .firstLba = 4096, .lastLba = 4000, .name = u"e"},
+        {.slot = 5, .typeGuid = Guid(kLinux), .firstLba = 12288, .lastLba = 20000, .name = u"f"},
+    };
+    Read r = ReadImage(MakeGptImage(layout));
+    ASSERT_TRUE(r.ok) << r.table.error;
+    std::vector<std::string> texts;
+    for (const Finding& f : r.table.findings)
+        if (f.code != FindingCode::NotMibAligned)
+            texts.push_back(f.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "partition 3 (LBA 8192..16355) lies outside the usable range 34..16350",
+                         "partition 4 (LBA 16352..16360) lies outside the usable range 34..16350",
+                         "partition 5 (LBA 4096..4000) ends before it starts",
+                         "partition 6 (LBA 12288..20000) ends at LBA 20000, past the disk's last sector 16383",
+                         "partition 3 (LBA 8192..16355) overlaps partition 6 (LBA 12288..20000)",
+                         "partition 4 (LBA 16352..16360) overlaps partition 6 (LBA 12288..20000)",
+                     }));
+    std::vector<std::string> all;
+    for (const Finding& f : r.table.findings)
+        all.push_back(f.text);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "two findings read alike";
+
+    const Finding* overlap = Find(r.table, FindingCode::Overlap);
+    ASSERT_NE(overlap, nullptr);
+    // Indexes count in the used entries: partitions 3 and 6 are the second and fifth.
+    EXPECT_EQ(overlap->partition, std::optional<std::size_t>{1});
+    EXPECT_EQ(overlap->otherPartition, std::optional<std::size_t>{4});
+    EXPECT_EQ(overlap->lbaStart, std::optional<std::uint64_t>{8192});
+    EXPECT_EQ(overlap->lbaEnd, 16356u);
+    // The details keep their short texts, each partition naming its partner.
+    EXPECT_EQ(r.table.partitions[1].problems,
+              (std::vector<std::string>{"outside the usable range 34..16350", "overlaps partition 6"}));
+    EXPECT_EQ(r.table.partitions[4].problems,
+              (std::vector<std::string>{"runs past the end of the disk (last LBA 16383)", "overlaps partition 3"}));
+}
+
 TEST(Findings, SortedByCodeThenPartitionTheDiskFirst)
 {
     std::vector<Finding> f = {

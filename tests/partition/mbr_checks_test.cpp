@@ -62,9 +62,9 @@ TEST(MbrChecks, EachBrokenDiskFindsWhatBrokeIt)
     } cases[] = {
         {"nothing: logical partitions inside their own container are no overlap", [](MemoryDisk&) {}, {}},
         {"a primary inside the extended partition", [](MemoryDisk& d) { Primary(d, 2, 10000, 400); },
-         // It overlaps the container and the first logical partition, and
-         // does not start on a MiB.
-         {Overlap, Overlap, Overlap, NotMibAligned}},
+         // It overlaps the container and the first logical partition (one
+         // finding each overlap), and does not start on a MiB.
+         {Overlap, Overlap, NotMibAligned}},
         {"a primary past the end", [](MemoryDisk& d) { Primary(d, 2, 1 << 19, 1 << 20); }, {PastEnd}},
         {"a logical partition outside its container",
          [](MemoryDisk& d) {
@@ -103,25 +103,37 @@ TEST(MbrChecks, EachBrokenDiskFindsWhatBrokeIt)
     }
 }
 
-TEST(MbrChecks, TextsNameThePartitionsAndTheirSectors)
+TEST(MbrChecks, OneFindingPerOverlapNamingBothPartitionsAndTheirSectors)
 {
     MemoryDisk disk;
     SoundDisk(disk);
     Primary(disk, 2, 10000, 400);
     Walked w = Walk(disk);
-    ASSERT_FALSE(w.findings.findings.empty());
-    EXPECT_EQ(w.findings.findings[0].text,
-              "partition 3 (LBA 10000..10399) overlaps extended partition 2 (LBA 8192..73727)");
-    EXPECT_EQ(w.findings.findings[2].text,
-              "partition 5 (LBA 10240..14335) overlaps partition 3 (LBA 10000..10399)");
-    // Records list the chain after its slot, so the primary of slot 3 is
-    // record 3 and the first logical partition record 1; the container is
-    // not listed.
-    std::vector<std::optional<std::size_t>> partitions;
+    // The lower number first; the container is not listed, so its finding
+    // has no partition of its own but names partition 3's record; records
+    // list the chain after its slot, so the primary of slot 3 is record 3
+    // and the first logical partition record 1.
+    struct Expected {
+        const char* text;
+        std::optional<std::size_t> partition, other;
+        std::uint64_t start, end;
+    } expected[] = {
+        {"extended partition 2 (LBA 8192..73727) overlaps partition 3 (LBA 10000..10399)", std::nullopt, 3, 8192,
+         73728},
+        {"partition 3 (LBA 10000..10399) overlaps partition 5 (LBA 10240..14335)", 3, 1, 10000, 10400},
+    };
+    std::vector<const Finding*> overlaps;
     for (const Finding& f : w.findings.findings)
         if (f.code == FindingCode::Overlap)
-            partitions.push_back(f.partition);
-    EXPECT_EQ(partitions, (std::vector<std::optional<std::size_t>>{3, std::nullopt, 1}));
+            overlaps.push_back(&f);
+    ASSERT_EQ(overlaps.size(), std::size(expected));
+    for (std::size_t i = 0; i < overlaps.size(); ++i) {
+        EXPECT_EQ(overlaps[i]->text, expected[i].text);
+        EXPECT_EQ(overlaps[i]->partition, expected[i].partition) << expected[i].text;
+        EXPECT_EQ(overlaps[i]->otherPartition, expected[i].other) << expected[i].text;
+        EXPECT_EQ(overlaps[i]->lbaStart, std::optional<std::uint64_t>{expected[i].start}) << expected[i].text;
+        EXPECT_EQ(overlaps[i]->lbaEnd, expected[i].end) << expected[i].text;
+    }
     EXPECT_EQ(w.records[3].lbaStart, 10000u);
     EXPECT_EQ(w.records[1].lbaStart, 10240u);
 
@@ -131,11 +143,25 @@ TEST(MbrChecks, TextsNameThePartitionsAndTheirSectors)
     SoundDisk(listed);
     Primary(listed, 2, 10000, 400);
     Walked all = Walk(listed, true);
-    ASSERT_GE(all.findings.findings.size(), 2u);
-    EXPECT_EQ(all.findings.findings[1].text,
-              "extended partition 2 (LBA 8192..73727) overlaps partition 3 (LBA 10000..10399)");
-    EXPECT_EQ(all.findings.findings[1].partition, std::optional<std::size_t>{1});
+    ASSERT_GE(all.findings.findings.size(), 1u);
+    EXPECT_EQ(all.findings.findings[0].text, expected[0].text);
+    EXPECT_EQ(all.findings.findings[0].partition, std::optional<std::size_t>{1});
     EXPECT_EQ(all.records[1].type, kTypeExtendedLba);
+}
+
+// Two extended partitions over each other are one overlap, told once.
+TEST(MbrChecks, TwoContainersThatOverlapAreOneFinding)
+{
+    MemoryDisk disk;
+    SoundDisk(disk);
+    Primary(disk, 3, 60000, 20000, false, kTypeExtended);
+    Walked w = Walk(disk);
+    std::vector<std::string> overlaps;
+    for (const Finding& f : w.findings.findings)
+        if (f.code == FindingCode::Overlap)
+            overlaps.push_back(f.text);
+    EXPECT_EQ(overlaps, std::vector<std::string>{
+                            "extended partition 2 (LBA 8192..73727) overlaps extended partition 4 (LBA 60000..79999)"});
 }
 
 // Partitions on 512-byte sectors over 4096-byte physical ones, where the
