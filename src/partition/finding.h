@@ -21,17 +21,22 @@ enum class FindingCode {
     EbrCap,                  // the chain is longer than the cap and was cut
     EbrUnreadable,           // an EBR could not be read
     EbrNoSignature,          // a link leads to a sector without the 55 AA signature
+    EbrSelf,                 // a logical partition starts on or covers its own or the next EBR
+    EbrEmptyUnsigned,        // the first EBR of an extended partition has no signature
     ExtendedCount,           // one table holds more than one extended partition
     ActiveCount,             // more than one active primary, or an active logical
+    BadBootIndicator,        // an MBR boot indicator other than 0x00 and 0x80
     Misaligned,              // a start off the physical sector grid
     NotMibAligned,           // a start off the 1 MiB grid
     HybridMbr,               // an MBR with an 0xEE entry holds other partitions too
     HybridMismatch,          // a hybrid MBR entry that matches no GPT partition
     PmbrNotLba1,             // the 0xEE entry does not start at LBA 1
     PmbrSize,                // the 0xEE entry covers neither the disk nor 0xFFFFFFFF sectors
+    PmbrOverlap,             // the 0xEE entry overlaps other MBR entries
     GptPrimaryInvalid,       // the primary GPT is not valid, the backup is used
     GptBackupInvalid,        // the backup header is not valid where the primary says
     GptBackupMisplaced,      // a valid backup that is not at the disk's last sector
+    DiskShrunk,              // the GPT reaches past the disk's end and no backup is at the end
     GptHeadersDiffer,        // both headers valid, describing different tables
     GptInvalid,              // no valid GPT behind an 0xEE entry
     GptUnreadable,           // a header or array could not be read
@@ -39,6 +44,7 @@ enum class FindingCode {
     GptRevision,             // a revision other than 1.0
     GptReversed,             // an entry ends before it starts
     GptOutsideUsable,        // an entry outside the usable range
+    DuplicateGuid,           // two entries share a unique partition GUID
     SectorSizeMismatch,      // the table was written for another sector size
     KernelDiffers,           // the kernel's partition differs from the table's
     KernelMissing,           // the table has a partition the kernel does not use

@@ -26,6 +26,9 @@ struct Place {
 struct CheckedHeader {
     GptHeader fields;
     std::vector<std::uint8_t> array;
+    // The sector held a header with its signature and own CRC, whether or
+    // not it passed the other rules; fields then hold it as read.
+    bool sealed = false;
 };
 
 // The header's CRC covers its declared size, with the CRC field as zero.
@@ -34,6 +37,13 @@ bool HeaderCrcMatches(const std::uint8_t* sector, std::uint32_t size)
     std::vector<std::uint8_t> copy(sector, sector + size);
     std::fill_n(copy.begin() + kGptHeaderCrcOffset, 4, 0);
     return Crc32(copy.data(), copy.size()) == HeaderCrc(HeaderAt(sector));
+}
+
+bool Sealed(const std::uint8_t* sector, std::uint32_t sectorBytes)
+{
+    const GptHeader& hdr = HeaderAt(sector);
+    const std::uint32_t size = HeaderSize(hdr);
+    return HasGptSignature(hdr) && size >= kGptHeaderMinSize && size <= sectorBytes && HeaderCrcMatches(sector, size);
 }
 
 // The rules a header must meet before anything it points at is read. Each
@@ -117,9 +127,10 @@ bool ReadCheckedHeader(DiskSectorRW& disk, const Place& at, CheckedHeader* out, 
         *unreadable = true;
         return *why = "cannot be read (" + ReadErrorText(disk.LastReadError()) + ")", false;
     }
+    out->fields = HeaderAt(sector.data());
+    out->sealed = Sealed(sector.data(), at.unit);
     if (!CheckHeader(sector.data(), at, why))
         return false;
-    out->fields = HeaderAt(sector.data());
 
     // CheckHeader bounded the array to 4 MiB on the disk.
     const std::uint64_t arrayBytes = std::uint64_t{EntryCount(out->fields)} * EntrySize(out->fields);
@@ -251,6 +262,61 @@ void FindInsanePartitions(GptTable* table)
     }
 }
 
+// Two entries with one unique partition GUID (a partition copied with its
+// entry, which breaks finding it by PARTUUID): sorted by GUID, each entry
+// that repeats the one before it is told with the first of its GUID. A
+// GUID left zero names no partition, and is not compared.
+void FindDuplicateGuids(GptTable* table)
+{
+    const std::vector<GptPartition>& parts = table->partitions;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!IsZeroGuid(parts[i].partGuid))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return parts[a].partGuid < parts[b].partGuid; });
+    for (std::size_t k = 1, first = 0; k < order.size(); ++k) {
+        if (parts[order[k]].partGuid != parts[order[first]].partGuid) {
+            first = k;
+            continue;
+        }
+        const GptPartition& a = parts[order[first]];
+        const GptPartition& b = parts[order[k]];
+        table->findings.push_back(MakePartitionFinding(
+            FindingCode::DuplicateGuid, order[first], a.firstLba, EndOf(a),
+            Placed(a) + " and " + Placed(b) + " share the unique partition GUID " + FormatGuid(a.partGuid)));
+        table->findings.back().otherPartition = order[k];
+    }
+}
+
+// The table reaches `furthest`, past the disk's last LBA, and no backup
+// lies at the end: the disk shrank after it was partitioned (an image cut
+// short, a disk cloned to a smaller one).
+Finding DiskShrunk(const GptTable& table, std::uint64_t furthest, const std::string& what)
+{
+    return MakeFinding(FindingCode::DiskShrunk, std::nullopt,
+                       FormatText("the disk is %" PRIu64 " sectors smaller than its table says: %s, and the disk's "
+                                  "last sector is LBA %" PRIu64,
+                                  furthest - table.lastLba, what.c_str(), table.lastLba));
+}
+
+// Where the table reaches past the disk's last LBA, furthest: the backup
+// header where the primary puts it, or an entry's end.
+void FindShrunkDisk(std::uint64_t alternate, std::size_t backupInvalidAt, GptTable* table)
+{
+    std::uint64_t furthest = alternate;
+    std::string what = FormatText("the primary header puts the backup header at LBA %" PRIu64, alternate);
+    for (const GptPartition& p : table->partitions) {
+        const std::uint64_t high = std::max(p.firstLba, p.lastLba);
+        if (high > furthest) {
+            furthest = high;
+            what = FormatText("partition %" PRIu32 " ends at LBA %" PRIu64, p.index, high);
+        }
+    }
+    if (furthest > table->lastLba)
+        table->findings[backupInvalidAt] = DiskShrunk(*table, furthest, what);
+}
+
 void FindMisalignedPartitions(GptTable* table, std::uint32_t physicalBytes)
 {
     for (std::size_t i = 0; i < table->partitions.size(); ++i)
@@ -326,6 +392,7 @@ bool IsTableWarning(FindingCode code)
     case FindingCode::GptPrimaryInvalid:
     case FindingCode::GptBackupInvalid:
     case FindingCode::GptBackupMisplaced:
+    case FindingCode::DiskShrunk:
     case FindingCode::GptUnreadable:
     case FindingCode::GptEntrySize:
     case FindingCode::GptRevision:
@@ -349,9 +416,7 @@ void TakeTexts(GptTable* table)
 
 bool HasSealedGptHeader(const std::uint8_t* sector, std::uint32_t sectorBytes)
 {
-    const GptHeader& hdr = HeaderAt(sector);
-    const std::uint32_t size = HeaderSize(hdr);
-    return HasGptSignature(hdr) && size >= kGptHeaderMinSize && size <= sectorBytes && HeaderCrcMatches(sector, size);
+    return Sealed(sector, sectorBytes);
 }
 
 bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t diskBytes, GptTable* table)
@@ -397,12 +462,19 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
         } else if (!haveBackup && backupUnread) {
             // A copy that the disk could not give is not one that is broken.
             Add(table, FindingCode::GptUnreadable, std::nullopt, "backup header: " + backupWhy);
-        } else if (!haveBackup) {
+        }
+        std::optional<std::size_t> backupInvalidAt;
+        if (!haveBackup && !backupUnread) {
+            backupInvalidAt = table->findings.size();
             Add(table, FindingCode::GptBackupInvalid, std::nullopt, "the backup header is not valid: " + backupWhy);
         }
         if (haveBackup)
             CompareHeaders(primary.fields, backup.fields, table);
         TakeHeader(primary, table);
+        // No backup at the disk's end, and the table reaching past it: that
+        // is why, rather than a broken backup.
+        if (backupInvalidAt && !elsewhere)
+            FindShrunkDisk(alternate, *backupInvalidAt, table);
     } else if (ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
         table->header = GptHeaderUsed::Backup;
         used = true;
@@ -417,6 +489,7 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
     if (used) {
         FindInsanePartitions(table);
         FindOverlaps(table);
+        FindDuplicateGuids(table);
         FindMisalignedPartitions(table, disk.GetPhysicalSectorSize());
         CheckHybridEntries(mbr, table);
         TakeTexts(table);
@@ -428,6 +501,13 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
     table->readFailed = primaryUnread || backupUnread;
     Add(table, FindingCode::GptInvalid, std::nullopt,
         "no valid GUID partition table (" + table->error + "); the MBR is shown");
+    // A primary header sealed as written, whose backup lies past the disk's
+    // end: the disk shrank, and the header's rules failed for that.
+    if (primary.sealed && MyLba(primary.fields) == 1 && AlternateLba(primary.fields) > table->lastLba &&
+        !backupUnread)
+        table->findings.push_back(DiskShrunk(*table, AlternateLba(primary.fields),
+                                             FormatText("the primary header puts the backup header at LBA %" PRIu64,
+                                                        AlternateLba(primary.fields))));
     if (primaryUnread)
         Add(table, FindingCode::GptUnreadable, std::nullopt, "primary header: " + primaryWhy);
     if (backupUnread)

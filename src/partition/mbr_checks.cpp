@@ -172,6 +172,24 @@ bool CheckProtectiveMbr(const std::uint8_t* mbr, std::uint64_t diskSectors, std:
     if (hybrid)
         out->push_back(MakeFinding(FindingCode::HybridMbr, std::nullopt,
                                    "hybrid MBR: the MBR lists partitions beside its 0xEE entry"));
+    // The 0xEE entry guards the GPT's sectors; an entry beside it that
+    // shares them hands them to a second owner.
+    for (int i = 0; i < kMbrSlots && hybrid; ++i) {
+        const MbrEntry& guard = EntryAt(mbr, i);
+        if (guard.type != kTypeEfiGpt || SectorCount(guard) == 0)
+            continue;
+        const std::uint64_t gStart = RelativeSectors(guard), gEnd = gStart + SectorCount(guard);
+        for (int j = 0; j < kMbrSlots; ++j) {
+            const MbrEntry& other = EntryAt(mbr, j);
+            const std::uint64_t oStart = RelativeSectors(other), oEnd = oStart + SectorCount(other);
+            if (other.type == 0 || other.type == kTypeEfiGpt || oEnd == oStart || !(gStart < oEnd && oStart < gEnd))
+                continue;
+            out->push_back(MakeFinding(FindingCode::PmbrOverlap, std::nullopt,
+                                       FormatText("the MBR's 0xEE entry %d (LBA %" PRIu64 "..%" PRIu64
+                                                  ") overlaps its entry %d (LBA %" PRIu64 "..%" PRIu64 ")",
+                                                  i + 1, gStart, gEnd - 1, j + 1, oStart, oEnd - 1)));
+        }
+    }
     // The protective entry reaches the last sector, or says 0xFFFFFFFF
     // where 32 bits cannot reach it. A hybrid MBR's 0xEE entry covers only
     // what its other entries leave, so it is not held to this.
@@ -190,6 +208,22 @@ bool CheckProtectiveMbr(const std::uint8_t* mbr, std::uint64_t diskSectors, std:
     return hybrid;
 }
 
+void CheckBootIndicators(const std::uint8_t* mbr, std::vector<Finding>* out)
+{
+    // Behind an 0xEE entry the GPT is read, and its MBR's boot indicators
+    // are not held to this.
+    if (HasProtectiveEntry(mbr))
+        return;
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const std::uint8_t boot = EntryAt(mbr, i).bootIndicator;
+        if (boot != 0 && boot != kBootActive)
+            out->push_back(MakeFinding(FindingCode::BadBootIndicator, std::nullopt,
+                                       FormatText("the MBR's entry %d has the boot indicator 0x%02X, neither 0x00 "
+                                                  "nor 0x80: Linux and parted reject the whole table",
+                                                  i + 1, boot)));
+    }
+}
+
 void CheckMbrTables(const std::uint8_t* mbr, const std::vector<MbrExtent>& extents, const MbrDiskShape& disk,
                     std::vector<Finding>* out)
 {
@@ -197,6 +231,7 @@ void CheckMbrTables(const std::uint8_t* mbr, const std::vector<MbrExtent>& exten
     FindPastTheEnd(extents, disk, out);
     FindLogicalsOutside(extents, out);
     CountExtendedAndActive(extents, out);
+    CheckBootIndicators(mbr, out);
     FindMisaligned(extents, disk, out);
     CheckProtectiveMbr(mbr, disk.sectors, out);
 }

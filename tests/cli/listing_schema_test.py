@@ -6,7 +6,9 @@ rejects documents that break it.
 Usage: listing_schema_test.py LIST_BIN"""
 
 import copy
+import json
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -17,6 +19,7 @@ from listing_schema import load_listing, validate_listing  # noqa: E402
 import unittest_main  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "slicewatcher-list.schema.json")
 
 
 def listed(*args):
@@ -32,6 +35,19 @@ class ListingSchema(unittest.TestCase):
                 self.assertEqual(doc["schemaVersion"], 1)
         doc = load_listing(listed("/nonexistent/slicewatcher-disk.img"))
         self.assertIsNone(doc["drives"][0]["bytes"])
+
+    def test_the_schema_names_the_codes_of_the_man_page_in_its_order(self):
+        # The man page's table of codes is the catalogue people read; the
+        # schema's examples are the same codes, for scripts.
+        here = os.path.dirname(os.path.abspath(__file__))
+        with open(os.path.join(here, "..", "..", "docs", "man", "slicewatcher-list.1"), encoding="utf-8") as f:
+            man = f.read()
+        table = man[man.index("The codes, their severity"):man.index(".SH JSON")]
+        in_man = [c.replace("\\-", "-") for c in re.findall(r'^\.BR (\S+) " \((?:error|warning|note)\)"$', table, re.M)]
+        with open(SCHEMA, encoding="utf-8") as f:
+            in_schema = json.load(f)["$defs"]["finding"]["properties"]["code"]["examples"]
+        self.assertTrue(in_man)
+        self.assertEqual(in_man, in_schema)
 
     def test_a_code_of_a_later_version_is_taken(self):
         # Later versions add codes: a reader written now still reads them.

@@ -139,16 +139,25 @@ TEST(GptFindings, TheProtectiveEntryAndAHybridMbrAgainstTheGpt)
              WriteLe32(MutableEntryAt(m, 0).sectorCount, 16382);
          },
          {FindingCode::PmbrNotLba1}},
+        // As sgdisk -h writes it: the 0xEE entry covers what lies before the
+        // first hybrid entry.
         {"a hybrid entry of partition 2",
          [](Sector& m) {
+             WriteLe32(MutableEntryAt(m, 0).sectorCount, 2047);
              WriteEntry(m, 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 4096, .absoluteStart = 4096});
          },
          {FindingCode::HybridMbr}},
         {"a hybrid entry one sector short",
          [](Sector& m) {
+             WriteLe32(MutableEntryAt(m, 0).sectorCount, 2047);
              WriteEntry(m, 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 4095, .absoluteStart = 4096});
          },
          {FindingCode::HybridMbr, FindingCode::HybridMismatch}},
+        {"a hybrid entry inside the 0xEE entry",
+         [](Sector& m) {
+             WriteEntry(m, 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 4096, .absoluteStart = 4096});
+         },
+         {FindingCode::HybridMbr, FindingCode::PmbrOverlap}},
     };
     for (const Case& c : cases) {
         GptImage image = AlignedImage();
@@ -265,6 +274,68 @@ TEST(GptFindings, EntryFindingsNameTheirPartitionsAndAnOverlapIsOne)
               (std::vector<std::string>{"outside the usable range 34..16350", "overlaps partition 6"}));
     EXPECT_EQ(r.table.partitions[4].problems,
               (std::vector<std::string>{"runs past the end of the disk (last LBA 16383)", "overlaps partition 3"}));
+}
+
+// A disk cut short after it was partitioned (an image truncated, a clone
+// onto a smaller disk): no backup at its end, and the table reaching past it.
+TEST(GptFindings, ADiskThatShrankIsDiskShrunkNotABrokenBackup)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t sectors;
+        bool used;
+        std::vector<FindingCode> codes;
+        const char* text;
+    } cases[] = {
+        {"16 sectors short: the primary still holds", 16368, true, {FindingCode::DiskShrunk},
+         "the disk is 16 sectors smaller than its table says: the primary header puts the backup header at LBA "
+         "16383, and the disk's last sector is LBA 16367"},
+        // The usable range no longer fits, so no header is valid.
+        {"cut to 12000 sectors", 12000, false, {FindingCode::GptInvalid, FindingCode::DiskShrunk},
+         "the disk is 4384 sectors smaller than its table says: the primary header puts the backup header at LBA "
+         "16383, and the disk's last sector is LBA 11999"},
+    };
+    for (const Case& c : cases) {
+        MemoryDisk disk;
+        const GptImage image = AlignedImage();
+        WriteGptImage(image, disk);
+        disk.SetLength(c.sectors * 512);
+        ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+        GptTable t;
+        EXPECT_EQ(ReadGptTable(disk, nullptr, disk.Length(), &t), c.used) << c.what << ": " << t.error;
+        EXPECT_EQ(Codes(t), c.codes) << c.what;
+        const Finding* f = Find(t, FindingCode::DiskShrunk);
+        ASSERT_NE(f, nullptr) << c.what;
+        EXPECT_EQ(f->text, c.text);
+        EXPECT_EQ(f->severity, FindingSeverity::Warning);
+    }
+    // A backup broken in place on a disk of its own length is no shrink.
+    GptImage broken = AlignedImage();
+    broken.backup.assign(broken.backup.size(), 0);
+    Read r = ReadImage(broken);
+    EXPECT_EQ(Codes(r.table), std::vector<FindingCode>{FindingCode::GptBackupInvalid});
+}
+
+TEST(GptFindings, TwoEntriesThatShareAUniqueGuidAreDuplicates)
+{
+    GptImageLayout layout;
+    layout.diskSectors = 16384;
+    const GuidBytes same = Guid("9E3C0A11-0000-4000-8000-00000000CAFE");
+    layout.entries = {
+        {.slot = 0, .typeGuid = Guid(kLinux), .partGuid = same, .firstLba = 2048, .lastLba = 4095},
+        {.slot = 1, .typeGuid = Guid(kLinux), .partGuid = Guid("9E3C0A11-0000-4000-8000-000000000001"),
+         .firstLba = 4096, .lastLba = 6143},
+        {.slot = 2, .typeGuid = Guid(kLinux), .partGuid = same, .firstLba = 6144, .lastLba = 8191},
+    };
+    Read r = ReadImage(MakeGptImage(layout));
+    ASSERT_TRUE(r.ok) << r.table.error;
+    ASSERT_EQ(Codes(r.table), std::vector<FindingCode>{FindingCode::DuplicateGuid});
+    const Finding& f = r.table.findings[0];
+    EXPECT_EQ(f.severity, FindingSeverity::Error);
+    EXPECT_EQ(f.text, "partition 1 (LBA 2048..4095) and partition 3 (LBA 6144..8191) share the unique partition "
+                      "GUID 9E3C0A11-0000-4000-8000-00000000CAFE");
+    EXPECT_EQ(f.partition, std::optional<std::size_t>{0});
+    EXPECT_EQ(f.otherPartition, std::optional<std::size_t>{2});
 }
 
 TEST(Findings, SortedByCodeThenPartitionTheDiskFirst)

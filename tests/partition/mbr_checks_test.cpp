@@ -71,8 +71,10 @@ TEST(MbrChecks, EachBrokenDiskFindsWhatBrokeIt)
              WriteEbr(d, 8192 + 6144, {.type = 0x82, .relativeSectors = 2048, .sectorCount = 65536});
          },
          {LogicalOutsideExtended}},
+        // Its first sector holds no EBR: no tool leaves an extended
+        // partition so.
         {"a second extended partition", [](MemoryDisk& d) { Primary(d, 3, 200000, 4096, false, kTypeExtended); },
-         {ExtendedCount}},
+         {EbrEmptyUnsigned, ExtendedCount}},
         {"two active primaries",
          [](MemoryDisk& d) {
              MutableEntryAt(d.At(0), 0).bootIndicator = 0x80;
@@ -90,6 +92,30 @@ TEST(MbrChecks, EachBrokenDiskFindsWhatBrokeIt)
          {EbrLinkOutside}},
         {"a protective entry beside the others", [](MemoryDisk& d) { Primary(d, 3, 1, 2047, false, 0xEE); },
          {HybridMbr}},
+        // It covers primary 1 and the start of the extended partition.
+        {"a protective entry over the others", [](MemoryDisk& d) { Primary(d, 3, 1, 9000, false, 0xEE); },
+         {HybridMbr, PmbrOverlap, PmbrOverlap}},
+        // Linux and parted take such a sector for no table.
+        {"a boot indicator of 0x01", [](MemoryDisk& d) { MutableEntryAt(d.At(0), 0).bootIndicator = 0x01; },
+         {BadBootIndicator}},
+        {"a boot indicator of 0x01 in an empty slot",
+         [](MemoryDisk& d) { MutableEntryAt(d.At(0), 3).bootIndicator = 0x01; }, {BadBootIndicator}},
+        {"a logical partition on its own EBR",
+         [](MemoryDisk& d) {
+             WriteEbr(d, 8192, {.type = 0x83, .relativeSectors = 0, .sectorCount = 4096},
+                      {.type = kTypeExtended, .relativeSectors = 6144, .sectorCount = 6144});
+         },
+         {EbrSelf}},
+        {"a logical partition over the next EBR",
+         [](MemoryDisk& d) {
+             WriteEbr(d, 8192, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 8192},
+                      {.type = kTypeExtended, .relativeSectors = 6144, .sectorCount = 6144});
+         },
+         {Overlap, EbrSelf}},
+        // sfdisk and fdisk write a signed EBR with no entries into an
+        // extended partition they leave empty.
+        {"a zeroed first EBR", [](MemoryDisk& d) { std::fill(d.At(8192).begin(), d.At(8192).end(), 0); },
+         {EbrEmptyUnsigned}},
     };
     for (const Case& c : cases) {
         MemoryDisk disk;
@@ -100,6 +126,51 @@ TEST(MbrChecks, EachBrokenDiskFindsWhatBrokeIt)
         for (const Finding& f : w.findings.findings)
             texts += "\n  " + f.text;
         EXPECT_EQ(Codes(w.findings), c.codes) << c.what << texts;
+    }
+}
+
+TEST(MbrChecks, TextsOfTheTablesDamageNameWhereItIs)
+{
+    struct Case {
+        FindingCode code;
+        void (*breakIt)(MemoryDisk&);
+        const char* text;
+        std::optional<std::size_t> partition;
+    } cases[] = {
+        {FindingCode::BadBootIndicator, [](MemoryDisk& d) { MutableEntryAt(d.At(0), 1).bootIndicator = 0x01; },
+         "the MBR's entry 2 has the boot indicator 0x01, neither 0x00 nor 0x80: Linux and parted reject the whole "
+         "table",
+         std::nullopt},
+        {FindingCode::PmbrOverlap, [](MemoryDisk& d) { Primary(d, 3, 1, 4000, false, 0xEE); },
+         "the MBR's 0xEE entry 4 (LBA 1..4000) overlaps its entry 1 (LBA 2048..4095)", std::nullopt},
+        {FindingCode::EbrSelf,
+         [](MemoryDisk& d) {
+             WriteEbr(d, 8192, {.type = 0x83, .relativeSectors = 0, .sectorCount = 4096},
+                      {.type = kTypeExtended, .relativeSectors = 6144, .sectorCount = 6144});
+         },
+         "partition 5 (LBA 8192..12287) covers its own extended boot record at LBA 8192", 1},
+        {FindingCode::EbrSelf,
+         [](MemoryDisk& d) {
+             WriteEbr(d, 8192, {.type = 0x83, .relativeSectors = 6144, .sectorCount = 2048},
+                      {.type = kTypeExtended, .relativeSectors = 6144, .sectorCount = 6144});
+         },
+         "partition 5 (LBA 14336..16383) covers the next extended boot record at LBA 14336", 1},
+        {FindingCode::EbrEmptyUnsigned,
+         [](MemoryDisk& d) { std::fill(d.At(8192).begin(), d.At(8192).end(), 0); },
+         "the first extended boot record of extended partition 2, at LBA 8192, has no 55 AA signature: the "
+         "extended partition is read as empty",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MemoryDisk disk;
+        SoundDisk(disk);
+        c.breakIt(disk);
+        Walked w = Walk(disk);
+        auto f = std::find_if(w.findings.findings.begin(), w.findings.findings.end(),
+                              [&](const Finding& x) { return x.code == c.code; });
+        ASSERT_NE(f, w.findings.findings.end()) << c.text;
+        EXPECT_EQ(f->text, c.text);
+        EXPECT_EQ(f->partition, c.partition) << c.text;
     }
 }
 
