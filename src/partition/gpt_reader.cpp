@@ -482,8 +482,12 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
             Add(table, FindingCode::GptUnreadable, std::nullopt,
                 "primary header: " + primaryWhy + "; using the backup header");
         else
+            // Linux looks for the backup only where a valid primary puts
+            // it, unless booted with gpt.
             Add(table, FindingCode::GptPrimaryInvalid, std::nullopt,
-                "the primary header is not valid (" + primaryWhy + "); using the backup header");
+                "the primary header is not valid (" + primaryWhy +
+                    "); using the backup header. Linux reads no GPT from this disk unless booted with gpt; "
+                    "repairing the primary (sgdisk -e, or any tool that rewrites the table) fixes it");
         TakeHeader(backup, table);
     }
     if (used) {

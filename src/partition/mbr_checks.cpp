@@ -155,15 +155,23 @@ void FindMisaligned(const std::vector<MbrExtent>& extents, const MbrDiskShape& d
 
 bool CheckProtectiveMbr(const std::uint8_t* mbr, std::uint64_t diskSectors, std::vector<Finding>* out)
 {
-    bool protective = false, others = false;
+    bool protective = false, others = false, atLba1 = false;
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const MbrEntry& entry = EntryAt(mbr, i);
+        atLba1 = atLba1 || (entry.type == kTypeEfiGpt && RelativeSectors(entry) == 1);
+    }
     for (int i = 0; i < kMbrSlots; ++i) {
         const MbrEntry& entry = EntryAt(mbr, i);
         if (entry.type == kTypeEfiGpt) {
             protective = true;
+            // Linux takes an MBR for protective only where one 0xEE entry
+            // starts at LBA 1, and otherwise reads no GPT unless it is told
+            // to (the gpt kernel parameter).
             if (RelativeSectors(entry) != 1)
-                out->push_back(MakeFinding(FindingCode::PmbrNotLba1, std::nullopt,
-                                           FormatText("the MBR's 0xEE entry starts at LBA %" PRIu32 ", not 1",
-                                                      RelativeSectors(entry))));
+                out->push_back(MakeFinding(
+                    FindingCode::PmbrNotLba1, std::nullopt,
+                    FormatText("the MBR's 0xEE entry starts at LBA %" PRIu32 ", not 1%s", RelativeSectors(entry),
+                               atLba1 ? "" : ": Linux reads no GPT from this disk unless booted with gpt")));
         } else if (entry.type != 0) {
             others = true;
         }

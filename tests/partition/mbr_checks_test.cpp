@@ -155,6 +155,16 @@ TEST(MbrChecks, TextsOfTheTablesDamageNameWhereItIs)
                       {.type = kTypeExtended, .relativeSectors = 6144, .sectorCount = 6144});
          },
          "partition 5 (LBA 14336..16383) covers the next extended boot record at LBA 14336", 1},
+        {FindingCode::PmbrNotLba1, [](MemoryDisk& d) { Primary(d, 3, 2, 2000, false, 0xEE); },
+         "the MBR's 0xEE entry starts at LBA 2, not 1: Linux reads no GPT from this disk unless booted with gpt",
+         std::nullopt},
+        // Linux takes the MBR for protective by the other 0xEE entry.
+        {FindingCode::PmbrNotLba1,
+         [](MemoryDisk& d) {
+             Primary(d, 2, 1, 1, false, 0xEE);
+             Primary(d, 3, 2, 2000, false, 0xEE);
+         },
+         "the MBR's 0xEE entry starts at LBA 2, not 1", std::nullopt},
         {FindingCode::EbrEmptyUnsigned,
          [](MemoryDisk& d) { std::fill(d.At(8192).begin(), d.At(8192).end(), 0); },
          "the first extended boot record of extended partition 2, at LBA 8192, has no 55 AA signature: the "
