@@ -308,6 +308,17 @@ void WriteFindings(JsonWriter& w, const DriveView& view)
         w.String(FindingSeverityName(f.severity));
         w.Key("partition");
         f.partition ? w.UInt(*f.partition) : w.Null();
+        // Only where the finding has them: a second partition, the sectors.
+        if (f.otherPartition) {
+            w.Key("otherPartition");
+            w.UInt(*f.otherPartition);
+        }
+        if (f.lbaStart) {
+            w.Key("lbaStart");
+            w.UInt(*f.lbaStart);
+            w.Key("lbaEnd");
+            w.UInt(f.lbaEnd);
+        }
         w.Key("text");
         w.String(f.text);
         w.EndObject();

@@ -214,7 +214,8 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
         // The MBR's own checks already said what its 0xEE entry looks like;
         // of the GPT only why it is not used is told.
         for (const Finding& f : tables.gpt.findings)
-            if (f.code == FindingCode::GptInvalid || f.code == FindingCode::GptUnreadable)
+            if (f.code == FindingCode::GptInvalid || f.code == FindingCode::GptUnreadable ||
+                f.code == FindingCode::DiskShrunk)
                 found.push_back(f);
         found.insert(found.end(), tables.gptBehindMbr.begin(), tables.gptBehindMbr.end());
     }

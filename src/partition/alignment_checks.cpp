@@ -21,18 +21,18 @@ bool OnGrid(std::uint64_t firstLba, std::uint32_t logicalBytes, std::uint64_t gr
 
 }  // namespace
 
-void CheckAlignment(std::size_t index, std::uint64_t number, std::uint64_t firstLba, std::uint32_t logicalBytes,
-                    std::uint32_t physicalBytes, std::vector<Finding>* out)
+void CheckAlignment(std::size_t index, std::uint64_t number, std::uint64_t firstLba, std::uint64_t endLba,
+                    std::uint32_t logicalBytes, std::uint32_t physicalBytes, std::vector<Finding>* out)
 {
     // A physical size that is no power of two is no grid a disk has.
     if (physicalBytes > logicalBytes && IsSectorSizeInRange(physicalBytes) &&
         !OnGrid(firstLba, logicalBytes, physicalBytes))
-        out->push_back(MakeFinding(FindingCode::Misaligned, index,
+        out->push_back(MakePartitionFinding(FindingCode::Misaligned, index, firstLba, endLba,
                                    FormatText("partition %" PRIu64 " starts at LBA %" PRIu64
                                               ", not on a boundary of the disk's %" PRIu32 "-byte physical sectors",
                                               number, firstLba, physicalBytes)));
     if (!OnGrid(firstLba, logicalBytes, kMiB))
-        out->push_back(MakeFinding(FindingCode::NotMibAligned, index,
+        out->push_back(MakePartitionFinding(FindingCode::NotMibAligned, index, firstLba, endLba,
                                    FormatText("partition %" PRIu64 " starts at LBA %" PRIu64
                                               ", not on a 1 MiB boundary",
                                               number, firstLba)));

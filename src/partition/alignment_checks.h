@@ -13,6 +13,7 @@
 
 // Adds misaligned (only where the physical sector is larger than the
 // logical one) and not-mib-aligned findings for the partition at `index`,
-// which people know as partition `number`.
-void CheckAlignment(std::size_t index, std::uint64_t number, std::uint64_t firstLba, std::uint32_t logicalBytes,
-                    std::uint32_t physicalBytes, std::vector<Finding>* out);
+// which people know as partition `number` and which lies at firstLba up to
+// (not including) endLba.
+void CheckAlignment(std::size_t index, std::uint64_t number, std::uint64_t firstLba, std::uint64_t endLba,
+                    std::uint32_t logicalBytes, std::uint32_t physicalBytes, std::vector<Finding>* out);

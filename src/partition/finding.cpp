@@ -26,17 +26,22 @@ constexpr std::array kCodes = {
     CodeRow{EbrCap, "ebr-cap", kError},
     CodeRow{EbrUnreadable, "ebr-unreadable", kError},
     CodeRow{EbrNoSignature, "ebr-no-signature", kWarning},
+    CodeRow{EbrSelf, "ebr-self", kError},
+    CodeRow{EbrEmptyUnsigned, "ebr-empty-unsigned", kWarning},
     CodeRow{ExtendedCount, "extended-count", kWarning},
     CodeRow{ActiveCount, "active-count", kNote},
+    CodeRow{BadBootIndicator, "bad-boot-indicator", kError},
     CodeRow{Misaligned, "misaligned", kWarning},
     CodeRow{NotMibAligned, "not-mib-aligned", kNote},
     CodeRow{HybridMbr, "hybrid-mbr", kWarning},
     CodeRow{HybridMismatch, "hybrid-mismatch", kError},
-    CodeRow{PmbrNotLba1, "pmbr-not-lba1", kWarning},
+    CodeRow{PmbrNotLba1, "pmbr-not-lba1", kError},
     CodeRow{PmbrSize, "pmbr-size", kNote},
-    CodeRow{GptPrimaryInvalid, "gpt-primary-invalid", kWarning},
+    CodeRow{PmbrOverlap, "pmbr-overlap", kWarning},
+    CodeRow{GptPrimaryInvalid, "gpt-primary-invalid", kError},
     CodeRow{GptBackupInvalid, "gpt-backup-invalid", kWarning},
     CodeRow{GptBackupMisplaced, "gpt-backup-misplaced", kWarning},
+    CodeRow{DiskShrunk, "disk-shrunk", kWarning},
     CodeRow{GptHeadersDiffer, "gpt-headers-differ", kWarning},
     CodeRow{GptInvalid, "gpt-invalid", kError},
     CodeRow{GptUnreadable, "gpt-unreadable", kError},
@@ -44,6 +49,7 @@ constexpr std::array kCodes = {
     CodeRow{GptRevision, "gpt-revision", kNote},
     CodeRow{GptReversed, "gpt-reversed", kError},
     CodeRow{GptOutsideUsable, "gpt-outside-usable", kError},
+    CodeRow{DuplicateGuid, "duplicate-guid", kError},
     CodeRow{SectorSizeMismatch, "sector-size-mismatch", kError},
     CodeRow{SectorSizeUnreadable, "sector-size-unreadable", kWarning},
     CodeRow{KernelDiffers, "kernel-differs", kWarning},
@@ -87,7 +93,21 @@ FindingSeverity SeverityOf(FindingCode code)
 
 Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text)
 {
-    return Finding{.code = code, .severity = SeverityOf(code), .partition = partition, .text = std::move(text)};
+    Finding finding;
+    finding.code = code;
+    finding.severity = SeverityOf(code);
+    finding.partition = partition;
+    finding.text = std::move(text);
+    return finding;
+}
+
+Finding MakePartitionFinding(FindingCode code, std::optional<std::size_t> partition, std::uint64_t lbaStart,
+                             std::uint64_t lbaEnd, std::string text)
+{
+    Finding f = MakeFinding(code, partition, std::move(text));
+    f.lbaStart = lbaStart;
+    f.lbaEnd = lbaEnd;
+    return f;
 }
 
 void SortFindings(std::vector<Finding>* findings)

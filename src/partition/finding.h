@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,17 +21,22 @@ enum class FindingCode {
     EbrCap,                  // the chain is longer than the cap and was cut
     EbrUnreadable,           // an EBR could not be read
     EbrNoSignature,          // a link leads to a sector without the 55 AA signature
+    EbrSelf,                 // a logical partition starts on or covers its own or the next EBR
+    EbrEmptyUnsigned,        // the first EBR of an extended partition has no signature
     ExtendedCount,           // one table holds more than one extended partition
     ActiveCount,             // more than one active primary, or an active logical
+    BadBootIndicator,        // an MBR boot indicator other than 0x00 and 0x80
     Misaligned,              // a start off the physical sector grid
     NotMibAligned,           // a start off the 1 MiB grid
     HybridMbr,               // an MBR with an 0xEE entry holds other partitions too
     HybridMismatch,          // a hybrid MBR entry that matches no GPT partition
     PmbrNotLba1,             // the 0xEE entry does not start at LBA 1
     PmbrSize,                // the 0xEE entry covers neither the disk nor 0xFFFFFFFF sectors
+    PmbrOverlap,             // the 0xEE entry overlaps other MBR entries
     GptPrimaryInvalid,       // the primary GPT is not valid, the backup is used
     GptBackupInvalid,        // the backup header is not valid where the primary says
     GptBackupMisplaced,      // a valid backup that is not at the disk's last sector
+    DiskShrunk,              // the GPT reaches past the disk's end and no backup is at the end
     GptHeadersDiffer,        // both headers valid, describing different tables
     GptInvalid,              // no valid GPT behind an 0xEE entry
     GptUnreadable,           // a header or array could not be read
@@ -38,6 +44,7 @@ enum class FindingCode {
     GptRevision,             // a revision other than 1.0
     GptReversed,             // an entry ends before it starts
     GptOutsideUsable,        // an entry outside the usable range
+    DuplicateGuid,           // two entries share a unique partition GUID
     SectorSizeMismatch,      // the table was written for another sector size
     SectorSizeUnreadable,    // a read that tells whether it was could not be made
     KernelDiffers,           // the kernel's partition differs from the table's
@@ -53,6 +60,14 @@ struct Finding {
     // The index of the partition it concerns in the reader's records or
     // entries, or none for the disk or the table as a whole.
     std::optional<std::size_t> partition;
+    // A finding about two partitions (an overlap) names the second here,
+    // counted as `partition` is, when it is listed.
+    std::optional<std::size_t> otherPartition;
+    // The sectors of the partition the finding is about (the first one its
+    // text names): the first, and one past the last. None for the disk or
+    // the table as a whole.
+    std::optional<std::uint64_t> lbaStart;
+    std::uint64_t lbaEnd = 0;
     std::string text;
 };
 
@@ -65,6 +80,9 @@ FindingSeverity SeverityOf(FindingCode code);
 
 // A finding with its code's severity.
 Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text);
+// The same, about the partition that lies at lbaStart up to (not including) lbaEnd.
+Finding MakePartitionFinding(FindingCode code, std::optional<std::size_t> partition, std::uint64_t lbaStart,
+                             std::uint64_t lbaEnd, std::string text);
 
 // In the order a listing shows them: by code as the enum orders them, then
 // by partition (the disk's own findings first), else as found.

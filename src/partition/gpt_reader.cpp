@@ -26,6 +26,9 @@ struct Place {
 struct CheckedHeader {
     GptHeader fields;
     std::vector<std::uint8_t> array;
+    // The sector held a header with its signature and own CRC, whether or
+    // not it passed the other rules; fields then hold it as read.
+    bool sealed = false;
 };
 
 // The header's CRC covers its declared size, with the CRC field as zero.
@@ -34,6 +37,13 @@ bool HeaderCrcMatches(const std::uint8_t* sector, std::uint32_t size)
     std::vector<std::uint8_t> copy(sector, sector + size);
     std::fill_n(copy.begin() + kGptHeaderCrcOffset, 4, 0);
     return Crc32(copy.data(), copy.size()) == HeaderCrc(HeaderAt(sector));
+}
+
+bool Sealed(const std::uint8_t* sector, std::uint32_t sectorBytes)
+{
+    const GptHeader& hdr = HeaderAt(sector);
+    const std::uint32_t size = HeaderSize(hdr);
+    return HasGptSignature(hdr) && size >= kGptHeaderMinSize && size <= sectorBytes && HeaderCrcMatches(sector, size);
 }
 
 // The rules a header must meet before anything it points at is read. Each
@@ -117,9 +127,10 @@ bool ReadCheckedHeader(DiskSectorRW& disk, const Place& at, CheckedHeader* out, 
         *unreadable = true;
         return *why = "cannot be read (" + ReadErrorText(disk.LastReadError()) + ")", false;
     }
+    out->fields = HeaderAt(sector.data());
+    out->sealed = Sealed(sector.data(), at.unit);
     if (!CheckHeader(sector.data(), at, why))
         return false;
-    out->fields = HeaderAt(sector.data());
 
     // CheckHeader bounded the array to 4 MiB on the disk.
     const std::uint64_t arrayBytes = std::uint64_t{EntryCount(out->fields)} * EntrySize(out->fields);
@@ -164,14 +175,37 @@ void CheckHybridEntries(const std::uint8_t* mbr, GptTable* table)
     }
 }
 
+// The sectors an entry covers as JSON counts them, from its first LBA to one
+// past its last; none for a reversed entry.
+std::uint64_t EndOf(const GptPartition& p)
+{
+    return p.lastLba >= p.firstLba ? p.lastLba + 1 : p.firstLba;
+}
+
+// "partition 3 (LBA 67584..131050)": the entry number and its LBAs as stored.
+std::string Placed(const GptPartition& p)
+{
+    return FormatText("partition %" PRIu32 " (LBA %" PRIu64 "..%" PRIu64 ")", p.index, p.firstLba, p.lastLba);
+}
+
+// A finding about the entry at index i; `problem` is what its details say of
+// it, where the row names the partition already.
+void AddAbout(GptTable* table, FindingCode code, std::size_t i, std::string text, std::string problem)
+{
+    const GptPartition& p = table->partitions[i];
+    table->findings.push_back(MakePartitionFinding(code, i, p.firstLba, EndOf(p), std::move(text)));
+    table->partitions[i].problems.push_back(std::move(problem));
+}
+
 // Overlaps among the sound (not reversed) partitions: sorted by first LBA,
 // each one overlaps an earlier one exactly when it starts before the
-// furthest end seen so far. One finding per partition names one partner, so
-// a hostile array of thousands of overlapping entries gives thousands of
-// findings, not millions.
+// furthest end seen so far, and is told in one finding with that one, the
+// lower entry first. At most one finding per partition, so a hostile array
+// of thousands of overlapping entries gives thousands of findings, not
+// millions; each partition's details name one partner.
 void FindOverlaps(GptTable* table)
 {
-    const std::vector<GptPartition>& parts = table->partitions;
+    std::vector<GptPartition>& parts = table->partitions;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < parts.size(); ++i)
         if (parts[i].lastLba >= parts[i].firstLba)
@@ -183,13 +217,19 @@ void FindOverlaps(GptTable* table)
         if (noted[i])
             return;
         noted[i] = true;
-        Add(table, FindingCode::Overlap, i, FormatText("overlaps partition %" PRIu32, parts[partner].index));
+        parts[i].problems.push_back(FormatText("overlaps partition %" PRIu32, parts[partner].index));
     };
     std::size_t reach = 0;  // the partition that ends furthest so far
     bool haveReach = false;
     for (std::size_t i : order) {
         const GptPartition& p = parts[i];
         if (haveReach && p.firstLba <= parts[reach].lastLba) {
+            const std::size_t first = std::min(i, reach), second = std::max(i, reach);
+            table->findings.push_back(MakePartitionFinding(FindingCode::Overlap, first, parts[first].firstLba,
+                                                           EndOf(parts[first]),
+                                                           Placed(parts[first]) + " overlaps " +
+                                                               Placed(parts[second])));
+            table->findings.back().otherPartition = second;
             note(i, reach);
             note(reach, i);
         }
@@ -203,24 +243,85 @@ void FindInsanePartitions(GptTable* table)
 {
     for (std::size_t i = 0; i < table->partitions.size(); ++i) {
         const GptPartition& p = table->partitions[i];
+        const std::string placed = Placed(p);
         if (p.lastLba < p.firstLba)
-            Add(table, FindingCode::GptReversed, i,
-                FormatText("last LBA %" PRIu64 " is before first LBA %" PRIu64, p.lastLba, p.firstLba));
+            AddAbout(table, FindingCode::GptReversed, i, placed + " ends before it starts",
+                     FormatText("last LBA %" PRIu64 " is before first LBA %" PRIu64, p.lastLba, p.firstLba));
         const std::uint64_t low = std::min(p.firstLba, p.lastLba), high = std::max(p.firstLba, p.lastLba);
         if (high > table->lastLba)
-            Add(table, FindingCode::PastEnd, i,
-                FormatText("runs past the end of the disk (last LBA %" PRIu64 ")", table->lastLba));
+            AddAbout(table, FindingCode::PastEnd, i,
+                     FormatText("%s ends at LBA %" PRIu64 ", past the disk's last sector %" PRIu64, placed.c_str(),
+                                high, table->lastLba),
+                     FormatText("runs past the end of the disk (last LBA %" PRIu64 ")", table->lastLba));
         else if (low < table->firstUsable || high > table->lastUsable)
-            Add(table, FindingCode::GptOutsideUsable, i,
-                FormatText("outside the usable range %" PRIu64 "..%" PRIu64, table->firstUsable, table->lastUsable));
+            AddAbout(table, FindingCode::GptOutsideUsable, i,
+                     FormatText("%s lies outside the usable range %" PRIu64 "..%" PRIu64, placed.c_str(),
+                                table->firstUsable, table->lastUsable),
+                     FormatText("outside the usable range %" PRIu64 "..%" PRIu64, table->firstUsable,
+                                table->lastUsable));
     }
+}
+
+// Two entries with one unique partition GUID (a partition copied with its
+// entry, which breaks finding it by PARTUUID): sorted by GUID, each entry
+// that repeats the one before it is told with the first of its GUID. A
+// GUID left zero names no partition, and is not compared.
+void FindDuplicateGuids(GptTable* table)
+{
+    const std::vector<GptPartition>& parts = table->partitions;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!IsZeroGuid(parts[i].partGuid))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return parts[a].partGuid < parts[b].partGuid; });
+    for (std::size_t k = 1, first = 0; k < order.size(); ++k) {
+        if (parts[order[k]].partGuid != parts[order[first]].partGuid) {
+            first = k;
+            continue;
+        }
+        const GptPartition& a = parts[order[first]];
+        const GptPartition& b = parts[order[k]];
+        table->findings.push_back(MakePartitionFinding(
+            FindingCode::DuplicateGuid, order[first], a.firstLba, EndOf(a),
+            Placed(a) + " and " + Placed(b) + " share the unique partition GUID " + FormatGuid(a.partGuid)));
+        table->findings.back().otherPartition = order[k];
+    }
+}
+
+// The table reaches `furthest`, past the disk's last LBA, and no backup
+// lies at the end: the disk shrank after it was partitioned (an image cut
+// short, a disk cloned to a smaller one).
+Finding DiskShrunk(const GptTable& table, std::uint64_t furthest, const std::string& what)
+{
+    return MakeFinding(FindingCode::DiskShrunk, std::nullopt,
+                       FormatText("the disk is %" PRIu64 " sectors smaller than its table says: %s, and the disk's "
+                                  "last sector is LBA %" PRIu64,
+                                  furthest - table.lastLba, what.c_str(), table.lastLba));
+}
+
+// Where the table reaches past the disk's last LBA, furthest: the backup
+// header where the primary puts it, or an entry's end.
+void FindShrunkDisk(std::uint64_t alternate, std::size_t backupInvalidAt, GptTable* table)
+{
+    std::uint64_t furthest = alternate;
+    std::string what = FormatText("the primary header puts the backup header at LBA %" PRIu64, alternate);
+    for (const GptPartition& p : table->partitions) {
+        const std::uint64_t high = std::max(p.firstLba, p.lastLba);
+        if (high > furthest) {
+            furthest = high;
+            what = FormatText("partition %" PRIu32 " ends at LBA %" PRIu64, p.index, high);
+        }
+    }
+    if (furthest > table->lastLba)
+        table->findings[backupInvalidAt] = DiskShrunk(*table, furthest, what);
 }
 
 void FindMisalignedPartitions(GptTable* table, std::uint32_t physicalBytes)
 {
     for (std::size_t i = 0; i < table->partitions.size(); ++i)
-        CheckAlignment(i, table->partitions[i].index, table->partitions[i].firstLba, table->sectorSize,
-                       physicalBytes, &table->findings);
+        CheckAlignment(i, table->partitions[i].index, table->partitions[i].firstLba, EndOf(table->partitions[i]),
+                       table->sectorSize, physicalBytes, &table->findings);
 }
 
 void TakeHeader(const CheckedHeader& used, GptTable* table)
@@ -281,8 +382,8 @@ void CompareHeaders(const GptHeader& primary, const GptHeader& backup, GptTable*
             "the primary and backup headers describe different tables: " + differs);
 }
 
-// The warnings, read warnings and problem notes that the table has always
-// carried, as the texts of its findings.
+// The warnings and read warnings that the table has always carried, as the
+// texts of its findings.
 bool IsTableWarning(FindingCode code)
 {
     switch (code) {
@@ -291,6 +392,7 @@ bool IsTableWarning(FindingCode code)
     case FindingCode::GptPrimaryInvalid:
     case FindingCode::GptBackupInvalid:
     case FindingCode::GptBackupMisplaced:
+    case FindingCode::DiskShrunk:
     case FindingCode::GptUnreadable:
     case FindingCode::GptEntrySize:
     case FindingCode::GptRevision:
@@ -300,17 +402,9 @@ bool IsTableWarning(FindingCode code)
     }
 }
 
-bool IsEntryProblem(FindingCode code)
-{
-    return code == FindingCode::GptReversed || code == FindingCode::PastEnd ||
-           code == FindingCode::GptOutsideUsable || code == FindingCode::Overlap;
-}
-
 void TakeTexts(GptTable* table)
 {
     for (const Finding& f : table->findings) {
-        if (f.partition && IsEntryProblem(f.code))
-            table->partitions[*f.partition].problems.push_back(f.text);
         if (!f.partition && IsTableWarning(f.code))
             table->warnings.push_back(f.text);
         if (!f.partition && f.code == FindingCode::GptUnreadable)
@@ -322,9 +416,7 @@ void TakeTexts(GptTable* table)
 
 bool HasSealedGptHeader(const std::uint8_t* sector, std::uint32_t sectorBytes)
 {
-    const GptHeader& hdr = HeaderAt(sector);
-    const std::uint32_t size = HeaderSize(hdr);
-    return HasGptSignature(hdr) && size >= kGptHeaderMinSize && size <= sectorBytes && HeaderCrcMatches(sector, size);
+    return Sealed(sector, sectorBytes);
 }
 
 bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t diskBytes, GptTable* table)
@@ -370,12 +462,19 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
         } else if (!haveBackup && backupUnread) {
             // A copy that the disk could not give is not one that is broken.
             Add(table, FindingCode::GptUnreadable, std::nullopt, "backup header: " + backupWhy);
-        } else if (!haveBackup) {
+        }
+        std::optional<std::size_t> backupInvalidAt;
+        if (!haveBackup && !backupUnread) {
+            backupInvalidAt = table->findings.size();
             Add(table, FindingCode::GptBackupInvalid, std::nullopt, "the backup header is not valid: " + backupWhy);
         }
         if (haveBackup)
             CompareHeaders(primary.fields, backup.fields, table);
         TakeHeader(primary, table);
+        // No backup at the disk's end, and the table reaching past it: that
+        // is why, rather than a broken backup.
+        if (backupInvalidAt && !elsewhere)
+            FindShrunkDisk(alternate, *backupInvalidAt, table);
     } else if (ReadCheckedHeader(disk, backupAt, &backup, &backupWhy, &backupUnread)) {
         table->header = GptHeaderUsed::Backup;
         used = true;
@@ -383,13 +482,18 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
             Add(table, FindingCode::GptUnreadable, std::nullopt,
                 "primary header: " + primaryWhy + "; using the backup header");
         else
+            // Linux looks for the backup only where a valid primary puts
+            // it, unless booted with gpt.
             Add(table, FindingCode::GptPrimaryInvalid, std::nullopt,
-                "the primary header is not valid (" + primaryWhy + "); using the backup header");
+                "the primary header is not valid (" + primaryWhy +
+                    "); using the backup header. Linux reads no GPT from this disk unless booted with gpt; "
+                    "repairing the primary (sgdisk -e, or any tool that rewrites the table) fixes it");
         TakeHeader(backup, table);
     }
     if (used) {
         FindInsanePartitions(table);
         FindOverlaps(table);
+        FindDuplicateGuids(table);
         FindMisalignedPartitions(table, disk.GetPhysicalSectorSize());
         CheckHybridEntries(mbr, table);
         TakeTexts(table);
@@ -401,6 +505,13 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
     table->readFailed = primaryUnread || backupUnread;
     Add(table, FindingCode::GptInvalid, std::nullopt,
         "no valid GUID partition table (" + table->error + "); the MBR is shown");
+    // A primary header sealed as written, whose backup lies past the disk's
+    // end: the disk shrank, and the header's rules failed for that.
+    if (primary.sealed && MyLba(primary.fields) == 1 && AlternateLba(primary.fields) > table->lastLba &&
+        !backupUnread)
+        table->findings.push_back(DiskShrunk(*table, AlternateLba(primary.fields),
+                                             FormatText("the primary header puts the backup header at LBA %" PRIu64,
+                                                        AlternateLba(primary.fields))));
     if (primaryUnread)
         Add(table, FindingCode::GptUnreadable, std::nullopt, "primary header: " + primaryWhy);
     if (backupUnread)

@@ -23,7 +23,8 @@ struct GptPartition {
     std::string name;            // UTF-8, from the UTF-16LE name field
     // Why the entry cannot be taken as it stands: reversed, outside the usable
     // range or past the disk, overlapping another. Empty when it is sound.
-    // The texts of the table's findings about this entry that say so.
+    // Short texts for the entry's details, which name it already; the
+    // table's findings say the same with the partition and its LBAs.
     std::vector<std::string> problems;
 };
 

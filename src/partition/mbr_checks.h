@@ -20,7 +20,8 @@ struct MbrDiskShape {
 };
 
 // Two partitions that share sectors, found in O(n log n): one finding per
-// partition, naming one partner. A logical partition inside the extended
+// overlap, naming both (the lower number first), and at most one per
+// partition beside the containers'. A logical partition inside the extended
 // partition that holds it is no overlap, and neither is anything inside an
 // 0xEE entry (a hybrid MBR repeats GPT partitions there on purpose).
 void FindMbrOverlaps(const std::vector<MbrExtent>& extents, std::vector<Finding>* out);
@@ -31,10 +32,15 @@ void FindLogicalsOutside(const std::vector<MbrExtent>& extents, std::vector<Find
 // More than one extended partition in the MBR; more than one active primary
 // partition, or an active logical one.
 void CountExtendedAndActive(const std::vector<MbrExtent>& extents, std::vector<Finding>* out);
+// A boot indicator other than 0x00 and 0x80 in one of the MBR's four
+// entries, for which Linux and parted take the sector for no partition
+// table at all (an MBR with an 0xEE entry aside: its GPT is read instead).
+void CheckBootIndicators(const std::uint8_t* mbr, std::vector<Finding>* out);
 // Partitions off the physical sector or 1 MiB grid (containers aside).
 void FindMisaligned(const std::vector<MbrExtent>& extents, const MbrDiskShape& disk, std::vector<Finding>* out);
 // The 0xEE entry of an MBR: pmbr-not-lba1 when it does not start at LBA 1,
-// hybrid-mbr when other entries stand beside it, pmbr-size when it covers
+// hybrid-mbr when other entries stand beside it (pmbr-overlap where one
+// shares its sectors), pmbr-size when it covers
 // neither the disk (diskSectors, when not 0) nor 0xFFFFFFFF sectors. True
 // for a hybrid MBR.
 bool CheckProtectiveMbr(const std::uint8_t* mbr, std::uint64_t diskSectors, std::vector<Finding>* out);

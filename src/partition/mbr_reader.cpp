@@ -52,6 +52,26 @@ struct Walk {
         if (findings)
             findings->findings.push_back(MakeFinding(code, std::nullopt, std::move(text)));
     }
+    // A logical partition that holds its own EBR, or the next one, holds a
+    // table that writing to the partition overwrites (parted calls it a
+    // recursive partition).
+    void CheckClearOfEbrs(std::size_t index, std::uint32_t number, std::uint64_t own, std::optional<std::uint64_t> next)
+    {
+        if (!findings)
+            return;
+        const PartitionInfo& rec = (*records)[index];
+        const std::uint64_t start = rec.lbaStart, end = rec.lbaEnd;
+        auto holds = [&](std::uint64_t ebr) { return start == ebr || (start < ebr && ebr < end); };
+        const char* which = holds(own) ? "its own" : next && holds(*next) ? "the next" : nullptr;
+        if (!which)
+            return;
+        const std::uint64_t ebr = holds(own) ? own : *next;
+        findings->findings.push_back(MakePartitionFinding(
+            FindingCode::EbrSelf, index, start, end,
+            FormatText("partition %" PRIu32 " (LBA %" PRIu64 "..%" PRIu64 ") %s %s extended boot record at LBA %" PRIu64,
+                       number, start, end > start ? end - 1 : start, end > start ? "covers" : "starts on", which,
+                       ebr)));
+    }
 };
 
 // One extended partition's chain. It is a loop, not a recursion, because a
@@ -89,6 +109,14 @@ void WalkChain(Walk& walk, int slot, const PartitionInfo& container, std::vector
         if (!HasTableSignature(ebr.data())) {
             if (ebrsRead > 0)
                 walk.Break(FindingCode::EbrNoSignature, slot, sector);
+            else
+                // Partitioning tools write a signed EBR with no entries into
+                // an extended partition they leave empty; a sector without
+                // the signature is a table wiped or never written.
+                walk.Note(FindingCode::EbrEmptyUnsigned,
+                          FormatText("the first extended boot record of extended partition %d, at LBA %" PRIu64
+                                     ", has no 55 AA signature: the extended partition is read as empty",
+                                     slot + 1, sector));
             return;
         }
         // An EBR names one next EBR; a second link is a second extended
@@ -99,6 +127,7 @@ void WalkChain(Walk& walk, int slot, const PartitionInfo& container, std::vector
         if (links > 1)
             walk.Note(FindingCode::ExtendedCount,
                       FormatText("the extended boot record at LBA %" PRIu64 " holds %d links", sector, links));
+        std::optional<std::size_t> logical;  // the logical partition this EBR gave, by its place in the records
         for (int j = 0; j < kEbrEntriesExamined; ++j) {
             const MbrEntry& entry = EntryAt(ebr.data(), j);
             // What the entry's relative sectors count from. A logical
@@ -131,8 +160,12 @@ void WalkChain(Walk& walk, int slot, const PartitionInfo& container, std::vector
                 break;
             PartitionInfo rec = DecodeEntry(entry, reference);
             rec.parentSlot = slot + 1;
+            logical = walk.records->size();
             walk.List(rec, MbrExtent::Kind::Logical, walk.nextLogical++, slot, true);
         }
+        if (logical)
+            walk.CheckClearOfEbrs(*logical, walk.nextLogical - 1, sector,
+                                  more ? std::optional<std::uint64_t>{base + ebrOffset} : std::nullopt);
     }
     // The cap, not the chain, ended the walk: a further EBR is named but
     // not read.

@@ -59,9 +59,8 @@ TEST(CheckDisk, TheBoxSaysWhatTheListingsCheckSays)
         {"clean", DiskWith(4u << 20, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 2048}}), false,
          "No problems found.", MB_ICONINFORMATION},
         {"overlap", OverlappingDisk(), false,
-         "2 errors, 0 warnings, 0 notes\n"
-         "  error overlap: partition 1 (LBA 2048..6143) overlaps partition 2 (LBA 4096..6143)\n"
-         "  error overlap: partition 2 (LBA 4096..6143) overlaps partition 1 (LBA 2048..6143)",
+         "1 error, 0 warnings, 0 notes\n"
+         "  error overlap: partition 1 (LBA 2048..6143) overlaps partition 2 (LBA 4096..6143)",
          MB_ICONERROR},
         // The MBR view reads the GPT behind the 0xEE entry for the check.
         {"grown, MBR view", GrownGptDisk(), false, "", MB_ICONWARNING},

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""slicewatcher-list --check against sfdisk --verify and sgdisk -v, on layouts
-that the tools make themselves (and then grow, shrink or damage as a disk
-would be): wherever a tool finds a problem, --check reports an error or a
-warning, and on a layout that both call clean it reports none. The catalogue
-calls two things problems that the tools do not: a hybrid MBR, and an
-extended container that ends past the disk while its logical partitions fit.
+"""slicewatcher-list --check against sfdisk --verify, sgdisk -v and parted, on
+layouts that the tools make themselves (and then grow, shrink or damage as a
+disk would be): wherever a tool finds a problem, --check reports an error or
+a warning, and on a layout that the tools call clean it reports none. The
+catalogue calls two things problems that the tools do not: a hybrid MBR,
+and two GPT entries that share a unique partition GUID.
 Usage: check_oracle_test.py LIST_BIN"""
 
 import os
@@ -48,6 +48,14 @@ def sgdisk_problem(path):
     return bool(SGDISK_PROBLEM.search(text)) or out.returncode != 0, text
 
 
+def parted_problem(path):
+    # parted refuses a table it finds broken ("unrecognised disk label",
+    # "recursive partition", "wrong signature") and exits with 1.
+    out = run("parted", "-s", "-m", path, "unit", "s", "print", check=False)
+    text = (out.stdout + out.stderr).decode()
+    return out.returncode != 0 or "Error" in text, text
+
+
 def check(path, *flags):
     """--check's text, its exit status, and the findings of --check --json."""
     text = run(LIST, "--check", *flags, path, check=False)
@@ -77,7 +85,7 @@ class CheckAgreesWithTheTools(unittest.TestCase):
         shutil.rmtree(cls.dir)
 
     def setUp(self):
-        for tool in ("sfdisk", "sgdisk"):
+        for tool in ("sfdisk", "sgdisk", "parted"):
             if shutil.which(tool) is None:
                 self.skipTest(tool + " is not installed")
 
@@ -104,7 +112,8 @@ class CheckAgreesWithTheTools(unittest.TestCase):
         # Cut so that only the container's unused tail is past the end.
         tail = self.image("tail.img", 64 * MiB, mbr)
         resize(tail, 40 * MiB)
-        out.append(("extended container past the end", tail, [()], "past-end", False))
+        # sfdisk says nothing of it; parted refuses it.
+        out.append(("extended container past the end", tail, [()], None, True))
         grown = self.gpt("grown.img")
         resize(grown, 164 * MiB)  # truncate -s +100M
         out.append(("gpt grown by 100 MiB", grown, [(), ("--gpt",)], None, True))
@@ -123,12 +132,51 @@ class CheckAgreesWithTheTools(unittest.TestCase):
         hybrid = self.gpt("hybrid.img")
         subprocess.run(["sgdisk", "-h", "1:2", hybrid], capture_output=True, timeout=60, check=True)
         out.append(("hybrid mbr", hybrid, [(), ("--gpt",)], "hybrid-mbr", False))
+        return out + [(name, path, views, difference, True) for name, path, views, difference, _ in
+                      self.damaged_layouts()] + [self.duplicated_guid()]
+
+    def damaged_layouts(self):
+        """(name, path, views, difference, code): damage that passed unseen
+        once, with the code that names it."""
+        mbr = "label: dos\n,8M\n,8M\n,8M\n,,E\n,4M\n,4M\n"
+        out = []
+        boot = self.image("boot-01.img", 64 * MiB, mbr)
+        damage(boot, 446, b"\x01")  # the first entry's boot indicator
+        out.append(("mbr boot indicator 0x01", boot, [()], None, "bad-boot-indicator"))
+        own = self.image("ebr-self.img", 64 * MiB, mbr)
+        # The first logical partition's start, relative to its EBR at LBA
+        # 51200, made 0: it starts on its own EBR.
+        damage(own, 51200 * 512 + 446 + 8)
+        out.append(("logical partition on its own EBR", own, [()], None, "ebr-self"))
+        empty = self.image("ebr-zeroed.img", 64 * MiB, "label: dos\n,8M\n,,E\n")
+        damage(empty, 18432 * 512, bytes(512))  # the extended partition's empty EBR
+        out.append(("mbr empty extended partition's EBR zeroed", empty, [()], None, "ebr-empty-unsigned"))
+        over = self.gpt("pmbr-over.img")
+        subprocess.run(["sgdisk", "-h", "1:2", over], capture_output=True, timeout=60, check=True)
+        damage(over, 446 + 8, (1).to_bytes(4, "little") + (64 * MiB // 512 - 1).to_bytes(4, "little"))
+        out.append(("hybrid mbr whose 0xEE entry covers the others", over, [(), ("--gpt",)], None, "pmbr-overlap"))
+        short = self.gpt("shrunk-16.img")
+        resize(short, 64 * MiB - 16 * 512)
+        out.append(("gpt shrunk by 16 sectors", short, [(), ("--gpt",)], None, "disk-shrunk"))
+        cut = self.gpt("shrunk-4m.img")
+        resize(cut, 60 * MiB)
+        out.append(("gpt shrunk by 4 MiB", cut, [(), ("--gpt",)], None, "disk-shrunk"))
         return out
+
+    def duplicated_guid(self):
+        # sgdisk takes a unique GUID given twice without a word; booting by
+        # PARTUUID then finds either partition.
+        path = self.gpt("duplicate-guid.img")
+        guid = re.search(rb"unique GUID: (\S+)", run("sgdisk", "-i", "1", path).stdout).group(1).decode()
+        run("sgdisk", "-u", "3:" + guid, path)
+        return ("gpt duplicate unique GUID", path, [("--gpt",)], "duplicate-guid", False)
 
     def test_a_problem_the_tools_find_is_an_error_or_warning(self):
         for name, path, views, difference, tools_find in self.layouts():
             is_gpt = "gpt" in name or "hybrid" in name
             found, said = sfdisk_problem(path)
+            p_found, p_said = parted_problem(path)
+            found, said = found or p_found, said + p_said
             if is_gpt:
                 sg_found, sg_said = sgdisk_problem(path)
                 found, said = found or sg_found, said + sg_said
@@ -149,6 +197,15 @@ class CheckAgreesWithTheTools(unittest.TestCase):
                         self.assertEqual(serious, [], "the tools call it clean:\n%s\n--check:\n%s" % (said, text))
                         self.assertTrue(text.endswith(": no problems found\n") or "0 errors, 0 warnings" in text,
                                         text)
+
+    def test_damage_that_passed_once_has_its_own_code(self):
+        for name, path, views, _, code in self.damaged_layouts():
+            for view in views:
+                with self.subTest(layout=name, view=view):
+                    text, _, findings = check(path, *view)
+                    codes = [f["code"] for f in findings]
+                    self.assertIn(code, codes, text)
+                    self.assertNotIn("gpt-backup-invalid", codes, text)
 
     def test_a_grown_gpt_is_a_misplaced_backup_not_an_invalid_one(self):
         grown = self.gpt("grown-only.img")

@@ -94,7 +94,8 @@ TEST(DriveListing, ADriveNotReadHasNoCaptionAndTheWholeReason)
 
 // Each drive's JSON ends with its physical sector size and what the readers
 // found: codes in the catalogue's order, then by partition, each with the
-// index of the partition it concerns in the drive's "partitions".
+// index of the partition it concerns in the drive's "partitions", the
+// other of an overlap, and the partition's sectors.
 TEST(DriveListing, TheJsonCarriesTheFindingsInTheCataloguesOrder)
 {
     MemoryDisk disk(4u << 20);
@@ -109,14 +110,13 @@ TEST(DriveListing, TheJsonCarriesTheFindingsInTheCataloguesOrder)
     EXPECT_TRUE(ListDrives({.json = true}, &json));
     KeepListing(json);
     EXPECT_NE(json.find(R"j("warnings":[],"physicalSectorSize":512,"findings":[)j"
-                        R"j({"code":"overlap","severity":"error","partition":0,)j"
+                        R"j({"code":"overlap","severity":"error","partition":0,"otherPartition":1,)j"
+                        R"j("lbaStart":2048,"lbaEnd":10240,)j"
                         R"j("text":"partition 1 (LBA 2048..10239) overlaps partition 2 (LBA 64..2111)"},)j"
-                        R"j({"code":"overlap","severity":"error","partition":1,)j"
-                        R"j("text":"partition 2 (LBA 64..2111) overlaps partition 1 (LBA 2048..10239)"},)j"
-                        R"j({"code":"past-end","severity":"error","partition":0,)j"
+                        R"j({"code":"past-end","severity":"error","partition":0,"lbaStart":2048,"lbaEnd":10240,)j"
                         R"j("text":"partition 1 (LBA 2048..10239) ends at LBA 10239, past the disk's last )j"
                         R"j(sector 8191"},)j"
-                        R"j({"code":"not-mib-aligned","severity":"note","partition":1,)j"
+                        R"j({"code":"not-mib-aligned","severity":"note","partition":1,"lbaStart":64,"lbaEnd":2112,)j"
                         R"j("text":"partition 2 starts at LBA 64, not on a 1 MiB boundary"}]})j"),
               std::string::npos)
         << json;

@@ -6,7 +6,9 @@ rejects documents that break it.
 Usage: listing_schema_test.py LIST_BIN"""
 
 import copy
+import json
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -17,6 +19,7 @@ from listing_schema import load_listing, validate_listing  # noqa: E402
 import unittest_main  # noqa: E402
 
 LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "slicewatcher-list.schema.json")
 
 
 def listed(*args):
@@ -33,6 +36,27 @@ class ListingSchema(unittest.TestCase):
         doc = load_listing(listed("/nonexistent/slicewatcher-disk.img"))
         self.assertIsNone(doc["drives"][0]["bytes"])
 
+    def test_the_schema_names_the_codes_of_the_man_page_in_its_order(self):
+        # The man page's table of codes is the catalogue people read; the
+        # schema's examples are the same codes, for scripts.
+        here = os.path.dirname(os.path.abspath(__file__))
+        with open(os.path.join(here, "..", "..", "docs", "man", "slicewatcher-list.1"), encoding="utf-8") as f:
+            man = f.read()
+        table = man[man.index("The codes, their severity"):man.index(".SH JSON")]
+        in_man = [c.replace("\\-", "-") for c in re.findall(r'^\.BR (\S+) " \((?:error|warning|note)\)"$', table, re.M)]
+        with open(SCHEMA, encoding="utf-8") as f:
+            in_schema = json.load(f)["$defs"]["finding"]["properties"]["code"]["examples"]
+        self.assertTrue(in_man)
+        self.assertEqual(in_man, in_schema)
+
+    def test_a_code_of_a_later_version_is_taken(self):
+        # Later versions add codes: a reader written now still reads them.
+        doc = load_listing(listed("--demo"))
+        doc["drives"][0]["findings"].append(
+            {"code": "some-later-code", "severity": "warning", "partition": 0, "otherPartition": 1,
+             "lbaStart": 2048, "lbaEnd": 4096, "text": "x"})
+        validate_listing(doc)
+
     def test_it_rejects_what_breaks_it(self):
         mbr = load_listing(listed("--demo"))
         gpt = load_listing(listed("--demo", "--gpt"))
@@ -41,9 +65,13 @@ class ListingSchema(unittest.TestCase):
         def without_version(doc):
             del doc["schemaVersion"]
 
-        def unknown_code(doc):
+        def code_that_is_no_name(doc):
             doc["drives"][0]["findings"].append(
-                {"code": "no-such-code", "severity": "error", "partition": None, "text": "x"})
+                {"code": "No Such Code", "severity": "error", "partition": None, "text": "x"})
+
+        def sectors_without_their_end(doc):
+            doc["drives"][0]["findings"].append(
+                {"code": "overlap", "severity": "error", "partition": 0, "lbaStart": 2048, "text": "x"})
 
         def gpt_entry_in_an_mbr_drive(doc):
             drive = next(d for d in doc["drives"] if d["table"] == "mbr")
@@ -63,8 +91,9 @@ class ListingSchema(unittest.TestCase):
             doc["drives"][0]["free"] = [{"lbaStart": 2048, "sectorCount": 2048}]
 
         self.assertTrue(mbr_drive["partitions"])
-        for change in (without_version, unknown_code, gpt_entry_in_an_mbr_drive, key_missing, key_added,
-                       contents_of_an_unknown_usage, gap_without_its_end):
+        for change in (without_version, code_that_is_no_name, sectors_without_their_end,
+                       gpt_entry_in_an_mbr_drive, key_missing, key_added, contents_of_an_unknown_usage,
+                       gap_without_its_end):
             with self.subTest(change=change.__name__):
                 doc = copy.deepcopy(mbr)
                 change(doc)

@@ -56,10 +56,15 @@ GuidBytes Guid(const char* text)
 
 const GuidBytes kLinux = Guid("0FC63DAF-8483-4772-8E79-3D69D8477DE4");
 
+// Each entry with a unique GUID of its own, as tools write them: its last
+// bytes count the slot.
 GptEntryFields Part(std::uint32_t slot, std::uint64_t first, std::uint64_t last, std::u16string name = u"p")
 {
-    return {.slot = slot, .typeGuid = kLinux, .partGuid = Guid("11111111-2222-4333-8444-555555555555"),
-            .firstLba = first, .lastLba = last, .name = std::move(name)};
+    GuidBytes unique = Guid("11111111-2222-4333-8444-555555555555");
+    unique[14] = static_cast<std::uint8_t>(slot >> 8);
+    unique[15] = static_cast<std::uint8_t>(slot);
+    return {.slot = slot, .typeGuid = kLinux, .partGuid = unique, .firstLba = first, .lastLba = last,
+            .name = std::move(name)};
 }
 
 // A header field changed, the header's own CRC made right again, so that
@@ -258,7 +263,8 @@ const Row kRows[] = {
      .craft = [](GptImage& i) { i.diskSectors = 2; },
      .verdict = Verdict::None, .primaryWhy = "is outside the disk's 2..0", .backupWhy = "is outside the disk's 2..0",
      .reads = 2,
-     .codes = {FindingCode::PmbrSize, FindingCode::GptInvalid}},
+     // Its header puts the backup far past the disk's end.
+     .codes = {FindingCode::PmbrSize, FindingCode::DiskShrunk, FindingCode::GptInvalid}},
     {.what = "a 1-sector image",
      .craft = [](GptImage& i) { i.diskSectors = 1; },
      .verdict = Verdict::None, .reads = 0, .error = "the disk is too small to hold one"},

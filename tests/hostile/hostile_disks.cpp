@@ -412,18 +412,19 @@ std::vector<HostileDisk> MakeDisks()
                      {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE},
                      {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE},
                      {0, 0xFF, 0xFFFFFFFF, 0x1FFFFFFFE}}},
-         {}, false, {FindingCode::Overlap, FindingCode::PastEnd, FindingCode::NotMibAligned}},
+         {}, false,
+         {FindingCode::Overlap, FindingCode::PastEnd, FindingCode::BadBootIndicator, FindingCode::NotMibAligned}},
         {"extended_at_maximum", ExtendedAtMaximum, WalkResult{true, 3, {{1, 0x83, 0x1FFFFFFFE, 0x2FFFFFFFD}}},
          WalkResult{true, 3,
                     {{0, 0x0F, 0xFFFFFFFF, 0x1FFFFFFFE},
                      {1, 0x83, 0x1FFFFFFFE, 0x2FFFFFFFD},
                      {1, 0x05, 0x1FFFFFFFE, 0x2FFFFFFFD}}},
          false, {FindingCode::PastEnd, FindingCode::LogicalOutsideExtended, FindingCode::EbrLinkOutside,
-                 FindingCode::NotMibAligned}},
+                 FindingCode::EbrSelf, FindingCode::BadBootIndicator, FindingCode::NotMibAligned}},
         // Neither 0xEE nor 0x85 is followed: sector 0 is the only read.
         {"gpt_and_linux_extended", GptAndLinuxExtended,
          WalkResult{true, 1, {{0, 0xEE, 1, 0x100000000}, {0, 0x85, 2048, 12048}}}, {},
-         false, {FindingCode::HybridMbr}},
+         false, {FindingCode::HybridMbr, FindingCode::PmbrOverlap}},
     };
 }
 

@@ -139,16 +139,25 @@ TEST(GptFindings, TheProtectiveEntryAndAHybridMbrAgainstTheGpt)
              WriteLe32(MutableEntryAt(m, 0).sectorCount, 16382);
          },
          {FindingCode::PmbrNotLba1}},
+        // As sgdisk -h writes it: the 0xEE entry covers what lies before the
+        // first hybrid entry.
         {"a hybrid entry of partition 2",
          [](Sector& m) {
+             WriteLe32(MutableEntryAt(m, 0).sectorCount, 2047);
              WriteEntry(m, 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 4096, .absoluteStart = 4096});
          },
          {FindingCode::HybridMbr}},
         {"a hybrid entry one sector short",
          [](Sector& m) {
+             WriteLe32(MutableEntryAt(m, 0).sectorCount, 2047);
              WriteEntry(m, 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 4095, .absoluteStart = 4096});
          },
          {FindingCode::HybridMbr, FindingCode::HybridMismatch}},
+        {"a hybrid entry inside the 0xEE entry",
+         [](Sector& m) {
+             WriteEntry(m, 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 4096, .absoluteStart = 4096});
+         },
+         {FindingCode::HybridMbr, FindingCode::PmbrOverlap}},
     };
     for (const Case& c : cases) {
         GptImage image = AlignedImage();
@@ -218,6 +227,115 @@ TEST(GptFindings, NoValidTableIsGptInvalidAndAnUnreadableCopySaysSo)
     EXPECT_EQ(Codes(t), (std::vector<FindingCode>{FindingCode::GptInvalid, FindingCode::GptUnreadable,
                                                   FindingCode::GptUnreadable}));
     EXPECT_TRUE(t.readWarnings.empty());  // the listing says why there is no table instead
+}
+
+// Each entry finding names its partition with its LBAs, so no two read
+// alike; an overlap is one finding that names both partitions.
+TEST(GptFindings, EntryFindingsNameTheirPartitionsAndAnOverlapIsOne)
+{
+    GptImageLayout layout;
+    layout.diskSectors = 16384;  // usable 34..16350
+    layout.entries = {
+        {.slot = 0, .typeGuid = Guid(kLinux), .firstLba = 2048, .lastLba = 4095, .name = u"a"},
+        {.slot = 2, .typeGuid = Guid(kLinux), .firstLba = 8192, .lastLba = 16355, .name = u"c"},
+        {.slot = 3, .typeGuid = Guid(kLinux), .firstLba = 16352, .lastLba = 16360, .name = u"d"},
+        {.slot = 4, .typeGuid = Guid(kLinux), .firstLba = 4096, .lastLba = 4000, .name = u"e"},
+        {.slot = 5, .typeGuid = Guid(kLinux), .firstLba = 12288, .lastLba = 20000, .name = u"f"},
+    };
+    Read r = ReadImage(MakeGptImage(layout));
+    ASSERT_TRUE(r.ok) << r.table.error;
+    std::vector<std::string> texts;
+    for (const Finding& f : r.table.findings)
+        if (f.code != FindingCode::NotMibAligned)
+            texts.push_back(f.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "partition 3 (LBA 8192..16355) lies outside the usable range 34..16350",
+                         "partition 4 (LBA 16352..16360) lies outside the usable range 34..16350",
+                         "partition 5 (LBA 4096..4000) ends before it starts",
+                         "partition 6 (LBA 12288..20000) ends at LBA 20000, past the disk's last sector 16383",
+                         "partition 3 (LBA 8192..16355) overlaps partition 6 (LBA 12288..20000)",
+                         "partition 4 (LBA 16352..16360) overlaps partition 6 (LBA 12288..20000)",
+                     }));
+    std::vector<std::string> all;
+    for (const Finding& f : r.table.findings)
+        all.push_back(f.text);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "two findings read alike";
+
+    const Finding* overlap = Find(r.table, FindingCode::Overlap);
+    ASSERT_NE(overlap, nullptr);
+    // Indexes count in the used entries: partitions 3 and 6 are the second and fifth.
+    EXPECT_EQ(overlap->partition, std::optional<std::size_t>{1});
+    EXPECT_EQ(overlap->otherPartition, std::optional<std::size_t>{4});
+    EXPECT_EQ(overlap->lbaStart, std::optional<std::uint64_t>{8192});
+    EXPECT_EQ(overlap->lbaEnd, 16356u);
+    // The details keep their short texts, each partition naming its partner.
+    EXPECT_EQ(r.table.partitions[1].problems,
+              (std::vector<std::string>{"outside the usable range 34..16350", "overlaps partition 6"}));
+    EXPECT_EQ(r.table.partitions[4].problems,
+              (std::vector<std::string>{"runs past the end of the disk (last LBA 16383)", "overlaps partition 3"}));
+}
+
+// A disk cut short after it was partitioned (an image truncated, a clone
+// onto a smaller disk): no backup at its end, and the table reaching past it.
+TEST(GptFindings, ADiskThatShrankIsDiskShrunkNotABrokenBackup)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t sectors;
+        bool used;
+        std::vector<FindingCode> codes;
+        const char* text;
+    } cases[] = {
+        {"16 sectors short: the primary still holds", 16368, true, {FindingCode::DiskShrunk},
+         "the disk is 16 sectors smaller than its table says: the primary header puts the backup header at LBA "
+         "16383, and the disk's last sector is LBA 16367"},
+        // The usable range no longer fits, so no header is valid.
+        {"cut to 12000 sectors", 12000, false, {FindingCode::GptInvalid, FindingCode::DiskShrunk},
+         "the disk is 4384 sectors smaller than its table says: the primary header puts the backup header at LBA "
+         "16383, and the disk's last sector is LBA 11999"},
+    };
+    for (const Case& c : cases) {
+        MemoryDisk disk;
+        const GptImage image = AlignedImage();
+        WriteGptImage(image, disk);
+        disk.SetLength(c.sectors * 512);
+        ASSERT_TRUE(disk.OpenPhysicalDrive(0));
+        GptTable t;
+        EXPECT_EQ(ReadGptTable(disk, nullptr, disk.Length(), &t), c.used) << c.what << ": " << t.error;
+        EXPECT_EQ(Codes(t), c.codes) << c.what;
+        const Finding* f = Find(t, FindingCode::DiskShrunk);
+        ASSERT_NE(f, nullptr) << c.what;
+        EXPECT_EQ(f->text, c.text);
+        EXPECT_EQ(f->severity, FindingSeverity::Warning);
+    }
+    // A backup broken in place on a disk of its own length is no shrink.
+    GptImage broken = AlignedImage();
+    broken.backup.assign(broken.backup.size(), 0);
+    Read r = ReadImage(broken);
+    EXPECT_EQ(Codes(r.table), std::vector<FindingCode>{FindingCode::GptBackupInvalid});
+}
+
+TEST(GptFindings, TwoEntriesThatShareAUniqueGuidAreDuplicates)
+{
+    GptImageLayout layout;
+    layout.diskSectors = 16384;
+    const GuidBytes same = Guid("9E3C0A11-0000-4000-8000-00000000CAFE");
+    layout.entries = {
+        {.slot = 0, .typeGuid = Guid(kLinux), .partGuid = same, .firstLba = 2048, .lastLba = 4095, .name = {}},
+        {.slot = 1, .typeGuid = Guid(kLinux), .partGuid = Guid("9E3C0A11-0000-4000-8000-000000000001"),
+         .firstLba = 4096, .lastLba = 6143, .name = {}},
+        {.slot = 2, .typeGuid = Guid(kLinux), .partGuid = same, .firstLba = 6144, .lastLba = 8191, .name = {}},
+    };
+    Read r = ReadImage(MakeGptImage(layout));
+    ASSERT_TRUE(r.ok) << r.table.error;
+    ASSERT_EQ(Codes(r.table), std::vector<FindingCode>{FindingCode::DuplicateGuid});
+    const Finding& f = r.table.findings[0];
+    EXPECT_EQ(f.severity, FindingSeverity::Error);
+    EXPECT_EQ(f.text, "partition 1 (LBA 2048..4095) and partition 3 (LBA 6144..8191) share the unique partition "
+                      "GUID 9E3C0A11-0000-4000-8000-00000000CAFE");
+    EXPECT_EQ(f.partition, std::optional<std::size_t>{0});
+    EXPECT_EQ(f.otherPartition, std::optional<std::size_t>{2});
 }
 
 TEST(Findings, SortedByCodeThenPartitionTheDiskFirst)

@@ -108,7 +108,11 @@ TEST_P(GptReaderAtSectorSize, FallsBackToTheBackupHeader)
     ASSERT_TRUE(r.ok) << r.table.error;
     EXPECT_EQ(r.table.header, GptHeaderUsed::Backup);
     ASSERT_EQ(r.table.warnings.size(), 1u);
-    EXPECT_EQ(r.table.warnings[0], "the primary header is not valid (signature missing); using the backup header");
+    // Linux does not look for the backup behind a broken primary.
+    EXPECT_EQ(r.table.warnings[0], "the primary header is not valid (signature missing); using the backup header. "
+                                   "Linux reads no GPT from this disk unless booted with gpt; repairing the "
+                                   "primary (sgdisk -e, or any tool that rewrites the table) fixes it");
+    EXPECT_EQ(r.table.findings[0].severity, FindingSeverity::Error);
     EXPECT_EQ(r.table.partitions.size(), 2u);
     // The primary header alone, then the backup header and its array.
     EXPECT_EQ(r.reads, 3u);
@@ -221,7 +225,8 @@ TEST(GptReader, HybridMbrAndAMisplacedProtectiveEntryAreWarnings)
     ASSERT_TRUE(r.ok) << r.table.error;
     EXPECT_TRUE(r.table.hybridMbr);
     EXPECT_EQ(r.table.warnings,
-              (std::vector<std::string>{"the MBR's 0xEE entry starts at LBA 2, not 1",
+              (std::vector<std::string>{"the MBR's 0xEE entry starts at LBA 2, not 1: Linux reads no GPT from "
+                                        "this disk unless booted with gpt",
                                         "hybrid MBR: the MBR lists partitions beside its 0xEE entry"}));
 }
 
