@@ -7,13 +7,16 @@
 
 #include "base/format_text.h"
 #include "cli/console_text.h"
+#include "cli/identity_json.h"
 #include "cli/json_writer.h"
+#include "disk/drive_identity.h"
 #include "disk/drive_map.h"
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
+#include "drive/identity_texts.h"
 #include "partition/gpt_types.h"
 
 namespace {
@@ -64,13 +67,24 @@ bool ShowsGpt(const DriveView& view)
     return view.table == DriveTable::Gpt;
 }
 
+// Which disk the drive is, under its path (the contents view and a check);
+// nothing for the sample disk, nor where the line is not asked for.
+void AppendDriveLine(const std::string& driveLine, std::string& out)
+{
+    if (driveLine.empty())
+        return;
+    out += driveLine;
+    out += '\n';
+}
+
 // Each drive starts with a line naming its path, so that several drives can
 // be told apart. The caption and the partitions follow only for a drive whose
 // length and table were both read: the window sets its caption only then.
-void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
+void WriteText(const DriveEntry& drive, const DriveView& view, const std::string& driveLine, std::string& out)
 {
     out += drive.path;
     out += '\n';
+    AppendDriveLine(driveLine, out);
     if (view.caption.empty())
         return;
     out += view.caption;
@@ -84,14 +98,16 @@ void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
 
 // A check: the drive's path with the counts of its findings, then each
 // finding on a line of its own, in the order they are held.
-void WriteCheckText(const DriveEntry& drive, const DriveView& view, std::string& out)
+void WriteCheckText(const DriveEntry& drive, const DriveView& view, const std::string& driveLine, std::string& out)
 {
     out += drive.path;
     if (view.error != DriveError::None || !view.haveBytes) {
         out += ": could not be read\n";
+        AppendDriveLine(driveLine, out);
         return;
     }
     out += ": " + FindingCountsText(view.findings) + "\n";
+    AppendDriveLine(driveLine, out);
     for (const Finding& f : view.findings)
         out += FindingLine(f) + "\n";
 }
@@ -301,8 +317,8 @@ void WriteFindings(JsonWriter& w, const DriveView& view)
     w.EndArray();
 }
 
-void WriteJson(const DriveEntry& drive, const DriveView& view, const std::string& errorText, bool gptView,
-               bool contentsView, JsonWriter& w)
+void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdentity& identity,
+               const std::string& errorText, bool gptView, bool contentsView, JsonWriter& w)
 {
     std::string name = DriveEntryText(view.number);
     w.BeginObject();
@@ -343,6 +359,7 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const std::string
         WriteFree(w, view.tables.free);
     WriteStrings(w, "warnings", WarningTexts(view.tables.walk, view.tables.gpt));
     WriteFindings(w, view);
+    WriteIdentity(w, identity, view.tables);
     w.EndObject();
 }
 
@@ -390,17 +407,23 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         }
         if (findingBits != nullptr)
             *findingBits |= CheckStatusBits(view.findings);
+        // The default text listing stays as it always was: no identity.
+        const bool wantsIdentity = opt.json || opt.check || opt.contents;
+        const DriveIdentity identity = wantsIdentity ? LookUpDriveIdentity(drive) : DriveIdentity{};
+        const std::string driveLine =
+            wantsIdentity ? DriveIdentityLine(identity, view.haveBytes ? std::optional(view.bytes) : std::nullopt)
+                          : std::string();
         std::string text;
         if (opt.json) {
-            WriteJson(drive, view, errorText, opt.gpt, opt.contents, json);
+            WriteJson(drive, view, identity, errorText, opt.gpt, opt.contents, json);
             text = json.TakeText();
         } else if (opt.check) {
-            WriteCheckText(drive, view, text);
+            WriteCheckText(drive, view, driveLine, text);
         } else {
             // A blank line between the drives.
             if (!first)
                 text += '\n';
-            WriteText(drive, view, text);
+            WriteText(drive, view, driveLine, text);
         }
         first = false;
         if (!write(text))

@@ -82,6 +82,11 @@ struct DriveTables {
     // and the gaps of the table shown.
     std::vector<std::optional<PartitionContents>> contents;
     std::vector<FreeSpan> free;
+    // What tells this disk from others in its table, in either view: the
+    // MBR's disk signature where sector 0 holds a table, and the GPT's disk
+    // GUID where a valid GPT was read (in the MBR view only by a check).
+    std::optional<std::uint32_t> mbrSignature;
+    std::optional<GuidBytes> gptDiskGuid;
 };
 
 // Reads the tables of an open disk into *records (the MBR view) or
