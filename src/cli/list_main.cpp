@@ -1,12 +1,15 @@
 // slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
 //
 //   slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt] [--contents]
-//                     [--sector-size N] [--demo | PATH...]
+//                     [--sector-size N] [--exit-zero] [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read whole, 1 when any was not (or
 // there was no drive at all), 2 for a usage error. With --check it is a bit
 // mask, as fsck's: 1 a drive was not read whole, 2 usage, 4 some drive has
-// an error finding, 8 some drive has a warning finding.
+// an error finding, 8 some drive has a warning finding. With --exit-zero it
+// is 0 whenever the output was written, whatever it holds: a fact script or
+// a monitoring wrapper reads the findings from the JSON, and its engine
+// would take any other status for a failed run and drop the output.
 
 #include <cstdio>
 #include <cstring>
@@ -37,6 +40,7 @@ struct Options : DriveArgs {
     bool json = false;
     bool containers = false;
     bool check = false;
+    bool exitZero = false;
 };
 
 // False, with a message on stderr, for a usage error.
@@ -46,6 +50,7 @@ bool ParseOptions(int argc, char** argv, Options* opt)
         bool* flag = std::strcmp(args[i], "--json") == 0         ? &opt->json
                      : std::strcmp(args[i], "--containers") == 0 ? &opt->containers
                      : std::strcmp(args[i], "--check") == 0      ? &opt->check
+                     : std::strcmp(args[i], "--exit-zero") == 0  ? &opt->exitZero
                                                                  : nullptr;
         if (flag == nullptr)
             return 0;
@@ -103,6 +108,8 @@ int ListMain(int argc, char** argv)
         std::perror("slicewatcher-list: writing the output");
         return 1;
     }
+    if (opt.exitZero)
+        return 0;
     if (opt.check)
         return (allRead ? 0 : kCheckUnreadBit) | findingBits;
     return allRead ? 0 : 1;
