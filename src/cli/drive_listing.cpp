@@ -2,13 +2,16 @@
 // details as the window shows them, as text or as JSON.
 #include "cli/drive_listing.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "base/format_text.h"
 #include "cli/console_text.h"
 #include "cli/identity_json.h"
 #include "cli/json_writer.h"
+#include "cli/prometheus_writer.h"
 #include "disk/drive_identity.h"
 #include "disk/drive_map.h"
 #include "disk/read_error.h"
@@ -363,6 +366,38 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdenti
     w.EndObject();
 }
 
+// A drive's series for the Prometheus format.
+PrometheusDrive PrometheusRecord(const DriveEntry& drive, const DriveView& view, const DriveIdentity& identity,
+                                 double seconds)
+{
+    PrometheusDrive d;
+    d.path = drive.path;
+    const DriveTables& tables = view.tables;
+    // The most durable name first; an MBR signature of zero names no disk.
+    d.id = !identity.byId.empty()               ? identity.byId
+           : tables.gptDiskGuid                 ? FormatGuid(*tables.gptDiskGuid)
+           : tables.mbrSignature.value_or(0) != 0 ? FormatText("%08x", *tables.mbrSignature)
+                                                  : drive.path;
+    d.readable = view.error == DriveError::None && view.haveBytes;
+    d.findings = view.findings;
+    d.partitions = ShowsGpt(view) ? tables.gpt.partitions.size() : view.partitions.size();
+    d.checkSeconds = seconds;
+    if (!tables.free.empty() || !tables.contents.empty()) {
+        std::uint64_t bytes = 0;
+        for (const FreeSpan& span : tables.free)
+            bytes += span.SectorCount() * view.sectorSize;
+        d.unallocatedBytes = bytes;
+    }
+    // Only a block device has a kernel's view to agree with.
+    if (!identity.path.empty() && identity.transport != "file") {
+        bool agrees = true;
+        for (const Finding& f : view.findings)
+            agrees = agrees && !std::string_view(FindingCodeName(f.code)).starts_with("kernel-");
+        d.kernelAgrees = agrees;
+    }
+    return d;
+}
+
 }  // namespace
 
 bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findingBits)
@@ -380,6 +415,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
             return false;
     }
     bool first = true;
+    std::vector<PrometheusDrive> prometheus;
     // Each drive under its own number, which on Windows is its
     // PhysicalDrive number: gaps stay gaps.
     for (const DriveEntry& drive : DriveMap::Get().Entries()) {
@@ -388,9 +424,10 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.gpt = opt.gpt;
         // A script reads the same findings from every JSON listing as from
         // a check; the text listing shows none, so it does not read for them.
-        options.checkGpt = opt.check || opt.json;
+        options.checkGpt = opt.check || opt.json || opt.prometheus;
         options.contents = opt.contents;
-        options.rows = !opt.json && !opt.check;
+        options.rows = !opt.json && !opt.check && !opt.prometheus;
+        const auto started = std::chrono::steady_clock::now();
         const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;
         if (view.error != DriveError::None) {
@@ -408,8 +445,13 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         if (findingBits != nullptr)
             *findingBits |= CheckStatusBits(view.findings);
         // The default text listing stays as it always was: no identity.
-        const bool wantsIdentity = opt.json || opt.check || opt.contents;
+        const bool wantsIdentity = opt.json || opt.check || opt.contents || opt.prometheus;
         const DriveIdentity identity = wantsIdentity ? LookUpDriveIdentity(drive) : DriveIdentity{};
+        if (opt.prometheus) {
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+            prometheus.push_back(PrometheusRecord(drive, view, identity, took.count()));
+            continue;
+        }
         const std::string driveLine =
             wantsIdentity ? DriveIdentityLine(identity, view.haveBytes ? std::optional(view.bytes) : std::nullopt)
                           : std::string();
@@ -429,6 +471,8 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         if (!write(text))
             return false;
     }
+    if (opt.prometheus && !write(PrometheusText(prometheus)))
+        return false;
     if (opt.json) {
         json.EndArray();
         json.EndObject();
