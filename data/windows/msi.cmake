@@ -5,8 +5,9 @@
 # A file added to the install goes into the .wxs too, and a program added
 # into the DEPENDS below, so that it is built before it is laid out.
 find_program(SLICEWATCHER_WIXL wixl)
-if(NOT SLICEWATCHER_WIXL)
-  message(STATUS "wixl not found: no MSI package (Debian: apt-get install wixl)")
+find_program(SLICEWATCHER_MSIBUILD msibuild)
+if(NOT SLICEWATCHER_WIXL OR NOT SLICEWATCHER_MSIBUILD)
+  message(STATUS "wixl or msibuild not found: no MSI package (Debian: apt-get install wixl msitools)")
   return()
 endif()
 if(NOT TARGET slicewatcher OR NOT TARGET slicewatcher-list)
@@ -15,26 +16,16 @@ if(NOT TARGET slicewatcher OR NOT TARGET slicewatcher-list)
 endif()
 
 set(SW_WXS ${CMAKE_CURRENT_LIST_DIR}/slicewatcher.wxs)
-# A ProductCode of each version's own, the same every time that version is
-# built: a name-based GUID in the UpgradeCode's namespace.
-file(READ ${SW_WXS} SW_WXS_TEXT)
-if(NOT SW_WXS_TEXT MATCHES "define UpgradeCode = \"([0-9A-F-]+)\"")
-  message(FATAL_ERROR "${SW_WXS}: no UpgradeCode")
-endif()
-string(UUID SW_MSI_PRODUCT_CODE NAMESPACE ${CMAKE_MATCH_1} NAME "Slicewatcher ${PROJECT_VERSION}"
-  TYPE SHA1 UPPER)
-
 set(SLICEWATCHER_MSI ${CMAKE_BINARY_DIR}/slicewatcher-${PROJECT_VERSION}-win64.msi)
-set(SLICEWATCHER_MSI_PRODUCT_CODE ${SW_MSI_PRODUCT_CODE})
-# The command that makes a package, followed by -DVERSION= -DPRODUCT_CODE=
-# -DOUTPUT= -DWORK_DIR= and -P the script (the tests make packages of other
-# versions with it too).
+# The command that makes a package, followed by -DVERSION= -DOUTPUT=
+# -DWORK_DIR= and -P the script (the tests make packages of other versions,
+# and other builds of this one, with it too).
 set(SLICEWATCHER_MAKE_MSI ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
   -DICON=$<TARGET_FILE_DIR:slicewatcher>/slicewatcher-resources/slicewatcher.ico
-  -DWIXL=${SLICEWATCHER_WIXL} -DWXS=${SW_WXS})
+  -DWIXL=${SLICEWATCHER_WIXL} -DMSIBUILD=${SLICEWATCHER_MSIBUILD} -DWXS=${SW_WXS})
 set(SLICEWATCHER_MAKE_MSI_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/make-msi.cmake)
 add_custom_command(OUTPUT ${SLICEWATCHER_MSI}
-  COMMAND ${SLICEWATCHER_MAKE_MSI} -DVERSION=${PROJECT_VERSION} -DPRODUCT_CODE=${SLICEWATCHER_MSI_PRODUCT_CODE}
+  COMMAND ${SLICEWATCHER_MAKE_MSI} -DVERSION=${PROJECT_VERSION}
           -DOUTPUT=${SLICEWATCHER_MSI} -DWORK_DIR=${CMAKE_BINARY_DIR}/msi -P ${SLICEWATCHER_MAKE_MSI_SCRIPT}
   DEPENDS slicewatcher slicewatcher-list ${SW_WXS} ${SLICEWATCHER_MAKE_MSI_SCRIPT}
           ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_LIST_DIR}/slicewatcher-windows.txt

@@ -16,6 +16,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* out, std::
         out->screenshotFile = args[i + 1];
         return 2;
     };
+    // A file manager hands the window every file chosen: the first ones
+    // become the drives, and the window says which were left out.
+    out->leaveOutExtraPaths = true;
     return ParseDriveArgs(argc, argv, screenshot, out, error);
 }
 

@@ -3,8 +3,8 @@
 //   slicewatcher [--screenshot FILE.png] [--no-udisks] [--gpt] [--contents] [--sector-size N] [--demo | PATH...]
 //
 // Without arguments the drives are the machine's whole disks. Exit status:
-// 0 normally, 1 when the window could not be shown or the screenshot not
-// written, 2 for a usage error.
+// 0 normally, 1 when the window could not be shown, or the screenshot not
+// written or showing no drive that was read, 2 for a usage error.
 
 #include <cerrno>
 #include <cstdio>
@@ -66,11 +66,18 @@ bool SelectWindowDrives(const CommandLine& cl)
             std::fprintf(stderr, "slicewatcher: no disk of this machine could be opened (%d found)\n", found);
         return true;
     }
+    // Each path told once: when none opens, the window's own box names each
+    // with its reason (and offers the sample disk), so none gets a box here.
+    std::vector<std::string> unopened;
     for (std::size_t n = 0; n < cl.paths.size(); ++n) {
         if (!DriveOpens(static_cast<int>(n)))
-            TellUser(MessageKind::Error, FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
-                                                    cl.paths[n].c_str(), OpenFailureCause(errno).c_str()));
+            unopened.push_back(FormatText("slicewatcher: %s: not listed, it cannot be opened (%s)\n",
+                                          cl.paths[n].c_str(), OpenFailureCause(errno).c_str()));
     }
+    const MessageKind kind =
+        unopened.size() == cl.paths.size() ? MessageKind::ErrorTheWindowTells : MessageKind::Error;
+    for (const std::string& line : unopened)
+        TellUser(kind, line);
     return true;
 }
 
@@ -112,10 +119,14 @@ int WindowMain(int argc, char** argv)
         return 1;
     CSlicewatcherDlg::SetGptViewAtStart(cl.gpt);
     CSlicewatcherDlg::SetContentsViewAtStart(cl.contents);
+    CSlicewatcherDlg::SetPathsLeftOutAtStart(cl.pathsLeftOut);
 
     bool saved = false;
+    bool driveShown = false;
     if (screenshot) {
         PostWhenShown([&](HWND dialog) {
+            const auto* window = dynamic_cast<const CSlicewatcherDlg*>(CWnd::FromHandlePermanent(dialog));
+            driveShown = window != nullptr && window->ShowsADriveRead();
             saved = SaveWindowPng(dialog, cl.screenshotFile);
             MarkStartTime("png-written");
             ui::EndDialog(dialog, IDOK);
@@ -134,6 +145,12 @@ int WindowMain(int argc, char** argv)
             return 1;
         }
         TellUser(MessageKind::Note, FormatText("slicewatcher: wrote the window to %s\n", cl.screenshotFile.c_str()));
+        // A picture of the sample disk or of an error is no picture of the
+        // drive asked for: a script must hear of it.
+        if (!driveShown) {
+            TellUser(MessageKind::Error, "slicewatcher: no drive could be opened or read\n");
+            return 1;
+        }
         return 0;
     }
     return status;

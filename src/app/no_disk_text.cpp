@@ -2,13 +2,14 @@
 
 #include "disk/open_error.h"
 
-std::string NoDiskText(const std::vector<std::string>& reasons)
+std::string NoDiskText(const std::vector<std::string>& reasons, bool systemDrives)
 {
     std::string text = reasons.empty() ? "No disk was found." : "No disk could be opened:\n";
     for (const std::string& reason : reasons)
         text += "\n" + reason;
-    text += "\n\n";
-    text += NoDiskAdvice();
+    const std::string advice = NoDiskAdvice(systemDrives);
+    if (!advice.empty())
+        text += "\n\n" + advice;
     text += "\n\nShow the built-in sample disk?";
     return text;
 }

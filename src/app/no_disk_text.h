@@ -6,5 +6,6 @@
 #include <vector>
 
 // reasons holds one "PATH: REASON" line per drive that did not open; none
-// when the machine has no disk at all.
-std::string NoDiskText(const std::vector<std::string>& reasons);
+// when the machine has no disk at all. systemDrives: the drives were the
+// machine's own, not paths the user named (NoDiskAdvice).
+std::string NoDiskText(const std::vector<std::string>& reasons, bool systemDrives);

@@ -11,13 +11,17 @@
 enum class MessageKind {
     Information,  // help, version: stdout, else a box
     Error,        // stderr, else an error box
-    Note,         // a line for scripts (a picture written): stdout, never a box
+    // An error that the window's own box names as well (a path that did not
+    // open, when none did): stderr, never a box, so that it is told once.
+    ErrorTheWindowTells,
+    Note,  // a line for scripts (a picture written): stdout, never a box
 };
 
 // Whole lines, each ending in a line feed, in UTF-8. What goes into a box
-// waits for FlushProgramMessages, so that several lines make one box.
+// waits for FlushProgramMessages: each error a box of its own, the rest
+// together in one.
 void TellUser(MessageKind kind, const std::string& text);
 
-// Shows the boxes that wait, if any: one for the errors, then one for the
+// Shows the boxes that wait, if any: one for each error, then one for the
 // rest. Nothing waits on Linux.
 void FlushProgramMessages();

@@ -5,7 +5,8 @@
 
 void TellUser(MessageKind kind, const std::string& text)
 {
-    std::fputs(text.c_str(), kind == MessageKind::Error ? stderr : stdout);
+    const bool error = kind == MessageKind::Error || kind == MessageKind::ErrorTheWindowTells;
+    std::fputs(text.c_str(), error ? stderr : stdout);
 }
 
 void FlushProgramMessages() { std::fflush(stdout); }

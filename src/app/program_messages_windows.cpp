@@ -6,10 +6,12 @@
 // program that started it (AttachConsole; under Wine's cmd it is attached
 // already and that call fails with ERROR_ACCESS_DENIED, which means the
 // same) and writes there in UTF-16. With no console either, the lines wait
-// and go into one message box.
+// for message boxes: one for each error, one for the rest.
 #include "app/program_messages.h"
 
 #include <windows.h>
+
+#include <vector>
 
 #include "base/utf16_text.h"
 
@@ -80,11 +82,17 @@ void Write(const Route& route, const std::string& text)
     }
 }
 
-std::string& Waiting(MessageKind kind)
+// Each error waits as a box of its own; the other lines make one box.
+std::vector<std::string>& WaitingErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+std::string& WaitingInformation()
 {
     static std::string information;
-    static std::string errors;
-    return kind == MessageKind::Error ? errors : information;
+    return information;
 }
 
 // The box's caption: the executable's base name, as for any box a program
@@ -115,21 +123,24 @@ void ShowBox(const std::string& text, UINT icon)
 
 void TellUser(MessageKind kind, const std::string& text)
 {
-    const Route& route = RouteOf(kind == MessageKind::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    const bool error = kind == MessageKind::Error || kind == MessageKind::ErrorTheWindowTells;
+    const Route& route = RouteOf(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (route.handle != nullptr)
         Write(route, text);
-    else if (kind != MessageKind::Note)
-        Waiting(kind) += text;
+    else if (kind == MessageKind::Error)
+        WaitingErrors().push_back(text);
+    else if (kind == MessageKind::Information)
+        WaitingInformation() += text;
 }
 
 void FlushProgramMessages()
 {
-    std::string& errors = Waiting(MessageKind::Error);
-    std::string& information = Waiting(MessageKind::Information);
-    if (!errors.empty())
-        ShowBox(errors, MB_ICONERROR);
+    std::vector<std::string> errors;
+    errors.swap(WaitingErrors());
+    std::string information;
+    information.swap(WaitingInformation());
+    for (const std::string& error : errors)
+        ShowBox(error, MB_ICONERROR);
     if (!information.empty())
         ShowBox(information, MB_ICONINFORMATION);
-    errors.clear();
-    information.clear();
 }

@@ -76,5 +76,7 @@ void RegisterAppResources()
     // K: C is the system menu's Close.
     RegisterString(IDS_CHECKDISK, "Chec&k Disk...");
     RegisterString(IDS_OPENIMAGE, "&Open Image...");
+    // I: C is the system menu's Close.
+    RegisterString(IDS_CLOSEIMAGE, "Close &Image");
     RegisterMainIcon();
 }

@@ -12,8 +12,14 @@ inline constexpr int IDS_GPTVIEW = 103;
 inline constexpr int IDS_CHECKDISK = 104;
 inline constexpr int IDS_OPENIMAGE = 105;
 inline constexpr int IDS_CONTENTSVIEW = 106;
+inline constexpr int IDS_CLOSEIMAGE = 107;
 
-// The application icon, also the About dialog's picture.
+// The program's icon as the desktop shows the file (Explorer, the Start
+// menu, Apps & Features): the first icon of the module, in every size the
+// desktop asks for. Only the Windows resource script holds it.
+inline constexpr int IDR_MAINFRAME = 128;
+// The dialogs' icon, also the About dialog's picture: the hand-drawn
+// 32-pixel map.
 inline constexpr int IDI_MAIN = 129;
 
 // Controls of the main dialog, and the About dialog's version line.
@@ -36,6 +42,8 @@ inline constexpr unsigned IDM_OPENIMAGE = 0x0040;
 // The contents view's switch, after the GPT view's: what each partition
 // holds, and the unallocated space as segments of its own.
 inline constexpr unsigned IDM_CONTENTSVIEW = 0x0050;
+// The Close Image item: the image shown leaves the drive list.
+inline constexpr unsigned IDM_CLOSEIMAGE = 0x0060;
 
 struct DialogTemplate;
 

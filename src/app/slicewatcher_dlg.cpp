@@ -4,11 +4,13 @@
 #include <string>
 
 #include "app/about_dlg.h"
+#include "app/drive_box_text.h"
 #include "app/no_disk_text.h"
 #include "app/resources.h"
 #include "base/format_text.h"
 #include "disk/background_backend.h"
 #include "disk/drive_map.h"
+#include "disk/open_error.h"
 #include "disk/platform_version.h"
 #include "disk/udisks_open.h"
 #include "drive/bar_items.h"
@@ -41,6 +43,41 @@ namespace {
 
 bool gptViewAtStart = false;
 bool contentsViewAtStart = false;
+std::vector<std::string> pathsLeftOutAtStart;
+
+// The box for files that found no place in the drive list: one file by
+// name, several as a list (the first of them, when there are many).
+std::string LeftOutText(const std::vector<std::string>& paths)
+{
+    if (paths.size() == 1)
+        return FormatText("%s: not opened, at most %d drives are shown", paths[0].c_str(), kMaxDrives);
+    constexpr std::size_t kNamed = 10;  // a box as high as a screen helps nobody
+    std::string text = FormatText("%d files not opened, at most %d drives are shown:", static_cast<int>(paths.size()),
+                                  kMaxDrives);
+    for (std::size_t k = 0; k < paths.size() && k < kNamed; ++k)
+        text += "\n" + paths[k];
+    if (paths.size() > kNamed)
+        text += FormatText("\nand %d more", static_cast<int>(paths.size() - kNamed));
+    return text;
+}
+
+// The box of a drive that could not be read: the message, then the drive's
+// path and why, where that is known. A file dropped on the window that is
+// no disk is named, and so is what it lacks.
+std::string ReadErrorBoxText(int drive, const DriveView& view)
+{
+    std::string text = DriveErrorMessage(view.error);
+    const DriveEntry* entry = DriveMap::Get().Find(drive);
+    if (entry == nullptr)
+        return text;
+    const std::string reason = view.error == DriveError::Open
+                                   ? (view.osError != 0 ? OpenErrorText(view.osError) : std::string())
+                                   : TableErrorReason(view);
+    text += "\n" + entry->path;
+    if (!reason.empty())
+        text += ": " + reason;
+    return text;
+}
 
 }  // namespace
 
@@ -52,6 +89,11 @@ void CSlicewatcherDlg::SetGptViewAtStart(bool on)
 void CSlicewatcherDlg::SetContentsViewAtStart(bool on)
 {
     contentsViewAtStart = on;
+}
+
+void CSlicewatcherDlg::SetPathsLeftOutAtStart(std::vector<std::string> paths)
+{
+    pathsLeftOutAtStart = std::move(paths);
 }
 
 // The bars keep pointers to their configurations, members declared after
@@ -111,6 +153,10 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         std::string checkText;
         if (LoadStringResource(IDS_CHECKDISK, &checkText) && !checkText.empty())
             systemMenu->AppendMenu(MF_STRING, IDM_CHECKDISK, checkText.c_str());
+        // Last, so that the items before keep their places.
+        std::string closeText;
+        if (LoadStringResource(IDS_CLOSEIMAGE, &closeText) && !closeText.empty())
+            systemMenu->AppendMenu(MF_STRING, IDM_CLOSEIMAGE, closeText.c_str());
     }
 
     SetIcon(m_hIcon, TRUE);
@@ -136,6 +182,12 @@ BOOL CSlicewatcherDlg::OnInitDialog()
             represent->EnableWindow(FALSE);
     } else if (m_drives.GetCount() > 0 || OfferSampleDisk()) {
         OnRepresent();
+    }
+    // Said once, by the first window.
+    if (!pathsLeftOutAtStart.empty()) {
+        const std::vector<std::string> leftOut = std::move(pathsLeftOutAtStart);
+        pathsLeftOutAtStart.clear();
+        ShowError(LeftOutText(leftOut).c_str());
     }
     return TRUE;
 }
@@ -175,7 +227,7 @@ bool CSlicewatcherDlg::OfferSampleDisk()
 {
     // Started from a menu, the window has no terminal for its reasons: an
     // empty list and a blank bar would leave the user guessing.
-    const std::string text = NoDiskText(m_unopened);
+    const std::string text = NoDiskText(m_unopened, DriveMap::Get().ListsSystemDrives());
     if (MessageBox(text.c_str(), "Error", MB_YESNO | MB_ICONERROR) != IDYES)
         return false;
     if (!InstallDemoDrives(m_gptView)) {
@@ -183,6 +235,7 @@ bool CSlicewatcherDlg::OfferSampleDisk()
         return false;
     }
     EnumeratePhysicalDrives();
+    m_sampleInsteadOfNone = true;
     return m_drives.GetCount() > 0;
 }
 
@@ -208,6 +261,12 @@ void CSlicewatcherDlg::SetupBars()
     m_historyBar.Init();
     m_historyBar.SetAccessibleName("Legend");
     m_drawBar.SetAccessibleTexts("Partitions", {});
+}
+
+std::string CSlicewatcherDlg::DrivePath(int drive)
+{
+    const DriveEntry* entry = DriveMap::Get().Find(drive);
+    return entry != nullptr ? entry->path : std::string();
 }
 
 void CSlicewatcherDlg::ShowError(const char* text)
@@ -292,19 +351,21 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
         m_drawBar.SetAccessibleTexts("Partitions", std::move(m_segmentTexts));
         m_drawBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     };
+    const std::string path = DrivePath(drive);
     DriveView& view = read.view;
+    m_shownRead = view.haveBytes && view.error == DriveError::None;
     if (!view.haveBytes) {
         showPrevious();
-        ShowError(DriveErrorMessage(view.error));
+        ShowError(ReadErrorBoxText(drive, view).c_str());
         return;
     }
-    m_drawConfig.totalUnits = view.Sectors();
     m_view = std::move(view);
     if (m_view.error != DriveError::None) {
-        showPrevious();
-        ShowError(DriveErrorMessage(m_view.error));
+        showPrevious();  // scaled to the drive they belong to, not this one
+        ShowError(ReadErrorBoxText(drive, m_view).c_str());
         return;
     }
+    m_drawConfig.totalUnits = m_view.Sectors();
     SetWindowText(m_view.caption);
 
     // The contents view leaves white to its gaps.
@@ -326,7 +387,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
 
     // The MBR view is shown by now, so the box says what the window shows.
     if (GptViewFellBack(m_view))
-        ShowError(GptErrorText(m_view.tables.gpt.error).c_str());
+        ShowError(DriveBoxText(path, GptErrorText(m_view.tables.gpt.error)).c_str());
     // So is what could be read of a drive that was not read whole; the box
     // says what is missing. A chain cut at the cap or pointing past the end
     // of the disk says nothing here: the bar shows the whole table as it is.
@@ -334,7 +395,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     for (const std::string& text : UnreadTexts(m_view.tables.walk))
         unread += (unread.empty() ? "" : "\n") + text;
     if (!unread.empty())
-        ShowError(unread.c_str());
+        ShowError(DriveBoxText(path, unread).c_str());
 }
 
 std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
@@ -397,6 +458,8 @@ void CSlicewatcherDlg::OnSysCommand(UINT id, LPARAM lParam)
         OnCheckDisk();
     } else if ((id & 0xFFF0) == IDM_OPENIMAGE) {
         OnOpenImage();
+    } else if ((id & 0xFFF0) == IDM_CLOSEIMAGE) {
+        OnCloseImage();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }
@@ -414,13 +477,14 @@ void CSlicewatcherDlg::OnCheckDisk()
     std::string entryText;
     m_drives.GetLBText(sel, entryText);
     // In the background too: the box comes when the drive has been read.
-    std::shared_ptr<WindowDriveRequest> request = DriveRequest(static_cast<int>(m_drives.GetItemData(sel)), options);
+    const int drive = static_cast<int>(m_drives.GetItemData(sel));
+    std::shared_ptr<WindowDriveRequest> request = DriveRequest(drive, options);
     m_checks.Start<WindowDriveRead>(
         m_hWnd, [request] { return ReadDriveForWindow(std::move(*request)); },
-        [this, entryText](WindowDriveRead& read) {
+        [this, entryText, drive](WindowDriveRead& read) {
             const DriveView& report = read.view;
             if (report.error != DriveError::None) {
-                ShowError(DriveErrorMessage(report.error));
+                ShowError(ReadErrorBoxText(drive, report).c_str());
                 return;
             }
             const int bits = CheckStatusBits(report.findings);
@@ -438,6 +502,33 @@ void CSlicewatcherDlg::OnOpenImage()
         OpenImages({path});
 }
 
+void CSlicewatcherDlg::OnCloseImage()
+{
+    const int sel = m_drives.GetCurSel();
+    if (sel == CB_ERR)
+        return;
+    const int drive = static_cast<int>(m_drives.GetItemData(sel));
+    DriveMap& map = DriveMap::Get();
+    const DriveEntry* entry = map.Find(drive);
+    if (entry == nullptr)
+        return;
+    // The machine's disks and the sample disk were not the user's to add,
+    // so they are not the user's to take away; the next look at the
+    // machine would bring a disk back anyway.
+    if (!entry->kept) {
+        ShowError(FormatText("%s was not opened as an image: it stays in the list", DriveEntryText(drive).c_str())
+                      .c_str());
+        return;
+    }
+    m_opens.erase(entry->path);
+    map.Remove(drive);
+    EnumeratePhysicalDrives(true);
+    if (m_drives.GetCount() > 0)
+        OnRepresent();  // the first drive listed
+    else
+        ShowNoDrive();
+}
+
 LRESULT CSlicewatcherDlg::OnDropFiles(WPARAM paths, LPARAM)
 {
     if (paths != 0)
@@ -449,12 +540,13 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
 {
     DriveMap& map = DriveMap::Get();
     int shown = -1;
+    std::vector<std::string> leftOut;
     for (const std::string& path : paths) {
         int drive = -1;
         const int before = map.Count();
         if (!map.AddPath(path, &drive)) {
-            ShowError(FormatText("%s: not opened, at most %d drives are shown", path.c_str(), kMaxDrives).c_str());
-            break;  // the next ones would not fit either
+            leftOut.push_back(path);  // the list is full
+            continue;
         }
         if (!DriveOpens(drive)) {
             // Read at once, while errno still belongs to this file.
@@ -466,8 +558,11 @@ void CSlicewatcherDlg::OpenImages(const std::vector<std::string>& paths)
         }
         shown = drive;
     }
+    if (!leftOut.empty())
+        ShowError(LeftOutText(leftOut).c_str());
     if (shown < 0)
         return;
+    m_sampleInsteadOfNone = false;  // a drive the user asked for is shown
     // Only the new drives are opened: the others keep the answer they had.
     EnumeratePhysicalDrives(true);
     if (SelectDrive(shown))
@@ -516,8 +611,19 @@ void CSlicewatcherDlg::RereadDriveList()
         return;
     EnumeratePhysicalDrives(true);
     for (const DriveEntry& drive : map.Entries()) {
-        if (!shownPath.empty() && drive.path == shownPath && SelectDrive(drive.number))
-            return;  // still there: the bar shows it as it is
+        if (shownPath.empty() || drive.path != shownPath || !SelectDrive(drive.number))
+            continue;
+        // Still there: the bar shows it as it is, and the caption names it
+        // by the number the list gives it now. A read under way is started
+        // again under that number.
+        if (m_reads.Waiting()) {
+            OnRepresent();
+        } else if (drive.number != m_view.number && !m_view.caption.empty()) {
+            m_view.number = drive.number;
+            m_view.caption = DriveCaption(m_view, drive.number);
+            SetWindowText(m_view.caption);
+        }
+        return;
     }
     if (m_drives.GetCount() > 0) {
         m_drives.SetCurSel(0);
@@ -525,6 +631,11 @@ void CSlicewatcherDlg::RereadDriveList()
         return;
     }
     // The last disk went: nothing left to show, nor to wait for.
+    ShowNoDrive();
+}
+
+void CSlicewatcherDlg::ShowNoDrive()
+{
     m_reads.Forget();
     m_detailsBeforeReading.clear();
     m_view = DriveView{};

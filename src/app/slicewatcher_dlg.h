@@ -38,6 +38,14 @@ public:
     static void SetGptViewAtStart(bool on);
     // Whether they start in the contents view (--contents).
     static void SetContentsViewAtStart(bool on);
+    // The paths of the command line past the drives a list holds: the next
+    // dialog says in a box that they were not opened.
+    static void SetPathsLeftOutAtStart(std::vector<std::string> paths);
+
+    // Whether the window shows a drive it read: false when no drive opened
+    // (the sample disk may show instead) or the drive shown last could not
+    // be read. What a screenshot's exit status says.
+    bool ShowsADriveRead() const { return m_shownRead && !m_sampleInsteadOfNone; }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -57,6 +65,9 @@ protected:
     // The Open Image item: the platform's file dialog, and the file chosen
     // becomes the next drive, shown at once.
     void OnOpenImage();
+    // The Close Image item: the image shown (a drive the user named or
+    // opened) leaves the drive list, and the first drive left is shown.
+    void OnCloseImage();
     // Files dropped on the window: each becomes a drive, the last one shown.
     LRESULT OnDropFiles(WPARAM paths, LPARAM);
     // A disk came or went: udev's notices (Linux), the window system's
@@ -85,12 +96,17 @@ private:
     // What a background read of this drive needs, made on the window thread.
     std::shared_ptr<WindowDriveRequest> DriveRequest(int drive, const DriveReadOptions& options) const;
     void ShowError(const char* text);
+    // The path a drive of the drive map was named by; "" for none.
+    static std::string DrivePath(int drive);
     // Adds these image files as drives and shows the last one that opened;
     // says why of each that could not be added.
     void OpenImages(const std::vector<std::string>& paths);
     // Reads the machine's disks again: the drive shown stays shown if it is
     // still there, else the first drive is shown.
     void RereadDriveList();
+    // Nothing listed: an empty bar and details box, the plain caption, and
+    // no read to wait for.
+    void ShowNoDrive();
     // Selects the list entry of this drive; false when it is not listed.
     bool SelectDrive(int drive);
     // Turns the GPT view on or off, checks the menu item to match and
@@ -115,6 +131,8 @@ private:
     DrawBarConfig m_drawConfig;
     HistoryBarConfig m_historyConfig;
     std::vector<DrawBarItem> m_barItems;  // the segments last handed to the bar
+    bool m_shownRead = false;           // the last read shown succeeded
+    bool m_sampleInsteadOfNone = false;  // no drive opened: the sample disk stands in
     bool m_gptView = false;
     bool m_contentsView = false;
     DriveView m_view;  // the drive last read: the rows the bar and the details box show

@@ -34,6 +34,6 @@ std::string WindowHelpText()
            "                        given)\n"
            "  --screenshot FILE.png show the window for a moment, represent the first\n"
            "                        drive, write the window as a PNG and exit\n"
-           "  --help                this text\n"
+           "  --help, /?            this text\n"
            "  --version             the program's version\n";
 }

@@ -46,6 +46,6 @@ std::string ListHelpText()
            "                power of two from 512; the sector size unless given)\n"
            "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
            "                disk, then the MBR one)\n"
-           "  --help        this text\n"
+           "  --help, /?    this text\n"
            "  --version     the program's version\n";
 }

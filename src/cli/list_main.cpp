@@ -34,6 +34,7 @@
 #include <io.h>
 
 #include "base/utf16_text.h"
+#include "cli/wildcard_args_windows.h"
 #endif
 
 namespace {
@@ -139,20 +140,24 @@ int ListMain(int argc, char** argv)
 
 #ifdef _WIN32
 // Windows hands the command line over in UTF-16, so that any file name
-// arrives intact; from here on it is UTF-8 like every other text. The output
-// is binary, the same bytes as on Linux: no CR is added before each LF.
+// arrives intact, and its wildcards as typed; once they are expanded it is
+// UTF-8 like every other text. The output is binary, the same bytes as on
+// Linux: no CR is added before each LF.
 int wmain(int argc, wchar_t** wargv)
 {
-    std::vector<std::string> args;
+    std::vector<std::u16string> wide;
     for (int i = 0; i < argc; ++i)
-        args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wargv[i])));
+        wide.emplace_back(reinterpret_cast<const char16_t*>(wargv[i]));
+    std::vector<std::string> args;
+    for (const std::u16string& arg : ExpandWildcards(wide))
+        args.push_back(Utf16ToUtf8(arg));
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    return ListMain(argc, argv.data());
+    return ListMain(static_cast<int>(args.size()), argv.data());
 }
 #else
 int main(int argc, char** argv)

@@ -102,9 +102,12 @@ std::vector<PixelRect> SegmentRects(const std::vector<DrawBarItem>& segments, in
 
 const DrawBarItem* HitTest(const std::vector<DrawBarItem>& segments, int x)
 {
-    for (const DrawBarItem& s : segments)
-        if (TruncatePixel(s.s_start) <= x && x <= TruncatePixel(s.s_end))
-            return &s;
+    // The same half-open columns as the paint's rectangles, so that the
+    // first pixel of a segment is that segment's and not its neighbour's;
+    // scanned from the last, which shows on top where segments overlap.
+    for (auto s = segments.rbegin(); s != segments.rend(); ++s)
+        if (TruncatePixel(s->s_start) <= x && x < TruncatePixel(s->s_end))
+            return &*s;
     return nullptr;
 }
 

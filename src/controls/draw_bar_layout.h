@@ -58,8 +58,10 @@ unsigned BandHeight(int height, std::size_t count);
 // between bands) down.
 std::vector<PixelRect> SegmentRects(const std::vector<DrawBarItem>& segments, int height, bool fullHeight);
 
-// The first segment, in order, whose truncated bounds hold x with both ends
-// inclusive; only x is compared. nullptr when none does.
+// The segment painted at column x: the last one in order (later segments
+// paint over earlier ones) whose painted columns hold x, from its truncated
+// start up to but not including its truncated end, as SegmentRects paints
+// it; only x is compared. nullptr where only the background shows.
 const DrawBarItem* HitTest(const std::vector<DrawBarItem>& segments, int x);
 
 // The keys that move the bar's selection, in disk order.

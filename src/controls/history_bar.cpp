@@ -6,7 +6,9 @@
 
 #include "controls/colour_names.h"
 #include "ui/accessible.h"
+#include "ui/dialog_units.h"
 #include "ui/gdi.h"
+#include "ui/window_tools.h"
 
 IMPLEMENT_DYNAMIC(CMyHistoryBar, CStatic)
 
@@ -66,14 +68,14 @@ void CMyHistoryBar::OnPaint()
     CBrush background(config->background);
     dc.FillRect(&client, &background);
 
-    // The labels' font lives for this paint only. Text colours stay the
-    // context's defaults: black on an opaque white background.
+    // The labels' font lives for this paint only, at the window's DPI as
+    // the swatches are. Text colours stay the context's defaults: black on
+    // an opaque white background.
+    const LegendMetrics metrics = Metrics();
     CFont font;
-    font.CreatePointFont(config->fontPointSize, config->fontFace);
+    font.CreatePixelFont(ui::MulDiv(config->fontPointSize, metrics.dpi, 720), config->fontFace);
     CFont* previousFont = dc.SelectObject(&font);
 
-    LegendMetrics metrics{config->columns,    config->columnWidth, config->swatchHeight, config->swatchWidth,
-                          config->leftMargin, config->topMargin,   config->rowGap};
     std::vector<LegendCell> cells = LegendCells(metrics, entries.size());
     std::size_t k = 0;
     for (const HistoryBarItem& entry : entries) {
@@ -86,6 +88,12 @@ void CMyHistoryBar::OnPaint()
         dc.ExtTextOut(cell.labelX, cell.labelY, ETO_CLIPPED, &column, LegendLabel(entry));
     }
     dc.SelectObject(previousFont);
+}
+
+LegendMetrics CMyHistoryBar::Metrics() const
+{
+    return LegendMetrics{config->columns,    config->columnWidth, config->swatchHeight, config->swatchWidth,
+                         config->leftMargin, config->topMargin,   config->rowGap,       ::WindowDpi(m_hWnd)};
 }
 
 std::string LegendRowName(const HistoryBarItem& item)
@@ -103,11 +111,8 @@ bool CMyHistoryBar::DescribeAccessible(AccessibleDescription* out) const
     // Where each row shows, once the legend knows its measures: its swatch
     // and its label, from the label's top to the swatch's bottom.
     std::vector<LegendCell> cells;
-    if (config != nullptr && config->initialized) {
-        LegendMetrics metrics{config->columns,    config->columnWidth, config->swatchHeight, config->swatchWidth,
-                              config->leftMargin, config->topMargin,   config->rowGap};
-        cells = LegendCells(metrics, entries.size());
-    }
+    if (config != nullptr && config->initialized)
+        cells = LegendCells(Metrics(), entries.size());
     std::size_t k = 0;
     for (const HistoryBarItem& entry : entries) {
         AccessibleItem item;

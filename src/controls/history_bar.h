@@ -16,6 +16,8 @@ struct HistoryBarConfig {
     const char* fontFace;  // "Arial"
     int fontPointSize;     // tenths of a point: 80
     int columns;           // entries per row: 3
+    // The lengths below are pixels at 96 DPI, scaled to the window's DPI
+    // when the legend draws.
     int columnWidth;       // pixels after each label's start before the next swatch: 120
     int swatchHeight;      // 10
     int swatchWidth;       // 10
@@ -54,6 +56,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The configuration's measures at the window's DPI.
+    LegendMetrics Metrics() const;
+
     HistoryBarConfig* config;
     std::list<HistoryBarItem> entries;
     std::string accessibleName;

@@ -13,7 +13,8 @@ struct HistoryBarItem {
     const char* name;     // not copied; must outlive the legend
 };
 
-// The legend's measures after its defaults are applied.
+// The legend's measures after its defaults are applied, in pixels at 96
+// DPI, and the DPI the legend is drawn at: every length scales by dpi / 96.
 struct LegendMetrics {
     int columns;
     int columnWidth;
@@ -22,6 +23,7 @@ struct LegendMetrics {
     int leftMargin;
     int topMargin;
     int rowGap;
+    int dpi = 96;
 };
 
 struct LegendCell {
@@ -38,8 +40,9 @@ constexpr int kLegendLabelGap = 5;
 
 // Entry k's cell: the horizontal pitch is swatchWidth + 5 + columnWidth,
 // the vertical pitch swatchHeight + rowGap, a new row after every
-// `columns` entries; labels sit 2 pixels above their swatch's top. Sums are
-// taken in 64 bits and clamped to int; columns 0 never starts a new row.
+// `columns` entries; labels sit 2 pixels above their swatch's top. At
+// another DPI each of these lengths is scaled first (MulDiv rounding). Sums
+// are taken in 64 bits and clamped to int; columns 0 never starts a new row.
 std::vector<LegendCell> LegendCells(const LegendMetrics& metrics, std::size_t count);
 
 // "(%02X) %s": the id in at least two hexadecimal digits (all of them above

@@ -12,6 +12,7 @@
 #include "base/utf16_text.h"
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
+#include "disk/system_error_windows.h"
 #include "disk/windows_paths.h"
 
 namespace {
@@ -59,37 +60,6 @@ std::u16string FullPath(const std::u16string& path)
         return path;
     full.resize(n);
     return full;
-}
-
-// errno for the Windows error of a failed open, so that callers on both
-// platforms say why the same way.
-int ErrnoFor(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_PRIVILEGE_NOT_HELD:
-        return EACCES;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EBUSY;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
-        return EINVAL;
-    case ERROR_NOT_READY:
-    case ERROR_NO_MEDIA_IN_DRIVE:
-        return ENODEV;
-    default:
-        return EIO;
-    }
 }
 
 // Byte offset of a sector, or false when a transfer of `bytes` bytes from
@@ -159,7 +129,7 @@ bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize, 
     // sees a client), so what is no disk is refused before it is opened,
     // and the handle is checked again afterwards.
     if (text.empty()) {
-        errno = ENOENT;
+        errno = SystemErrorValue(ERROR_PATH_NOT_FOUND);  // what CreateFileW says to ""
         return false;
     }
     if (IsReservedDeviceName(text) || IsPipePath(text)) {
@@ -198,7 +168,7 @@ bool DiskSectorWinNT::OpenPath(const char* path, std::uint32_t imageSectorSize, 
     HANDLE h = CreateFileW(Wide(wide), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        errno = ErrnoFor(GetLastError());
+        errno = SystemErrorValue(GetLastError());
         return false;
     }
     // Wine gives its drive and volume handles no type at all (FILE_TYPE_UNKNOWN
@@ -254,14 +224,14 @@ bool DiskSectorWinNT::ReadSector(std::uint64_t sector, void* buffer, std::uint32
     if (!SectorOffset(sector, sectorSize, bytes, &offset))
         return readError = EINVAL, false;  // msvcrt has no text for EOVERFLOW
     if (!SetFilePointerEx(handle, offset, nullptr, FILE_BEGIN))
-        return readError = ErrnoFor(GetLastError()), false;
+        return readError = SystemErrorValue(GetLastError()), false;
     auto* out = static_cast<char*>(buffer);
     std::uint32_t done = 0;
     while (done < bytes) {
         DWORD got = 0;
         if (!ReadFile(handle, out + done, bytes - done, &got, nullptr)) {
             const DWORD error = GetLastError();
-            return readError = error == ERROR_HANDLE_EOF ? kReadEndedEarly : ErrnoFor(error), false;
+            return readError = error == ERROR_HANDLE_EOF ? kReadEndedEarly : SystemErrorValue(error), false;
         }
         // Zero bytes without an error is the end of the file: a short read.
         if (got == 0)

@@ -24,8 +24,8 @@ public:
     bool OpenVolume(const char* drive) override;
     void Close() override;
     bool ReadSector(std::uint64_t sector, void* buffer, std::uint32_t bytes) override;
-    // ReadFile's error as an errno value (EIO where nothing closer fits),
-    // kReadEndedEarly at the end of the file.
+    // ReadFile's error as a system error value (SystemErrorValue), whose
+    // text is the system's own, kReadEndedEarly at the end of the file.
     int LastReadError() const override { return readError; }
     // Opens the path for writing just for this call; nothing in the program
     // calls it, so no handle the program holds can ever write.
@@ -48,7 +48,8 @@ public:
 
     // Opens an image file, a physical drive or a volume by its UTF-8 path.
     // Directories, reserved device names (CON, NUL, ...), pipes and whatever
-    // the system does not call a disk are refused, with errno set. An image
+    // the system does not call a disk are refused, with errno set (what
+    // CreateFileW failed with as a SystemErrorValue). An image
     // file is read in sectors of imageSectorSize bytes (a power of two from
     // 512 to kMaxSectorSize, else EINVAL); a drive in its own. A file claims
     // imagePhysicalSectorSize as its physical sector size when that is

@@ -14,5 +14,8 @@ extern const int kNotADiskError;
 std::string OpenErrorText(int osError);
 
 // What a user of the window can do when no disk opens: the platform's ways
-// to the rights a disk needs, and image files, which need none.
-const char* NoDiskAdvice();
+// to the rights a disk needs, and image files, which need none. On Windows
+// only where the window listed the machine's own disks (systemDrives): the
+// window runs with administrator rights already, so they are never what
+// keeps a path the user named from opening; "" there.
+const char* NoDiskAdvice(bool systemDrives);

@@ -13,7 +13,7 @@ std::string OpenErrorText(int osError)
 
 // Not root: a window run as root draws with root's rights on the user's
 // display, and none of the three ways here needs that.
-const char* NoDiskAdvice()
+const char* NoDiskAdvice(bool)
 {
     return "A disk opens when udisks2 lends it (polkit asks for an administrator's password, or a rule "
            "allows it), or once you are in the disk group (sudo usermod -aG disk \"$USER\", then log in "

@@ -41,6 +41,14 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
     bool onlyPaths = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+#ifdef _WIN32
+        // Windows' own way to ask a console program for its help; no file
+        // can be named so ("?" is not allowed in a file name).
+        if (!onlyPaths && std::strcmp(arg, "/?") == 0) {
+            out->help = true;
+            continue;
+        }
+#endif
         if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
             out->paths.emplace_back(arg);
         } else if (std::strcmp(arg, "--") == 0) {
@@ -88,6 +96,10 @@ bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own
     if (out->demo && !out->paths.empty()) {
         *error = "--demo takes no paths";
         return false;
+    }
+    if (out->paths.size() > static_cast<std::size_t>(kMaxDrives) && out->leaveOutExtraPaths) {
+        out->pathsLeftOut.assign(out->paths.begin() + kMaxDrives, out->paths.end());
+        out->paths.resize(kMaxDrives);
     }
     if (out->paths.size() > static_cast<std::size_t>(kMaxDrives)) {
         *error = std::to_string(out->paths.size()) + " paths given, at most " + std::to_string(kMaxDrives) +

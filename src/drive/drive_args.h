@@ -1,7 +1,7 @@
 // The command line both programs share: the drives to read (paths, or the
 // sample disk with --demo), how to read them (--gpt, --contents, --sector-size N or
 // auto, --physical-sector-size N),
-// --no-udisks, --help, --version, and "--", after which every argument is a
+// --no-udisks, --help (on Windows also /?), --version, and "--", after which every argument is a
 // path. Each program adds its own options.
 #pragma once
 
@@ -29,6 +29,11 @@ struct DriveArgs {
     // to 65536; 0 when not given (their logical size).
     std::uint32_t physicalSectorSize = 0;
     std::vector<std::string> paths;  // empty: the machine's whole disks
+    // Set by the caller before parsing (the window, which a file manager may
+    // hand any number of files): paths past kMaxDrives go to pathsLeftOut
+    // instead of making a usage error.
+    bool leaveOutExtraPaths = false;
+    std::vector<std::string> pathsLeftOut;
 };
 
 // A program's own options. Called with the index of an option that the shared
@@ -40,7 +45,8 @@ using ProgramOptions = std::function<int(int argc, const char* const* argv, int 
 // False for a usage error, with the reason in *error: an unknown option, a
 // malformed one (a value missing, a sector size other than 512, 1024, 2048,
 // 4096 or auto, a physical one that is no power of two from 512 to 65536),
-// --demo with paths, or more paths than there are drives.
+// --demo with paths, or more paths than there are drives (unless
+// out->leaveOutExtraPaths).
 bool ParseDriveArgs(int argc, const char* const* argv, const ProgramOptions& own, DriveArgs* out,
                     std::string* error);
 

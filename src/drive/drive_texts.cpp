@@ -294,6 +294,17 @@ std::vector<std::string> WarningTexts(const MbrWalkFindings& walk, const GptTabl
     return texts;
 }
 
+std::string TableErrorReason(const DriveView& view)
+{
+    if (view.error != DriveError::Table || !view.haveBytes)
+        return "";
+    if (view.bytes < view.sectorSize)
+        return "shorter than one sector";
+    if (view.tables.walk.mbrReadFailed)
+        return ReadErrorText(view.tables.walk.mbrReadError);
+    return view.geometryRead ? "no partition table" : "";
+}
+
 std::string DriveErrorText(const DriveView& view)
 {
     const DriveTables& tables = view.tables;

@@ -83,3 +83,9 @@ struct DriveView;
 // device's reason when sector 0 could not be read), else the EBRs that could
 // not be read, or the GPT that read errors left unread.
 std::string DriveErrorText(const DriveView& view);
+
+// Why a drive's table could not be read, for a drive read with
+// DriveError::Table: "shorter than one sector", the device's reason when
+// sector 0 could not be read, "no partition table" when it holds none (no
+// boot signature), or "" where nothing more is known (its geometry).
+std::string TableErrorReason(const DriveView& view);

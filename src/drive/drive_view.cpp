@@ -157,6 +157,14 @@ std::string DetailsText(const DriveRow& row, const char* lineBreak)
     return text;
 }
 
+std::string DriveCaption(const DriveView& view, int driveNumber)
+{
+    std::string caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
+    if (view.table == DriveTable::Gpt)
+        caption += GptCaptionSuffix(view.tables.gpt);
+    return caption;
+}
+
 bool GptViewFellBack(const DriveView& view)
 {
     return view.tables.protectiveMbr && view.table != DriveTable::Gpt;
@@ -174,15 +182,14 @@ DriveView ReadDriveView(DiskSectorRW& disk, const DriveReadOptions& options, int
     view.sectorSize = disk.GetSectorSize();
     view.physicalSectorSize = disk.GetPhysicalSectorSize();
     DISK_GEOMETRY geometry{};
-    view.error = disk.GetGeometry(&geometry) ? ReadDriveTables(disk, options, &view.partitions, &view.tables)
-                                             : DriveError::Table;
+    view.geometryRead = disk.GetGeometry(&geometry);
+    view.error = view.geometryRead ? ReadDriveTables(disk, options, &view.partitions, &view.tables)
+                                   : DriveError::Table;
     if (view.error != DriveError::None)
         return view;
     view.table = view.tables.table;
     view.findings = TableFindings(view.tables);
-    view.caption = FormatCaption(DriveEntryText(driveNumber), view.bytes);
-    if (view.table == DriveTable::Gpt)
-        view.caption += GptCaptionSuffix(view.tables.gpt);
+    view.caption = DriveCaption(view, driveNumber);
     if (!options.rows)
         return view;
     view.rows = WithGaps(PartitionRows(view), view.tables.free, view.sectorSize);

@@ -58,6 +58,7 @@ struct DriveView {
     DriveError error = DriveError::None;
     int osError = 0;  // errno of a failed open, else 0
     bool haveBytes = false;  // the length and sector sizes were read
+    bool geometryRead = false;  // so was the geometry, before the tables
     std::uint64_t bytes = 0;
     std::uint32_t sectorSize = kSectorSize;
     std::uint32_t physicalSectorSize = kSectorSize;
@@ -105,6 +106,10 @@ DriveRow GapRow(const FreeSpan& span, std::uint32_t sectorSize);
 
 // The row's details, lines joined with lineBreak (CR LF in the window).
 std::string DetailsText(const DriveRow& row, const char* lineBreak);
+
+// The caption of a drive read as this view, listed under this number: the
+// view's own, or the one it takes when the list numbers the drive anew.
+std::string DriveCaption(const DriveView& view, int driveNumber);
 
 // The GPT view found a protective MBR but no GPT it could use: the MBR is
 // shown, and tables.gpt.error says why.

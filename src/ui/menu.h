@@ -1,7 +1,8 @@
 // Menus: the window's system menu. X11 and Wayland windows have no menu a
 // program may extend, so the system menu shows as the dialog's context menu
-// (right click on the dialog, or Alt+Space); choosing an item sends
-// WM_SYSCOMMAND with the item's id to the window, as on Windows.
+// (right click on the dialog, Shift+F10, the Menu key or Alt+Space);
+// choosing an item sends WM_SYSCOMMAND with the item's id to the window, as
+// on Windows.
 #pragma once
 
 #include <string>

@@ -101,6 +101,10 @@ SIZE GetTextExtent(HDC dc, const std::string& text);
 // second call takes it away again.
 void DrawFocusRect(HDC dc, const RECT& rect);
 
+// The dots per inch the window is drawn at: the monitor's where the program
+// draws at each monitor's own (Win32, per-monitor aware), 96 where the
+// window system scales what is drawn by itself (Qt's device pixel ratio).
+int WindowDpi(HWND window);
 // A font whose character height (em size) is pixelHeight.
 HFONT CreateFont(int pixelHeight, const char* face);
 void DeleteFont(HFONT font);
@@ -185,6 +189,9 @@ void MarkStartTime(const char* label);
 // The items the program added to the window's system menu and those the
 // layer keeps there, in order; empty when the window has no system menu.
 std::vector<MenuItem> SystemMenuItems(HWND window);
+// The spoken text of the static that labels control `index` of the
+// template for a screen reader (ui/dialog_labels.h), or "" when it has none.
+std::string ControlLabel(const DialogTemplate& dialogTemplate, int index);
 // The icon registered under a resource id (an icon control's template
 // names one), or nullptr; and the image behind an icon handle, or nullptr.
 HICON LoadIcon(int id);

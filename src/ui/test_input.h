@@ -22,10 +22,13 @@ void PumpEvents();
 bool MouseMove(HWND window, int x, int y);
 // Left button pressed and released at (x, y), client coordinates.
 bool Click(HWND window, int x, int y);
-// Right click, which opens a dialog's system menu.
+// Right click, which opens a dialog's system menu (and the details box's
+// menu).
 bool RightClick(HWND window, int x, int y);
 // A key (VK_*) pressed and released with the window focused; alt holds Alt.
 bool Key(HWND window, UINT virtualKey, bool alt = false);
+// The same with Shift held (Shift+F10).
+bool ShiftKey(HWND window, UINT virtualKey);
 // A popup menu runs a loop of its own: whatever opens it returns only once
 // it has closed. So the test says first what to do while it is open: `then`
 // runs once a popup menu shows, or after two seconds without one.
@@ -59,6 +62,8 @@ bool DroppedList(HWND comboBox, DroppedListShape* shape);
 bool ChooseSystemMenuItem(HWND window, UINT id);
 // The text a control shows (for an edit, with LF line breaks).
 std::string ShownText(HWND window);
+// The text on the clipboard, "" when it holds none.
+std::string ClipboardText();
 // The window that has the keyboard focus, or nullptr.
 HWND FocusedWindow();
 
@@ -75,5 +80,20 @@ struct AccessibleNode {
     int focusedChild = -1;  // the child it names as having the focus
 };
 bool PlatformAccessible(HWND window, AccessibleNode* out);
+
+// The message box the layer shows for MessageBox(nullptr, text, caption,
+// type) (Qt's, or the system's on Windows), measured while it is open,
+// copied as Ctrl+C copies it (WM_COPY on Windows), and closed.
+struct MessageBoxProbe {
+    std::string copied;  // what Ctrl+C put on the clipboard
+    int width = 0;       // the box's width as shown
+    // The caption's width in a bold title font (Windows: the system's caption
+    // font, made bold).
+    int captionWidth = 0;
+    // The first column with ink of each line of the text as painted, from
+    // the top: a line the box wrapped counts as two.
+    std::vector<int> lineStarts;
+};
+bool ProbeMessageBox(const char* text, const char* caption, UINT type, MessageBoxProbe* out);
 
 }  // namespace uitest

@@ -18,6 +18,8 @@ std::deque<std::function<void(HWND)>>& WhenShown()
 
 }  // namespace
 
+int WindowDpi(HWND window) { return native::WindowDpi(window); }
+
 void PostWhenShown(std::function<void(HWND)> fn)
 {
     if (fn)

@@ -26,6 +26,10 @@ struct WindowImage {
     bool Empty() const { return width == 0 || height == 0; }
 };
 
+// The dots per inch the window draws at; 96 is the measure of the pixel
+// sizes a control is designed in.
+int WindowDpi(HWND window);
+
 // Paints the window (its client area, controls included) into an image;
 // empty for a handle that is not a window.
 WindowImage GrabWindow(HWND window);

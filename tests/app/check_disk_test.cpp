@@ -38,11 +38,11 @@ TEST(CheckDisk, TheItemFollowsTheViewSwitches)
     ASSERT_TRUE(UseDrives({DiskWith(4u << 20, {{.type = 0x83, .relativeSectors = 2048, .sectorCount = 2048}})}));
     RunMainDialog([](HWND dlg) {
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 3u);
-        EXPECT_EQ(menu[menu.size() - 3].id, IDM_GPTVIEW);
-        EXPECT_EQ(menu[menu.size() - 2].id, IDM_CONTENTSVIEW);
-        EXPECT_EQ(menu.back().id, IDM_CHECKDISK);
-        EXPECT_EQ(menu.back().text, "Chec&k Disk...");
+        ASSERT_GE(menu.size(), 4u);
+        EXPECT_EQ(menu[menu.size() - 4].id, IDM_GPTVIEW);
+        EXPECT_EQ(menu[menu.size() - 3].id, IDM_CONTENTSVIEW);
+        EXPECT_EQ(menu[menu.size() - 2].id, IDM_CHECKDISK);
+        EXPECT_EQ(menu[menu.size() - 2].text, "Chec&k Disk...");
     });
 }
 

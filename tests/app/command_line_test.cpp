@@ -36,9 +36,31 @@ TEST(ParseCommandLine, SelectsDrivesAndScreenshot)
     EXPECT_EQ(noUdisks.paths, (std::vector<std::string>{"/dev/sda"}));
 }
 
+// A file manager may hand the window any number of files: the first 32 are
+// the drives, the rest are kept for the window to name.
+TEST(ParseCommandLine, PathsPastThirtyTwoAreLeftOutNotRefused)
+{
+    std::vector<std::string> names;
+    for (int n = 0; n < 34; ++n)
+        names.push_back("disk" + std::to_string(n) + ".img");
+    std::vector<const char*> args;
+    for (const std::string& name : names)
+        args.push_back(name.c_str());
+    CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(Parse(args, &cl, &error)) << error;
+    EXPECT_EQ(cl.paths, std::vector<std::string>(names.begin(), names.begin() + 32));
+    EXPECT_EQ(cl.pathsLeftOut, (std::vector<std::string>{"disk32.img", "disk33.img"}));
+
+    CommandLine exact;
+    args.resize(32);
+    ASSERT_TRUE(Parse(args, &exact, &error)) << error;
+    EXPECT_EQ(exact.paths.size(), 32u);
+    EXPECT_TRUE(exact.pathsLeftOut.empty());
+}
+
 TEST(ParseCommandLine, RejectsUsageErrors)
 {
-    std::vector<const char*> tooMany(33, "disk.img");
     const std::vector<std::vector<const char*>> bad = {
         {"--screenshot"},
         {"--screenshot", ""},
@@ -55,7 +77,6 @@ TEST(ParseCommandLine, RejectsUsageErrors)
         {"--physical-sector-size", "256"},
         {"--physical-sector-size", "4097"},
         {"--physical-sector-size", "131072"},
-        tooMany,
     };
     for (const auto& args : bad) {
         CommandLine cl;

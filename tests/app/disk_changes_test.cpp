@@ -91,7 +91,7 @@ TEST(DisksThatComeAndGo, TheListFollowsTheMachinesDisks)
         uitest::PumpEvents();
         EXPECT_EQ(list.GetCount(), 4);
         EXPECT_EQ(ShownPath(dlg), machine.dev.File("sdd")) << "the drive shown stays shown";
-        EXPECT_EQ(Caption(dlg), sddCaption);
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 2", 4)) << "under the number the list gives it";
 
         machine.Detach("sdd");
         notice('d');
@@ -122,6 +122,24 @@ TEST(DisksThatComeAndGo, TheListFollowsTheMachinesDisks)
         CWnd::FromHandle(dlg)->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
         EXPECT_EQ(list.GetCount(), 4);
         EXPECT_EQ(ShownPath(dlg), machine.dev.File("sda"));
+
+        // A disk before the one shown goes: the caption follows the list,
+        // which now numbers sdc 1.
+        for (int pos = 0; pos < list.GetCount(); ++pos)
+            if (list.GetItemData(pos) == 2)
+                list.SetCurSel(pos);
+        Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
+        uitest::PumpEvents();
+        ASSERT_EQ(ShownPath(dlg), machine.dev.File("sdc"));
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 2", 3));
+        machine.Detach("sda");
+        notice('d');
+        uitest::PumpEvents();
+        EXPECT_EQ(ShownPath(dlg), machine.dev.File("sdc"));
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk 1", 3));
+        std::string entry;
+        list.GetLBText(list.GetCurSel(), entry);
+        EXPECT_EQ(entry, "Physical Disk 1");
     });
     SetDiskEventSourceFactory({});
     close(pipeEnds[1]);

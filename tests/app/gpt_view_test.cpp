@@ -3,9 +3,11 @@
 // box for a GPT that cannot be used.
 #include <gtest/gtest.h>
 
+#include "app/drive_box_text.h"
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
+#include "disk/drive_map.h"
 #include "partition/image/gpt_image.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
@@ -236,7 +238,9 @@ TEST(GptView, AnInvalidGptShowsTheMbrViewAndSaysWhy)
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].caption, "Error");
     EXPECT_EQ(run.boxes[0].Icon(), MB_ICONERROR);
-    const std::string& text = run.boxes[0].text;
+    const std::string named = DriveBoxText(DriveMap::Get().Find(0)->path, "");
+    ASSERT_EQ(run.boxes[0].text.rfind(named, 0), 0u) << run.boxes[0].text;
+    const std::string text = run.boxes[0].text.substr(named.size());
     EXPECT_EQ(text.rfind("No valid GUID partition table on this disk (", 0), 0u) << text;
     EXPECT_GT(text.size(), std::string("No valid GUID partition table on this disk (); showing its MBR.").size());
     EXPECT_TRUE(text.ends_with("); showing its MBR.")) << text;

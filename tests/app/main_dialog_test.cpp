@@ -8,6 +8,9 @@
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
 #include "disk/platform_version.h"
+#ifdef _WIN32
+#include "disk/system_error_windows.h"
+#endif
 #include "drive/legend_table.h"
 #include "ui/menu.h"
 #include "ui/test_input.h"
@@ -111,20 +114,26 @@ TEST(MainDialog, WithoutDrivesShowsAnEmptyBarAndFreeSpaceOnHover)
 // disk: Yes shows it, No leaves the window empty. Either way it opens.
 TEST(MainDialog, WithoutADriveThatOpensSaysWhyAndOffersTheSampleDisk)
 {
+#ifdef _WIN32
+    // The system's words: "/nonexistent" is a folder missing on drive C:.
+    const std::string missing = SystemErrorText(3);  // ERROR_PATH_NOT_FOUND
+#else
+    const std::string missing = "No such file or directory";
+#endif
     const struct {
         std::vector<DriveEntry> drives;
         int answer;
-        const char* firstLines;
+        std::string firstLines;
         const char* caption;  // of the window once shown
     } kCases[] = {
         {{}, IDNO, "No disk was found.\n\n", "Slicewatcher"},
         {{{"gone.img", "/nonexistent/gone.img"}, {"lost.img", "/nonexistent/lost.img"}},
          IDYES,
-         "No disk could be opened:\n\ngone.img: No such file or directory\nlost.img: No such file or directory\n\n",
+         "No disk could be opened:\n\ngone.img: " + missing + "\nlost.img: " + missing + "\n\n",
          "Slicewatch 1.0.0: \"Physical Disk 0\" [65536 MB/64 GB]"},
         {{{"gone.img", "/nonexistent/gone.img"}},
          IDNO,
-         "No disk could be opened:\n\ngone.img: No such file or directory\n\n",
+         "No disk could be opened:\n\ngone.img: " + missing + "\n\n",
          "Slicewatcher"},
     };
     for (const auto& c : kCases) {
@@ -141,7 +150,13 @@ TEST(MainDialog, WithoutADriveThatOpensSaysWhyAndOffersTheSampleDisk)
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONERROR));
         EXPECT_EQ(box.text.rfind(c.firstLines, 0), 0u) << box.text;
-        EXPECT_NE(box.text.find(std::string("\n\n") + NoDiskAdvice() + "\n\n"), std::string::npos) << box.text;
+        // Paths named, not the machine's disks: the advice where the
+        // platform has one for them, and nothing else.
+        const std::string advice = NoDiskAdvice(false);
+        if (advice.empty())
+            EXPECT_EQ(box.text.find(NoDiskAdvice(true)), std::string::npos) << box.text;
+        else
+            EXPECT_NE(box.text.find("\n\n" + advice + "\n\n"), std::string::npos) << box.text;
         EXPECT_TRUE(box.text.ends_with("\n\nShow the built-in sample disk?")) << box.text;
         EXPECT_EQ(run.boxes.size(), 1u);  // the sample disk reads without a word
     }
@@ -207,18 +222,21 @@ TEST(MainDialog, AboutOpensFromTheButtonAndFromTheWindowMenu)
     };
     RunMainDialog([&](HWND dlg) {
         // A separator, the About item, the Open Image item, the GPT and
-        // contents views' switches and the Check Disk item.
+        // contents views' switches, the Check Disk item and the Close Image
+        // item.
         std::vector<MenuItem> menu = SystemMenuItems(dlg);
-        ASSERT_GE(menu.size(), 6u);
-        EXPECT_EQ(menu[menu.size() - 6].flags & MF_SEPARATOR, MF_SEPARATOR);
-        EXPECT_EQ(menu[menu.size() - 5].id, IDM_ABOUTBOX);
-        EXPECT_EQ(menu[menu.size() - 5].text, "&About Slicewatcher...");
-        EXPECT_EQ(menu[menu.size() - 4].id, IDM_OPENIMAGE);
-        EXPECT_EQ(menu[menu.size() - 4].text, "&Open Image...");
-        EXPECT_EQ(menu[menu.size() - 3].id, IDM_GPTVIEW);
-        EXPECT_EQ(menu[menu.size() - 2].id, IDM_CONTENTSVIEW);
-        EXPECT_EQ(menu[menu.size() - 2].text, "Show Con&tents");
-        EXPECT_EQ(menu.back().id, IDM_CHECKDISK);
+        ASSERT_GE(menu.size(), 7u);
+        EXPECT_EQ(menu[menu.size() - 7].flags & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(menu[menu.size() - 6].id, IDM_ABOUTBOX);
+        EXPECT_EQ(menu[menu.size() - 6].text, "&About Slicewatcher...");
+        EXPECT_EQ(menu[menu.size() - 5].id, IDM_OPENIMAGE);
+        EXPECT_EQ(menu[menu.size() - 5].text, "&Open Image...");
+        EXPECT_EQ(menu[menu.size() - 4].id, IDM_GPTVIEW);
+        EXPECT_EQ(menu[menu.size() - 3].id, IDM_CONTENTSVIEW);
+        EXPECT_EQ(menu[menu.size() - 3].text, "Show Con&tents");
+        EXPECT_EQ(menu[menu.size() - 2].id, IDM_CHECKDISK);
+        EXPECT_EQ(menu.back().id, IDM_CLOSEIMAGE);
+        EXPECT_EQ(menu.back().text, "Close &Image");
 
         PostWhenShown(checkAbout);
         Item(dlg, IDC_ABOUT)->SendMessage(BM_CLICK);
@@ -252,10 +270,75 @@ TEST(MainDialog, AltSpaceOpensTheWindowMenuWhereverTheFocusIs)
             EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
         });
         EXPECT_EQ(items, (std::vector<std::string>{"&Close", "", "&About Slicewatcher...", "&Open Image...",
-                                                   "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk..."}));
+                                                   "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk...",
+                                                   "Close &Image"}));
         EXPECT_FALSE(dropped) << "the drive list dropped down";
         EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
     }
+}
+
+// Where the window manager takes Alt+Space for its own menu, Shift+F10 and
+// the Menu key open the window menu, from every control; on the details box
+// it ends with the box's own Copy and Select All. A right click on the box
+// opens the same menu.
+TEST(MainDialog, ShiftF10AndTheMenuKeyOpenTheWindowMenuFromEveryControl)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    const std::vector<std::string> windowMenu{"&Close", "", "&About Slicewatcher...", "&Open Image...",
+                                              "Show &GPT Partitions", "Show Con&tents", "Chec&k Disk...",
+                                              "Close &Image"};
+    std::vector<std::string> withEdit = windowMenu;
+    withEdit.insert(withEdit.end(), {"", "Co&py", "&Select All"});
+    enum class Opener { ShiftF10, MenuKey, RightClick };
+    for (Opener opener : {Opener::ShiftF10, Opener::MenuKey, Opener::RightClick}) {
+        for (int id : {IDOK, IDC_ABOUT, IDC_DRIVES, IDC_DRAWBAR, IDC_REPRESENT, IDC_PARTINFO}) {
+            if (opener == Opener::RightClick && id != IDC_PARTINFO)
+                continue;  // elsewhere the dialog's own context menu, tried before
+            SCOPED_TRACE(testing::Message() << static_cast<int>(opener) << " on " << id);
+            std::vector<std::string> items;
+            int opened = 0;
+            DialogRun run = RunMainDialog([&](HWND dlg) {
+                HWND control = Item(dlg, id)->m_hWnd;
+                CWnd::FromHandle(control)->SetFocus();
+                uitest::WhenMenuOpens([&] {
+                    items = uitest::OpenMenuItems();
+                    opened += items.empty() ? 0 : 1;
+                    uitest::MenuKey(VK_ESCAPE);
+                });
+                if (opener == Opener::ShiftF10)
+                    ASSERT_TRUE(uitest::ShiftKey(control, VK_F10));
+                else if (opener == Opener::MenuKey)
+                    ASSERT_TRUE(uitest::Key(control, VK_APPS));
+                else
+                    ASSERT_TRUE(uitest::RightClick(control, 5, 5));
+                uitest::PumpEvents();
+                EXPECT_TRUE(CWnd::FromHandle(dlg)->IsWindowVisible()) << "the dialog ended";
+                EXPECT_EQ(uitest::FocusedWindow(), control) << "the focus did not come back";
+            });
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(items, id == IDC_PARTINFO ? withEdit : windowMenu);
+            EXPECT_EQ(run.result, IDCANCEL) << "a button was pressed";
+        }
+    }
+}
+
+// The details box's Select All, chosen with its key in the menu the Menu key
+// opens, selects the box's text; Copy then copies it.
+TEST(MainDialog, TheDetailsBoxMenuSelectsAllAndCopies)
+{
+    ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
+    std::string copied;
+    RunMainDialog([&](HWND dlg) {
+        HWND details = Item(dlg, IDC_PARTINFO)->m_hWnd;
+        CWnd::FromHandle(details)->SetWindowText("Partition is: Primary\r\nIs Active: Yes");
+        for (UINT key : {UINT('S'), UINT('P')}) {
+            uitest::WhenMenuOpens([key] { uitest::MenuKey(key); });
+            uitest::Key(details, VK_APPS);
+            uitest::PumpEvents();
+        }
+        copied = uitest::ClipboardText();
+    });
+    EXPECT_EQ(copied, "Partition is: Primary\nIs Active: Yes");
 }
 
 // With the focus on Exit, the window menu's About item chosen with the keys
@@ -314,13 +397,15 @@ TEST(MainDialog, DroppedDriveListKeepsTheTemplatesHeight)
 }
 
 // Enter closes the dialog through its default button, Exit, even with the
-// focus on the drive list; Esc cancels it.
+// focus on the drive list or in the details box, whose caret takes the
+// arrows but not Enter; Esc cancels it.
 TEST(MainDialog, EnterAndEscCloseTheDialog)
 {
     ASSERT_TRUE(UseDrives({LinuxDisk(kGiB)}));
-    DialogRun enter = RunMainDialog(
-        [](HWND dlg) { uitest::Key(DriveList(dlg).m_hWnd, VK_RETURN); }, true);
-    EXPECT_EQ(enter.result, IDOK);
+    for (int id : {IDC_DRIVES, IDC_PARTINFO}) {
+        DialogRun enter = RunMainDialog([id](HWND dlg) { uitest::Key(Item(dlg, id)->m_hWnd, VK_RETURN); }, true);
+        EXPECT_EQ(enter.result, IDOK) << id;
+    }
     DialogRun esc = RunMainDialog([](HWND dlg) { uitest::Key(dlg, VK_ESCAPE); }, true);
     EXPECT_EQ(esc.result, IDCANCEL);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/resources.h"
@@ -59,8 +60,8 @@ TEST(OpenImage, TheChosenFileBecomesTheNextDriveShownAtOnce)
 }
 
 // Each file dropped becomes a drive, the last one is shown; a file that does
-// not open is named in an "Error" box and left out; past 32 drives an
-// "Error" box says so and the rest are left out.
+// not open is named in an "Error" box and left out; past 32 drives one
+// "Error" box names the rest, which are left out.
 TEST(OpenImage, DroppedFilesBecomeDrivesUpToThirtyTwo)
 {
     TempDir dir;
@@ -92,15 +93,79 @@ TEST(OpenImage, DroppedFilesBecomeDrivesUpToThirtyTwo)
     for (int n = 0; n < kMaxDrives - 1; ++n)
         disks.push_back(LinuxDisk(3 * kMiB));
     ASSERT_TRUE(UseDrives(disks));
+    const std::string third = Image(dir, "third.img", 7);
     run = RunMainDialog([&](HWND dlg) {
-        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {first, second}));
+        ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {first, second, third}));
         uitest::PumpEvents();
         EXPECT_EQ(DriveList(dlg).GetCount(), kMaxDrives);
         EXPECT_EQ(ShownPath(dlg), first);
     });
+    // One box for all that were left out.
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].caption, "Error");
-    EXPECT_EQ(run.boxes[0].text, second + ": not opened, at most 32 drives are shown");
+    EXPECT_EQ(run.boxes[0].text, "2 files not opened, at most 32 drives are shown:\n" + second + "\n" + third);
+}
+
+// A file that opens but is no disk becomes a drive, and its box names it
+// and says what it lacks; Close Image takes it out of the list again and
+// shows the first drive. The machine's own drives are not closed.
+TEST(OpenImage, AFileThatIsNoDiskIsNamedWithWhyAndClosedAgain)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty.img", "", "shorter than one sector"},
+        {"six.img", "abcdef", "shorter than one sector"},
+        {"blank.img", std::string(4096, '\0'), "no partition table"},
+    };
+    ASSERT_TRUE(UseDrives({LinuxDisk(3 * kMiB)}));
+    DialogRun run = RunMainDialog([&](HWND dlg) {
+        const std::string firstCaption = Caption(dlg);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = dir.File(c.name);
+            std::ofstream(path, std::ios::binary) << c.bytes;
+            const std::size_t boxes = BoxesSoFar().size();
+            ASSERT_TRUE(uitest::DropFiles(dlg, 20, 20, {path}));
+            uitest::PumpEvents();
+            EXPECT_EQ(DriveList(dlg).GetCount(), 2);
+            EXPECT_EQ(ShownPath(dlg), path);
+            ASSERT_EQ(BoxesSoFar().size(), boxes + 1);
+            EXPECT_EQ(BoxesSoFar().back().caption, "Error");
+            EXPECT_EQ(BoxesSoFar().back().text,
+                      std::string("Could not read partition table of this physical disk!\n") + path + ": " + c.reason);
+
+            ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_CLOSEIMAGE));
+            uitest::PumpEvents();
+            EXPECT_EQ(DriveList(dlg).GetCount(), 1);
+            EXPECT_EQ(DriveMap::Get().Count(), 1);
+            EXPECT_EQ(ShownPath(dlg), DriveMap::Get().Find(0)->path);
+            EXPECT_EQ(Caption(dlg), firstCaption);
+            EXPECT_EQ(BoxesSoFar().size(), boxes + 1) << "the first drive reads";
+        }
+        ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_CLOSEIMAGE));
+        uitest::PumpEvents();
+        EXPECT_EQ(DriveList(dlg).GetCount(), 1) << "a drive the user did not open was closed";
+        ASSERT_FALSE(BoxesSoFar().empty());
+        EXPECT_EQ(BoxesSoFar().back().text, "Physical Disk 0 was not opened as an image: it stays in the list");
+    });
+    EXPECT_EQ(run.boxes.size(), std::size(cases) + 1);
+
+    // The last image closed leaves an empty window.
+    const std::string image = Image(dir, "only.img", 4);
+    ASSERT_TRUE(DriveMap::Get().SetPaths({image}));
+    run = RunMainDialog([&](HWND dlg) {
+        ASSERT_EQ(ShownPath(dlg), image);
+        ASSERT_TRUE(uitest::ChooseSystemMenuItem(dlg, IDM_CLOSEIMAGE));
+        uitest::PumpEvents();
+        EXPECT_EQ(DriveList(dlg).GetCount(), 0);
+        EXPECT_EQ(Caption(dlg), "Slicewatcher");
+        EXPECT_TRUE(DrawBar(dlg).Items().empty());
+    });
+    EXPECT_TRUE(run.boxes.empty());
 }
 
 // A drive of the map that did not open, dropped as a file, says why and

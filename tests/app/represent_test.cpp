@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/drive_box_text.h"
 #include "app/resources.h"
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "partition/mbr_reader.h"
+#include "support/missing_path.h"
 #include "support/temp_path.h"
 #include "ui/test_input.h"
 #include "ui/window_tools.h"
@@ -24,18 +26,19 @@ using namespace apptest;
 constexpr std::uint64_t kGiB = 1ull << 30;
 constexpr std::uint32_t kMiBSectors = 2048;
 
-// The middle pixel of segment k of the bar, as the bar laid it out.
+// The middle column of those segment k of the bar is painted in.
 int MiddleOf(HWND dlg, std::size_t k)
 {
     const DrawBarItem& item = DrawBar(dlg).Items().at(k);
-    return static_cast<int>((item.s_start + item.s_end) / 2);
+    return (static_cast<int>(item.s_start) + static_cast<int>(item.s_end)) / 2;
 }
 
-// A 1 GiB disk: the NTFS partition of 2048 sectors at 2048, then an
-// extended partition with one Linux logical partition.
+// A 320 MiB disk: the NTFS partition of 2048 sectors at 2048 (wide enough
+// to be painted), then an extended partition with one Linux logical
+// partition.
 DiskPtr PrimaryAndLogical()
 {
-    DiskPtr disk = DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}});
+    DiskPtr disk = DiskWith(320 * kMiBSectors * 512ull, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}});
     const std::uint8_t types[] = {0x83};
     const std::uint32_t sizes[] = {100 * kMiBSectors};
     WriteLogicalChain(*disk, 1, 0x0F, 64 * kMiBSectors, 200 * kMiBSectors, types, sizes, 1);
@@ -46,7 +49,7 @@ TEST(Represent, HoveringEachSegmentShowsItsDetails)
 {
     ASSERT_TRUE(UseDrives({PrimaryAndLogical()}));
     RunMainDialog([](HWND dlg) {
-        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [1024 MB/1 GB]");
+        EXPECT_EQ(Caption(dlg), "Slicewatch 1.0.0: \"Physical Disk 0\" [320 MB/0 GB]");
         ASSERT_EQ(DrawBar(dlg).Items().size(), 2u);
 
         HoverBar(dlg, MiddleOf(dlg, 0));
@@ -149,14 +152,14 @@ TEST(Represent, RepresentButtonReadsTheSelectedDriveAgain)
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
     const std::string path = dir.File("drive.img");
-    ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}}), path));
+    ASSERT_TRUE(WriteImageFile(*DiskWith(32 * kMiBSectors * 512ull, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048}}), path));
     ASSERT_TRUE(DriveMap::Get().SetPaths({path}));
     std::vector<std::size_t> counts;
     RunMainDialog([&](HWND dlg) {
         counts.push_back(DrawBar(dlg).Items().size());
         HoverBar(dlg, MiddleOf(dlg, 0));
         EXPECT_EQ(DrawBar(dlg).Hovered(), 0);
-        ASSERT_TRUE(WriteImageFile(*DiskWith(kGiB, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048},
+        ASSERT_TRUE(WriteImageFile(*DiskWith(32 * kMiBSectors * 512ull, {{.type = 0x07, .relativeSectors = 2048, .sectorCount = 2048},
                                                     {.type = 0x83, .relativeSectors = 4096, .sectorCount = 2048}}),
                                    path));
         Item(dlg, IDC_REPRESENT)->SendMessage(BM_CLICK);
@@ -220,7 +223,7 @@ TEST(Represent, AnEbrThatCannotBeReadIsToldOnceAndWhatWasReadIsDrawn)
     SetBackendFactoryForTesting(nullptr);
     ASSERT_EQ(run.boxes.size(), 2u);
     for (const MessageBoxRequest& box : run.boxes) {
-        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.text, DriveBoxText(DriveMap::Get().Find(0)->path, text));
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.Icon(), MB_ICONERROR);
     }
@@ -276,13 +279,16 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
     const std::string first = dir.File("first.img");
     const std::string second = dir.File("second.img");
 
+    // The box's text: the message, then the path and why where that is
+    // known (the platform's words for a missing file).
     struct Case {
         const char* message;
+        const char* reason;  // after the path; null: the platform's own words follow
         bool recordsRemain;
         std::function<void()> breakSecondDrive;  // runs while drive 0 is shown
     } cases[] = {
-        {"Could not open physical disk for IO!", true, [&] { std::remove(second.c_str()); }},
-        {"Cannot determine the disk's capacity", true,
+        {"Could not open physical disk for IO!", nullptr, true, [&] { std::remove(second.c_str()); }},
+        {"Cannot determine the disk's capacity", "", true,
          [] {
              SetBackendFactoryForTesting([] {
                  auto disk = std::make_unique<MemoryDisk>(kGiB);
@@ -290,7 +296,7 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
                  return disk;
              });
          }},
-        {"Could not read partition table of this physical disk!", false,
+        {"Could not read partition table of this physical disk!", ": no partition table", false,
          [&] { ASSERT_TRUE(WriteImageFile(MemoryDisk(kGiB), second)); }},  // no signature
     };
     for (const Case& c : cases) {
@@ -313,7 +319,12 @@ TEST(Represent, ErrorBoxesLeaveThePreviousDriveShown)
             EXPECT_EQ(Details(dlg).rfind("CHS_START", 0) == 0, c.recordsRemain) << c.message;
         });
         ASSERT_EQ(run.boxes.size(), 1u) << c.message;
-        EXPECT_EQ(run.boxes[0].text, c.message);
+        const std::string named = std::string(c.message) + "\n" + second;
+        if (c.reason != nullptr) {
+            EXPECT_EQ(run.boxes[0].text, named + c.reason);
+        } else {
+            EXPECT_EQ(run.boxes[0].text.rfind(named + ": ", 0), 0u) << run.boxes[0].text;
+        }
         EXPECT_EQ(run.boxes[0].caption, "Error");
         EXPECT_EQ(run.boxes[0].Icon(), MB_ICONERROR);
     }

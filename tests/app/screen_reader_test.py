@@ -56,7 +56,11 @@ class ScreenReader(unittest.TestCase):
 
         def on_focus(event):
             if event.detail1 == 1:
-                focused.append(event.source.name)
+                try:
+                    role = event.source.getRole()
+                except Exception:  # gone already (a menu closed)
+                    role = None
+                focused.append(event.source.name if role != self.pyatspi.ROLE_POPUP_MENU else "(menu)")
 
         self.listener = on_focus
         self.pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
@@ -141,6 +145,54 @@ class ScreenReader(unittest.TestCase):
             self.wait_for_focus(name)
             self.assertEqual(shown(), bar.getChildAtIndex(index).description, key)
             self.assertTrue(bar.getChildAtIndex(index).getState().contains(self.pyatspi.STATE_FOCUSED), key)
+
+    def test_the_drive_list_and_details_box_say_their_labels_and_the_windows_are_dialogs(self):
+        app = self.application()
+        main = self.find(app, self.pyatspi.ROLE_DIALOG)
+        self.assertTrue(main.name.startswith("Slicewatch 1.0.0"), main.name)
+        self.find(main, self.pyatspi.ROLE_COMBO_BOX, "Physical Drives List:")
+        self.find(main, self.pyatspi.ROLE_TEXT, "Partition Information:")
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id], env=self.env, check=True, timeout=10)
+        self.key("alt+a")
+        self.wait_for_focus("OK")
+        self.find(self.application(), self.pyatspi.ROLE_DIALOG, "About Slicewatcher")
+        self.key("Return")
+        # Back where it was: the mnemonic clicked About without moving it.
+        self.wait_for_focus("Exit")
+
+    # Runs last (the names sort so): it turns the contents view on.
+    def test_the_window_menu_says_its_items_their_keys_and_checks(self):
+        app = self.application()
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id], env=self.env, check=True, timeout=10)
+        self.key("shift+F10")
+        self.wait_for_focus("(menu)")
+        menu = self.find(app, self.pyatspi.ROLE_POPUP_MENU)
+        items = [menu.getChildAtIndex(i) for i in range(menu.childCount)]
+        named = [i for i in items if i.getRole() == self.pyatspi.ROLE_MENU_ITEM]
+        self.assertEqual([i.name for i in named], ["Close", "About Slicewatcher...", "Open Image...",
+                                                   "Show GPT Partitions", "Show Contents", "Check Disk...",
+                                                   "Close Image"])
+        keys = [i.queryAction().getKeyBinding(0) for i in named]
+        self.assertEqual([k[-1:].lower() for k in keys], list("caogtki"), keys)
+        self.assertFalse(any(i.getState().contains(self.pyatspi.STATE_CHECKED) for i in named))
+        # The keys walk the items, and the reader hears each.
+        self.key("Down")
+        self.wait_for_focus("Close")
+        self.key("Down")
+        self.wait_for_focus("About Slicewatcher...")
+        # T turns the contents view on; the Menu key opens the menu again,
+        # where its item says it is checked.
+        self.key("t")
+        self.pump(0.5)
+        self.key("Menu")
+        self.wait_for_focus("(menu)")
+        menu = self.find(app, self.pyatspi.ROLE_POPUP_MENU)
+        contents = self.find(menu, self.pyatspi.ROLE_MENU_ITEM, "Show Contents")
+        self.assertTrue(contents.getState().contains(self.pyatspi.STATE_CHECKED))
+        self.assertFalse(self.find(menu, self.pyatspi.ROLE_MENU_ITEM, "Show GPT Partitions")
+                         .getState().contains(self.pyatspi.STATE_CHECKED))
+        self.key("Escape")
+        self.pump(0.3)
 
 
 if __name__ == "__main__":

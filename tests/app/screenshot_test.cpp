@@ -98,6 +98,64 @@ TEST(Screenshot, StampsTheStepsOfItsStartOnlyWhenAsked)
     }
 }
 
+// A picture of no drive read is a failure a script hears of: a file that is
+// no disk, or nothing that opens (the sample disk stands in then). The
+// picture is written all the same.
+TEST(Screenshot, ExitsWithOneWhenNoDriveWasRead)
+{
+    char dir[] = "/tmp/slicewatcher-notdisk-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string png = std::string(dir) + "/shot.png";
+    const std::string six = std::string(dir) + "/six.img";
+    const std::string blank = std::string(dir) + "/blank.img";
+    std::ofstream(six, std::ios::binary) << "abcdef";
+    std::ofstream(blank, std::ios::binary) << std::string(4096, '\0');
+    struct Case {
+        std::string drives;
+        int status;
+    } cases[] = {
+        {six, 1},
+        {blank, 1},
+        {std::string(dir) + "/missing.img", 1},
+        {"--demo", 0},
+    };
+    for (const Case& c : cases) {
+        std::remove(png.c_str());
+        EXPECT_EQ(RunProgram("--screenshot " + png + " " + c.drives), c.status) << c.drives;
+        EXPECT_EQ(access(png.c_str(), F_OK), 0) << c.drives << ": no picture";
+    }
+    for (const std::string& file : {png, six, blank})
+        std::remove(file.c_str());
+    rmdir(dir);
+}
+
+// A display that is named but cannot be reached is told as one that is not
+// set: one line and status 1, never Qt's abort.
+TEST(Screenshot, AnUnreachableDisplayIsToldAndExitsWithOne)
+{
+    // A display number no X server here listens on.
+    int number = 999;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
+        ++number;
+    const std::string command = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:" + std::to_string(number) +
+                                " " + SLICEWATCHER_APP_BIN + " --demo 2>&1 >/dev/null </dev/null";
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(out.rfind("slicewatcher: no display to show the window on (could not reach DISPLAY=:" +
+                            std::to_string(number) + ")\n",
+                        0),
+              0u)
+        << out;
+}
+
 TEST(Screenshot, UsageErrorsExitWithTwo)
 {
     EXPECT_EQ(RunProgram("--demo disk.img"), 2);

@@ -14,6 +14,7 @@
 #include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"
 #include "support/kept_listing.h"
+#include "support/missing_path.h"
 
 namespace {
 
@@ -72,10 +73,11 @@ TEST(DriveListing, ADriveNotReadHasNoCaptionAndTheWholeReason)
     const struct {
         DriveEntry entry;
         const char* bytes;
-        const char* error;
+        std::string error;
     } kCases[] = {
         {noTable, R"("bytes":1048576,)", R"("error":"Could not read partition table of this physical disk!")"},
-        {missing, R"("bytes":null,)", R"x("error":"Could not open physical disk for IO! (No such file or directory)")x"},
+        {missing, R"("bytes":null,)",
+         R"("error":"Could not open physical disk for IO! ()" + missing_path::FolderText() + ")\""},
     };
     for (const auto& c : kCases) {
         DriveEntry entry = c.entry;

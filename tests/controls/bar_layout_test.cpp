@@ -22,7 +22,7 @@ std::vector<int> Indices(const std::vector<DrawBarItem>& segments)
     return out;
 }
 
-TEST(BarLayout, ScalesUnitsToPixelsAndFirstHitWins)
+TEST(BarLayout, ScalesUnitsToPixelsAndHitsTheColumnsPainted)
 {
     DrawBarItem in[] = {Segment(100, 200, 1), Segment(0, 100, 0)};
     std::vector<DrawBarItem> out = LayOutSegments(in, 2, 200, 300, false);
@@ -31,14 +31,20 @@ TEST(BarLayout, ScalesUnitsToPixelsAndFirstHitWins)
     EXPECT_EQ(out[0].s_end, 150.0);
     EXPECT_EQ(out[1].s_start, 150.0);
     EXPECT_EQ(out[1].s_end, 300.0);
-    // Both ends are inclusive, so 150 is in both: the first in order wins.
+    // Painted as [0, 150) and [150, 300): column 150 is the second's first.
     ASSERT_NE(HitTest(out, 150), nullptr);
-    EXPECT_EQ(HitTest(out, 150)->index, 0);
-    EXPECT_EQ(HitTest(out, 151)->index, 1);
-    EXPECT_EQ(HitTest(out, 300)->index, 1);
-    EXPECT_EQ(HitTest(out, 301), nullptr);
+    EXPECT_EQ(HitTest(out, 149)->index, 0);
+    EXPECT_EQ(HitTest(out, 150)->index, 1);
+    EXPECT_EQ(HitTest(out, 299)->index, 1);
+    EXPECT_EQ(HitTest(out, 300), nullptr);
     EXPECT_EQ(HitTest(out, -1), nullptr);
     EXPECT_EQ(HitTest({}, 0), nullptr);
+    // Where segments overlap the later one is painted on top, and hit.
+    DrawBarItem overlapping[] = {Segment(0, 200, 0), Segment(50, 100, 1)};
+    out = LayOutSegments(overlapping, 2, 200, 200, false);
+    EXPECT_EQ(HitTest(out, 49)->index, 0);
+    EXPECT_EQ(HitTest(out, 50)->index, 1);
+    EXPECT_EQ(HitTest(out, 100)->index, 0);
 }
 
 // a * w / total in that order: 7 * 10 / 3 is 23.333333333333332, while
@@ -64,8 +70,8 @@ TEST(BarLayout, ZeroTotalPutsEverySegmentAtPixelZero)
         EXPECT_EQ(s.s_start, 0.0);
         EXPECT_EQ(s.s_end, 0.0);
     }
-    EXPECT_NE(HitTest(out, 0), nullptr);
-    EXPECT_EQ(HitTest(out, 1), nullptr);
+    // No width, so nothing is painted and nothing is hit.
+    EXPECT_EQ(HitTest(out, 0), nullptr);
 }
 
 TEST(BarLayout, PixelsAreClampedBeforeTruncation)
@@ -89,7 +95,7 @@ TEST(BarLayout, PixelsAreClampedBeforeTruncation)
     // A segment far beyond the bar: hit-testing and painting stay defined.
     DrawBarItem in[] = {Segment(0, 1e300)};
     std::vector<DrawBarItem> out = LayOutSegments(in, 1, 10, 300, false);
-    EXPECT_NE(HitTest(out, INT_MAX), nullptr);
+    EXPECT_NE(HitTest(out, INT_MAX - 1), nullptr);
     EXPECT_EQ(SegmentRects(out, 30, true)[0].right, INT_MAX);
 }
 

@@ -2,6 +2,7 @@
 // its owner as the pointer moves and clicks, and its diagnostic mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bar_window.h"
@@ -98,7 +99,7 @@ TEST_F(BarTest, HoverNotifiesIndexAndPosition)
     struct Move {
         int x, y;
         WPARAM expected;
-    } moves[] = {{50, 5, 4}, {150, 6, 0xFFFFFFFF}, {250, 31, 9}, {100, 0, 4}};
+    } moves[] = {{50, 5, 4}, {150, 6, 0xFFFFFFFF}, {250, 31, 9}, {99, 0, 4}, {100, 0, 0xFFFFFFFF}, {200, 1, 9}};
     for (const Move& m : moves) {
         window.notifications.clear();
         ASSERT_TRUE(uitest::MouseMove(window.bar, m.x, m.y));
@@ -108,6 +109,37 @@ TEST_F(BarTest, HoverNotifiesIndexAndPosition)
         EXPECT_EQ(window.notifications[0].lParam, static_cast<LPARAM>((m.y << 16) | m.x));
         EXPECT_EQ(window.bar.Hovered(), static_cast<int>(static_cast<UINT>(m.expected)));
     }
+}
+
+// On every column of the bar the pointer finds the segment whose colour is
+// painted there, and none over the background: segments that meet at a
+// fraction of a pixel and at a whole one, one painted over another, one too
+// narrow to be painted, and a gap.
+TEST_F(BarTest, EveryColumnHitsTheSegmentPaintedThere)
+{
+    Open(120, 20);
+    window.drawConfig.totalUnits = 1000;
+    const std::vector<DrawBarItem> segments = {
+        Segment(0, 255, 0, kRed),      Segment(255, 500, 1, kGreen), Segment(300, 400, 2, kBlue),
+        Segment(500, 503, 3, 0x00FFFF), Segment(503, 750, 4, 0xFF00FF), Segment(800, 1000, 5, 0x808000)};
+    window.Show(segments);
+    const WindowImage image = GrabWindow(window.bar);
+    std::vector<int> hits;
+    for (int x = 0; x < 120; ++x) {
+        ASSERT_TRUE(uitest::MouseMove(window.bar, x, 10));
+        const int hovered = window.bar.Hovered();
+        hits.push_back(hovered);
+        COLORREF expected = kWhite;
+        for (const DrawBarItem& s : segments)
+            if (s.index == hovered)
+                expected = s.color;
+        EXPECT_EQ(image.At(x, 10), expected) << "column " << x << ", segment " << hovered;
+    }
+    // Each segment painted was found somewhere, the narrow one nowhere.
+    for (int index : {0, 1, 2, 4, 5})
+        EXPECT_NE(std::find(hits.begin(), hits.end(), index), hits.end()) << index;
+    EXPECT_EQ(std::find(hits.begin(), hits.end(), 3), hits.end());
+    EXPECT_NE(std::find(hits.begin(), hits.end(), -1), hits.end()) << "the gap";
 }
 
 TEST_F(BarTest, NoHoverNotificationWithoutAMessage)

@@ -40,10 +40,41 @@ TEST(LegendLayout, DefaultThreeColumnsWrapAtTheFourthEntry)
     EXPECT_EQ(LegendCells(LegendMetrics{0, 1, 1, 1, 0, 0, 0}, 3)[2].swatchTop, 0);
 }
 
+TEST(LegendLayout, EveryLengthScalesWithTheDpiBeforeItIsSummed)
+{
+    // The dialog's settings: each length at the DPI, rounded as MulDiv
+    // rounds (12.5 to 13 at 120 DPI), then the grid walked as at 96.
+    struct Case {
+        int dpi;
+        int margin, swatch, gap, column, raise, rowGap;
+    } cases[] = {
+        {96, 10, 10, 5, 200, 2, 10},
+        {120, 13, 13, 6, 250, 3, 13},
+        {144, 15, 15, 8, 300, 3, 15},
+        {192, 20, 20, 10, 400, 4, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        std::vector<LegendCell> cells = LegendCells(LegendMetrics{2, 200, 10, 10, 10, 10, 10, c.dpi}, 3);
+        EXPECT_EQ(cells[0].swatchLeft, c.margin);
+        EXPECT_EQ(cells[0].swatchRight, c.margin + c.swatch);
+        EXPECT_EQ(cells[0].swatchBottom, c.margin + c.swatch);
+        EXPECT_EQ(cells[0].labelX, c.margin + c.swatch + c.gap);
+        EXPECT_EQ(cells[0].labelY, c.margin - c.raise);
+        EXPECT_EQ(cells[1].swatchLeft, c.margin + c.swatch + c.gap + c.column);
+        EXPECT_EQ(cells[2].swatchTop, c.margin + c.swatch + c.rowGap);
+    }
+}
+
 TEST(LegendLayout, HugeMeasuresClampInsteadOfOverflowing)
 {
     LegendMetrics m{1, 0, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
     std::vector<LegendCell> cells = LegendCells(m, 2);
+    EXPECT_EQ(cells[0].swatchRight, INT_MAX);
+    EXPECT_EQ(cells[1].swatchTop, INT_MAX);
+    // Scaled to a high DPI, they still clamp.
+    m.dpi = 480;
+    cells = LegendCells(m, 2);
     EXPECT_EQ(cells[0].swatchRight, INT_MAX);
     EXPECT_EQ(cells[1].swatchTop, INT_MAX);
 }

@@ -88,7 +88,7 @@ TEST(ClassifyUdisksError, AnyOtherAnswerIsAFailedOpenThatLetsTheNextDriveAsk)
 // running the window as root.
 TEST(NoDiskAdvice, NamesUdisksTheDiskGroupAndImageFilesButNotRoot)
 {
-    const std::string advice = NoDiskAdvice();
+    const std::string advice = NoDiskAdvice(true);
     for (const char* way : {"udisks2", "disk group", "image file"})
         EXPECT_NE(advice.find(way), std::string::npos) << way;
     EXPECT_EQ(advice.find("root"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "partition/image/demo_disk.h"
 #include "partition/image/gpt_image.h"
 #include "partition/image/table_image.h"
+#include "support/missing_path.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(DriveReport, EachStepReportsItsOwnError)
     DriveView open = ReadDriveView(2, {});
     EXPECT_EQ(open.error, DriveError::Open);
     EXPECT_FALSE(open.haveBytes);
-    EXPECT_EQ(open.osError, ENOENT);
+    EXPECT_EQ(open.osError, missing_path::FolderError());
     EXPECT_STREQ(DriveErrorMessage(open.error), "Could not open physical disk for IO!");
 
     SetBackendFactoryForTesting([] {

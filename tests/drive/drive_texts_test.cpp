@@ -263,6 +263,40 @@ TEST(DriveTexts, ChainStopsAreErrorsOrWarnings)
     EXPECT_EQ(DriveErrorText(report), "");
 }
 
+// What a table that could not be read lacks, as the window's box says it.
+TEST(DriveTexts, ATableErrorSaysWhatTheDriveLacks)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DriveView&)> set;
+        std::string reason;
+    } cases[] = {
+        {"empty", [](DriveView& r) { r.bytes = 0; }, "shorter than one sector"},
+        {"six bytes", [](DriveView& r) { r.bytes = 6; }, "shorter than one sector"},
+        {"under a 4096-byte sector", [](DriveView& r) { r.bytes = 2048, r.sectorSize = 4096; },
+         "shorter than one sector"},
+        {"no signature", [](DriveView&) {}, "no partition table"},
+        {"sector 0 unread",
+         [](DriveView& r) {
+             r.tables.walk.mbrReadFailed = true;
+             r.tables.walk.mbrReadError = EIO;
+         },
+         "Input/output error"},
+        {"no geometry", [](DriveView& r) { r.geometryRead = false; }, ""},
+        {"read", [](DriveView& r) { r.error = DriveError::None; }, ""},
+        {"no length", [](DriveView& r) { r.haveBytes = false; }, ""},
+    };
+    for (const Case& c : cases) {
+        DriveView view;
+        view.error = DriveError::Table;
+        view.haveBytes = true;
+        view.geometryRead = true;
+        view.bytes = 1u << 20;
+        c.set(view);
+        EXPECT_EQ(TableErrorReason(view), c.reason) << c.what;
+    }
+}
+
 TEST(DriveTexts, TheDrivesErrorSaysWhyWhereItCan)
 {
     struct Case {

@@ -3,7 +3,9 @@
 // stderr and the right exit status, and none waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <pwd.h>
 #include <string>
@@ -347,7 +349,8 @@ std::vector<std::string> LinesNaming(const std::string& err, const std::string& 
 // The window lists only the drives that open, as it did on Windows, and
 // says in one line why a named path was left out; a drive that opens but
 // holds no table gets the error box, which a screenshot run writes to
-// stderr. Either way the window starts, and nothing waits.
+// stderr. Either way the window starts, and nothing waits; the screenshot
+// is written, and its status says that it shows no drive read.
 class WindowNotADiskTest : public testing::TestWithParam<NotADisk> {};
 
 TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
@@ -357,7 +360,7 @@ TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
     ASSERT_TRUE(GetParam().make(dir, &path));
     const std::string png = dir.File("window.png");
     ChildResult r = RunWindow(dir, {"--screenshot", png, path});
-    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
     EXPECT_EQ(access(png.c_str(), R_OK), 0) << "no screenshot written";
     std::vector<std::string> lines = LinesNaming(r.err, path);
     ASSERT_EQ(lines.size(), 1u) << r.err;
@@ -365,20 +368,38 @@ TEST_P(WindowNotADiskTest, OneLineAndTheWindowStillStarts)
         EXPECT_EQ(lines[0], "slicewatcher: " + path + ": not listed, it cannot be opened (" + GetParam().reason + ")");
     } else {
         EXPECT_NE(lines[0].find(kTableError), std::string::npos) << lines[0];
+        // The box names the file and what it lacks (both are short files).
+        EXPECT_NE(r.err.find("\n" + path + ": shorter than one sector\n"), std::string::npos) << r.err;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WindowNotADiskTest, testing::ValuesIn(kNotDisks),
                          [](const testing::TestParamInfo<NotADisk>& info) { return std::string(info.param.name); });
 
-TEST(WindowCommandLine, ThirtyThreePathsAreAUsageError)
+// A file manager hands the window every file chosen (%F): the first 32
+// become the drives, and one box names the rest.
+TEST(WindowCommandLine, ThirtyThreePathsOpenThirtyTwoAndTheBoxNamesTheRest)
 {
     TempDir dir;
-    ChildResult r = RunWindow(dir, std::vector<std::string>(33, "/dev/null"));
-    EXPECT_EQ(r.exitStatus, 2);
+    // Each file a table with no entries: a disk that reads.
+    std::string table(512, '\0');
+    table[510] = '\x55';
+    table[511] = '\xAA';
+    std::vector<std::string> args = {"--screenshot", dir.File("window.png")};
+    for (int n = 0; n < 35; ++n) {
+        args.push_back(dir.File("disk" + std::to_string(n) + ".img"));
+        std::ofstream(args.back(), std::ios::binary) << table;
+    }
+    ChildResult r = RunWindow(dir, args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
     std::vector<std::string> lines = Lines(r.err);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "slicewatcher: 33 paths given, at most 32 drives are shown");
+    const auto box = std::find(lines.begin(), lines.end(), "Error: 3 files not opened, at most 32 drives are shown:");
+    ASSERT_NE(box, lines.end()) << r.err;
+    ASSERT_GE(lines.end() - box, 4);
+    EXPECT_EQ(box[1], args[34]);
+    EXPECT_EQ(box[2], args[35]);
+    EXPECT_EQ(box[3], args[36]);
+    EXPECT_EQ(r.err.find("disk31.img: "), std::string::npos) << "the first 32 all open: " << r.err;
 }
 
 // The window's own command line: --screenshot needs its file name.

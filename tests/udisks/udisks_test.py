@@ -128,7 +128,8 @@ class LentByUdisks(unittest.TestCase):
         finally:
             calls = (monitor.calls("ResolveDevice"), monitor.calls("OpenDevice"))
             monitor.stop()
-        self.assertEqual(result.returncode, 0, result.stderr)
+        # The picture shows the sample disk, no drive asked for: status 1.
+        self.assertEqual(result.returncode, 1, result.stderr)
         lines = result.stderr.decode().splitlines()
         self.assertIn("slicewatcher: %s: not listed, it cannot be opened %s" % (self.device, NOT_AUTHORISED), lines)
         # The window itself says why no disk opened, in the box that offers
@@ -240,7 +241,7 @@ class LentByUdisks(unittest.TestCase):
         if self.window:
             shot = os.path.join(self.fixture.root, "home", "unavailable.png")
             result = self.fixture.as_user([self.window, "--screenshot", shot, self.device])
-            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.returncode, 1, result.stderr)
             lines = result.stderr.decode().splitlines()
             self.assertIn("slicewatcher: %s: not listed, it cannot be opened (Permission denied; udisks2 is not "
                           "available)" % self.device, lines)

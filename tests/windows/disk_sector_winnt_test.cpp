@@ -17,6 +17,7 @@
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
 #include "support/image_file.h"
+#include "support/missing_path.h"
 #include "support/temp_path.h"
 
 namespace {
@@ -111,7 +112,7 @@ TEST(DiskSectorWinNT, ClosingIsHarmlessAndAClosedDiskReadsNothing)
     TempDir dir;
     DiskSectorWinNT disk;
     EXPECT_FALSE(disk.OpenPath(dir.File("missing.img").c_str()));
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(errno, missing_path::FileError());
     disk.Close();
     disk.Close();
     std::uint8_t buffer[512];

@@ -100,6 +100,12 @@ class Agreement(unittest.TestCase):
         raw_image(add("empty.img"), 0, {})
         raw_image(add("short.img"), 100, {})
         cls.images.append(p("missing.img"))
+        # Why a file is missing, in each system's words: the C library's on
+        # Linux, the system's own on Windows (list_exe_test checks those).
+        cls.reasons = []
+        for tool, path in ((HOST_LIST, p("missing.img")), (LIST_EXE, windows_path(p("missing.img")))):
+            err = run(([] if tool == HOST_LIST else [WINE]) + [tool, path])[2].decode()
+            cls.reasons.append(err[err.rindex(" (") + 2:err.rindex(")")].encode())
 
     @classmethod
     def tearDownClass(cls):
@@ -117,6 +123,10 @@ class Agreement(unittest.TestCase):
             for a, b in ((w, h), (json.dumps(w)[1:-1], json.dumps(h)[1:-1])):
                 out = out.replace(a.encode(), b.encode())
                 err = err.replace(a.encode(), b.encode())
+        host_reason, windows_reason = self.reasons
+        self.assertNotEqual(windows_reason, host_reason, "the C library's words on Windows")
+        out = out.replace(b"(" + windows_reason + b")", b"(" + host_reason + b")")
+        err = err.replace(b"(" + windows_reason + b")", b"(" + host_reason + b")")
         self.assertEqual(win[0], host[0], f"exit status; stderr: {win[2]!r}")
         self.assertEqual(err, host[2])
         self.assertEqual(out, host[1])

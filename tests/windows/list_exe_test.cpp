@@ -1,8 +1,11 @@
 // slicewatcher-list.exe handed what is no disk, too many paths, a name in
 // any script, and Wine's one physical drive: each gives one clear line on
-// stderr and the right exit status, and none waits.
+// stderr (the system's own words for a system error) and the right exit
+// status, and none waits. Its wildcards and /? are those of a Windows
+// console program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +24,20 @@ namespace {
 
 constexpr const char* kOpenError = "Could not open physical disk for IO!";
 constexpr const char* kCapacityError = "Cannot determine the disk's capacity";
+
+// The system's words for an error code, as the tool puts them in
+// parentheses: one line, no closing full stop. Never one of the C
+// library's texts ("No such file or directory").
+std::string SystemText(DWORD code)
+{
+    wchar_t text[512];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                             nullptr, code, 0, text, 512, nullptr);
+    while (n > 0 && (text[n - 1] == L' ' || text[n - 1] == L'.'))
+        --n;
+    EXPECT_GT(n, 0u) << "the system has no text for error " << code;
+    return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), n));
+}
 
 const std::string& ListExe()
 {
@@ -51,29 +68,43 @@ struct NotADisk {
     const char* name;
     std::function<std::string(const TempDir&)> path;
     const char* message;
-    const char* reason;  // in parentheses after the message, or null
+    std::function<std::string()> reason;  // in parentheses after the message, or null
 };
 
+std::function<std::string()> System(DWORD code)
+{
+    return [code] { return SystemText(code); };
+}
+
+std::function<std::string()> Own(const char* text)
+{
+    return [text] { return std::string(text); };
+}
+
 const NotADisk kNotDisks[] = {
-    {"missing_file", [](const TempDir& d) { return d.File("missing.img"); }, kOpenError, "No such file or directory"},
-    {"empty_path", [](const TempDir&) { return std::string(); }, kOpenError, "No such file or directory"},
-    {"directory", [](const TempDir& d) { return d.path; }, kOpenError, "Is a directory"},
-    {"nul", [](const TempDir&) { return std::string("NUL"); }, kOpenError, "Not a disk or an image file"},
-    {"con", [](const TempDir&) { return std::string("CON"); }, kOpenError, "Not a disk or an image file"},
+    {"missing_file", [](const TempDir& d) { return d.File("missing.img"); }, kOpenError,
+     System(ERROR_FILE_NOT_FOUND)},
+    {"missing_folder", [](const TempDir& d) { return d.File("gone\\missing.img"); }, kOpenError,
+     System(ERROR_PATH_NOT_FOUND)},
+    {"empty_path", [](const TempDir&) { return std::string(); }, kOpenError, System(ERROR_PATH_NOT_FOUND)},
+    {"directory", [](const TempDir& d) { return d.path; }, kOpenError, Own("Is a directory")},
+    {"nul", [](const TempDir&) { return std::string("NUL"); }, kOpenError, Own("Not a disk or an image file")},
+    {"con", [](const TempDir&) { return std::string("CON"); }, kOpenError, Own("Not a disk or an image file")},
     {"con_with_extension", [](const TempDir& d) { return d.File("con.img"); }, kOpenError,
-     "Not a disk or an image file"},
+     Own("Not a disk or an image file")},
     {"device_namespace_nul", [](const TempDir&) { return std::string("\\\\.\\NUL"); }, kOpenError,
-     "Not a disk or an image file"},
-    {"conin", [](const TempDir&) { return std::string("CONIN$"); }, kOpenError, "Not a disk or an image file"},
-    {"pipe", [](const TempDir&) { return std::string("\\\\.\\pipe\\x"); }, kOpenError, "Not a disk or an image file"},
-    {"con_colon", [](const TempDir&) { return std::string("CON:"); }, kOpenError, "Not a disk or an image file"},
-    {"com1_colon", [](const TempDir&) { return std::string("COM1:"); }, kOpenError, "Not a disk or an image file"},
+     Own("Not a disk or an image file")},
+    {"conin", [](const TempDir&) { return std::string("CONIN$"); }, kOpenError, Own("Not a disk or an image file")},
+    {"pipe", [](const TempDir&) { return std::string("\\\\.\\pipe\\x"); }, kOpenError,
+     Own("Not a disk or an image file")},
+    {"con_colon", [](const TempDir&) { return std::string("CON:"); }, kOpenError, Own("Not a disk or an image file")},
+    {"com1_colon", [](const TempDir&) { return std::string("COM1:"); }, kOpenError, Own("Not a disk or an image file")},
     {"unc_pipe", [](const TempDir&) { return std::string("\\\\?\\UNC\\localhost\\pipe\\x"); }, kOpenError,
-     "Not a disk or an image file"},
+     Own("Not a disk or an image file")},
     {"named_pipe_device", [](const TempDir&) { return std::string("\\\\.\\GLOBALROOT\\Device\\NamedPipe\\x"); },
-     kOpenError, "Not a disk or an image file"},
+     kOpenError, Own("Not a disk or an image file")},
     {"second_physical_drive", [](const TempDir&) { return std::string("\\\\.\\PhysicalDrive1"); }, kOpenError,
-     "No such file or directory"},
+     System(ERROR_FILE_NOT_FOUND)},
     // Wine's PhysicalDrive0 and its volumes open, but no length can be read
     // from them.
     {"wine_physical_drive", [](const TempDir&) { return std::string("\\\\.\\PhysicalDrive0"); }, kCapacityError,
@@ -95,7 +126,7 @@ TEST_P(NotADiskTest, OneLineAndExitOne)
     const std::string path = GetParam().path(dir);
     std::string line = path + ": " + GetParam().message;
     if (GetParam().reason != nullptr)
-        line += std::string(" (") + GetParam().reason + ")";
+        line += " (" + GetParam().reason() + ")";
     for (bool json : {false, true}) {
         SCOPED_TRACE(json ? "--json" : "text");
         ProgramRun r = json ? RunList({"--json", path}) : RunList({path});
@@ -145,6 +176,67 @@ TEST(ListExe, NoUdisksIsAcceptedAndChangesNothing)
     EXPECT_EQ(without.err, "");
     EXPECT_EQ(without.out, plain.out);
     EXPECT_NE(without.out.find("FAT32 (LBA)"), std::string::npos) << without.out;
+}
+
+// The lines of the text listing that name a drive by a path in `folder`.
+std::vector<std::string> ListedPaths(const std::string& out, const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const std::string& line : Lines(out)) {
+        if (line.rfind(folder, 0) == 0)
+            paths.push_back(line);
+    }
+    return paths;
+}
+
+// As Windows console programs do: a pattern in the last part of a path is
+// the names it matches there (any case, folders too, in the order of their
+// names), after the folder part as typed; one that matches nothing is
+// named as it is, and options and /? are never patterns.
+TEST(ListExe, WildcardsAreTheNamesTheyMatch)
+{
+    TempDir dir;
+    for (const char* name : {"b.img", "A.img", "c.img", "long-name.img", "x.txt"})
+        ASSERT_TRUE(MakeImage(dir.File(name)));
+    ASSERT_TRUE(CreateDirectoryW(reinterpret_cast<const wchar_t*>(Utf8ToUtf16(dir.File("d.img")).c_str()), nullptr));
+    const std::string folder = dir.File("");
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> paths;
+    } kCases[] = {
+        {{folder + "*.img"},
+         {folder + "A.img", folder + "b.img", folder + "c.img", folder + "d.img", folder + "long-name.img"}},
+        {{folder + "?.IMG", folder + "*.txt"},
+         {folder + "A.img", folder + "b.img", folder + "c.img", folder + "d.img", folder + "x.txt"}},
+        {{folder + "*.iso", folder + "x.txt"}, {folder + "*.iso", folder + "x.txt"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.args[0]);
+        ProgramRun r = RunList(c.args);
+        EXPECT_EQ(ListedPaths(r.out, folder), c.paths) << r.out;
+    }
+    // The folder part as typed, forward slashes and all.
+    std::string slashed = folder;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    EXPECT_EQ(ListedPaths(RunList({slashed + "c*"}).out, slashed), std::vector<std::string>{slashed + "c.img"});
+}
+
+// Windows' own way to ask for help, in any place of the command line; a
+// path after -- is a path.
+TEST(ListExe, SlashQuestionMarkIsHelp)
+{
+    ProgramRun help = RunList({"--help"});
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_NE(help.out.find("  --help, /?    this text\n"), std::string::npos) << help.out;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"--containers", "/?", "disk.img"}}) {
+        ProgramRun r = RunList(args);
+        EXPECT_EQ(r.exitCode, 0u) << r.err;
+        EXPECT_EQ(r.out, help.out);
+        EXPECT_EQ(r.err, "");
+    }
+    ProgramRun path = RunList({"--", "/?"});
+    EXPECT_EQ(path.exitCode, 1u);
+    EXPECT_EQ(path.out.find("this text"), std::string::npos) << path.out;
 }
 
 TEST(ListExe, ThirtyTwoPathsAreReadAndThirtyThreeRefused)

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -194,10 +195,102 @@ private:
     mutable std::vector<QAccessible::Id> items_;
 };
 
+// A dialog window (the main window, the About box) is a dialog to a reader.
+// Its open system menu is a popup, which Qt lists nowhere in the tree (the
+// application's children are its windows less the popups): the dialog
+// lists it as its last child while it is open, so a reader finds it and its
+// items where the menu's own parent says it is.
+class DialogAccessible : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(DialogWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (Menu() != nullptr ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        if (index == own && Menu() != nullptr)
+            return Menu();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child != nullptr && child == Menu())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QAccessibleInterface* Menu() const
+    {
+        QMenu* menu = static_cast<DialogWidget*>(widget())->OpenMenu();
+        return menu != nullptr && menu->isVisible() ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+};
+
+// Qt names a drop-down list on Linux by its selection and leaves its label
+// to a relation that only Qt's own labels give: a list named by the layer
+// (by the static beside it) says that name, and Qt's own interface, held
+// inside, says everything else.
+class NamedComboAccessible : public QAccessibleInterface {
+public:
+    NamedComboAccessible(QWidget* combo, QAccessibleInterface* qt)
+        : combo_(combo), qt_(qt), qtId_(QAccessible::uniqueId(qt))
+    {
+    }
+    ~NamedComboAccessible() override { QAccessible::deleteAccessibleInterface(qtId_); }
+
+    bool isValid() const override { return combo_ != nullptr && qt_->isValid(); }
+    QObject* object() const override { return qt_->object(); }
+    QWindow* window() const override { return qt_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        return qt_->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return qt_->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return qt_->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return qt_->parent(); }
+    QAccessibleInterface* child(int index) const override { return qt_->child(index); }
+    int childCount() const override { return qt_->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return qt_->indexOfChild(child); }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && combo_ != nullptr && !combo_->accessibleName().isEmpty())
+            return combo_->accessibleName();
+        return qt_->text(kind);
+    }
+    void setText(QAccessible::Text kind, const QString& text) override { qt_->setText(kind, text); }
+    QRect rect() const override { return qt_->rect(); }
+    QAccessible::Role role() const override { return qt_->role(); }
+    QAccessible::State state() const override { return qt_->state(); }
+    QColor foregroundColor() const override { return qt_->foregroundColor(); }
+    QColor backgroundColor() const override { return qt_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override { return qt_->interface_cast(type); }
+
+private:
+    QPointer<QWidget> combo_;
+    QAccessibleInterface* qt_;
+    QAccessible::Id qtId_;
+};
+
+// Set while the factory asks Qt for its own interface of an object.
+bool askingQt = false;
+
 QAccessibleInterface* Factory(const QString&, QObject* object)
 {
+    if (askingQt)
+        return nullptr;
     if (auto* control = dynamic_cast<StaticClient*>(object))
         return new ControlAccessible(control);
+    if (auto* combo = dynamic_cast<ComboClient*>(object); combo != nullptr && !combo->accessibleName().isEmpty()) {
+        // Qt's interface is made and registered now; the one returned here
+        // takes the object's place in Qt's registry after it.
+        askingQt = true;
+        QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(object);
+        askingQt = false;
+        return qt != nullptr ? new NamedComboAccessible(combo, qt) : nullptr;
+    }
+    if (auto* dialog = dynamic_cast<DialogWidget*>(object))
+        return new DialogAccessible(dialog);
     return nullptr;
 }
 

@@ -2,15 +2,19 @@
 // classic window look, the event loop and message boxes.
 #include <QApplication>
 #include <QMessageBox>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/native.h"
 #include "ui/qt/accessibility.h"
+#include "ui/qt/classic_style.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/painting.h"
 #include "ui/qt/window_record.h"
 
@@ -24,21 +28,6 @@ std::mutex& PostsLock()
     static std::mutex* lock = new std::mutex;
     return *lock;
 }
-
-// Windows hides mnemonic underlines until the keyboard is used; Fusion
-// would show them always. A drop-down list opens below its box with the
-// height its template gives (Fusion's popup grows to every entry).
-class ClassicStyle : public QProxyStyle {
-public:
-    ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == QStyle::SH_UnderlineShortcut || hint == QStyle::SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 // Deleted only by Shutdown: destroying Qt from the exit handlers, after the
 // platform plugin's own statics are gone, crashes.
@@ -57,7 +46,8 @@ Application& TheApplication()
 void SetUpLook(QApplication& app)
 {
     app.setQuitOnLastWindowClosed(false);
-    app.setStyle(new ClassicStyle);
+    app.setStyle(new qtbackend::ClassicStyle);
+    qtbackend::WatchAltKey();
     QPalette palette = app.style()->standardPalette();
     palette.setColor(QPalette::Window, qtbackend::FaceColor());
     palette.setColor(QPalette::Button, qtbackend::FaceColor());
@@ -77,12 +67,60 @@ QtMessageHandler& PreviousHandler()
     return handler;
 }
 
+// While the application object is made, the platform plugin's notes wait:
+// when it cannot reach the display Qt aborts after a page of plugin lore
+// (a core dump), and the user gets one line of ours instead.
+struct StartNotes {
+    bool starting = false;
+    std::vector<std::pair<QtMsgType, std::string>> held;
+};
+
+StartNotes& Notes()
+{
+    static StartNotes notes;
+    return notes;
+}
+
+// The display Qt was told to use, as the user set it: "DISPLAY=:999".
+std::string DisplayName()
+{
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            names += (names.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    }
+    return names;
+}
+
 void FilterPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
         return;
+    if (Notes().starting) {
+        if (type == QtFatalMsg) {
+            const char* program = program_invocation_short_name;
+            std::fprintf(stderr,
+                         "%s: no display to show the window on (could not reach %s)\n"
+                         "  to write the window as a picture instead: %s --screenshot FILE.png ...\n",
+                         program, DisplayName().c_str(), program);
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        Notes().held.emplace_back(type, message.toStdString());
+        return;
+    }
     if (PreviousHandler() != nullptr)
         PreviousHandler()(type, context, message);
+}
+
+// The notes held while the application object was made, now that it was.
+void ReleaseStartNotes()
+{
+    Notes().starting = false;
+    std::vector<std::pair<QtMsgType, std::string>> held = std::move(Notes().held);
+    for (const auto& [type, text] : held)
+        FilterPlatformNotes(type, QMessageLogContext(), QString::fromStdString(text));
 }
 
 }  // namespace
@@ -137,7 +175,9 @@ bool Initialize(int argc, char** argv)
     a.argc = argc;
     a.argv = argv;
     PreviousHandler() = qInstallMessageHandler(FilterPlatformNotes);
+    Notes().starting = true;
     a.app = new QApplication(a.argc, a.argv);
+    ReleaseStartNotes();
     layer::MarkStartTime("application");
     SetUpLook(*a.app);
     layer::MarkStartTime("look");
@@ -205,32 +245,10 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return first;
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        icon = QMessageBox::Critical;
-        break;
-    case MB_ICONQUESTION:
-        icon = QMessageBox::Question;
-        break;
-    case MB_ICONWARNING:
-        icon = QMessageBox::Warning;
-        break;
-    case MB_ICONINFORMATION:
-        icon = QMessageBox::Information;
-        break;
-    default:
-        break;
-    }
-    QMessageBox::StandardButtons standard = QMessageBox::Ok;
-    if (buttons == MB_OKCANCEL)
-        standard = QMessageBox::Ok | QMessageBox::Cancel;
-    else if (buttons == MB_YESNO)
-        standard = QMessageBox::Yes | QMessageBox::No;
     qtbackend::WindowRecord* ownerRecord = qtbackend::Find(owner);
     QWidget* parent = ownerRecord != nullptr && ownerRecord->host != nullptr ? ownerRecord->host->window() : nullptr;
-    QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text), standard, parent);
-    switch (box.exec()) {
+    std::unique_ptr<qtbackend::ProgramMessageBox> box = qtbackend::MakeProgramMessageBox(parent, text, caption, type);
+    switch (box->exec()) {
     case QMessageBox::Cancel:
         return IDCANCEL;
     case QMessageBox::Yes:

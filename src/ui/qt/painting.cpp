@@ -313,6 +313,9 @@ SIZE GetTextExtent(HDC dc, const std::string& text)
     return SIZE{metrics.horizontalAdvance(QString::fromLocal8Bit(text.c_str())), qtbackend::TextHeight(surface->font)};
 }
 
+// Qt scales what a widget paints by the screen's device pixel ratio itself.
+int WindowDpi(HWND) { return 96; }
+
 HFONT CreateFont(int pixelHeight, const char* face)
 {
     EnsureInitialized();

@@ -5,10 +5,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -20,11 +22,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "ui/native.h"
+#include "ui/qt/message_box.h"
 #include "ui/qt/window_record.h"
 
 using namespace qtbackend;
@@ -59,6 +63,8 @@ Qt::Key QtKey(UINT virtualKey)
     case VK_RIGHT: return Qt::Key_Right;
     case VK_DOWN: return Qt::Key_Down;
     case VK_F4: return Qt::Key_F4;
+    case VK_F10: return Qt::Key_F10;
+    case VK_APPS: return Qt::Key_Menu;
     case VK_HOME: return Qt::Key_Home;
     case VK_END: return Qt::Key_End;
     default:
@@ -109,6 +115,9 @@ void WhenShown(std::function<bool()> shown, std::function<void()> then)
     });
     timer->start(10);
 }
+
+// A key pressed and released with the modifiers held, the window focused.
+bool KeyWith(HWND window, UINT virtualKey, Qt::KeyboardModifiers modifiers);
 
 }  // namespace
 
@@ -166,7 +175,28 @@ bool Click(HWND window, int x, int y)
     return true;
 }
 
-bool Key(HWND window, UINT virtualKey, bool alt)
+bool Key(HWND window, UINT virtualKey, bool alt) { return KeyWith(window, virtualKey, alt ? Qt::AltModifier : Qt::NoModifier); }
+
+bool ShiftKey(HWND window, UINT virtualKey) { return KeyWith(window, virtualKey, Qt::ShiftModifier); }
+
+bool RightClick(HWND window, int x, int y)
+{
+    QWindow* top = nullptr;
+    QPoint point;
+    if (!Locate(window, x, y, &top, &point))
+        return false;
+    // The window turns the button into a context menu event, as for a
+    // real pointer.
+    QTest::mouseClick(top, Qt::RightButton, Qt::NoModifier, point);
+    layer::WaitForBackgroundWork();
+    return true;
+}
+
+}  // namespace uitest
+
+namespace {
+
+bool KeyWith(HWND window, UINT virtualKey, Qt::KeyboardModifiers modifiers)
 {
     WindowRecord* r = Find(window);
     Qt::Key key = QtKey(virtualKey);
@@ -178,12 +208,16 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     QWindow* top = topWidget->windowHandle();
     if (top == nullptr)
         return false;
-    QTest::keyClick(top, key, alt ? Qt::AltModifier : Qt::NoModifier);
+    QTest::keyClick(top, key, modifiers);
     // A user sees what the key did once the window has done it, work in
     // the background included.
     layer::WaitForBackgroundWork();
     return true;
 }
+
+}  // namespace
+
+namespace uitest {
 
 void WhenMenuOpens(std::function<void()> then)
 {
@@ -326,6 +360,48 @@ std::string ShownText(HWND window)
     }
 }
 
+std::string ClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
 HWND FocusedWindow() { return native::GetFocus(); }
+
+bool ProbeMessageBox(const char* text, const char* caption, UINT type, MessageBoxProbe* out)
+{
+    native::EnsureInitialized();
+    std::unique_ptr<ProgramMessageBox> box = MakeProgramMessageBox(nullptr, text, caption, type);
+    box->show();
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->clear();
+    QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box.get();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    out->copied = QGuiApplication::clipboard()->text().toStdString();
+    out->width = box->width();
+    QFont bold = box->font();
+    bold.setBold(true);
+    out->captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+    // Qt names the text's label; the icon's is another.
+    QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr)
+        return false;
+    const QImage image = label->grab().toImage();
+    out->lineStarts.clear();
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int first = -1;
+        for (int x = 0; x < image.width() && first < 0; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                first = x;
+        if (first < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            out->lineStarts.push_back(first);
+        else
+            out->lineStarts.back() = std::min(out->lineStarts.back(), first);
+        inLine = true;
+    }
+    box->close();
+    return true;
+}
 
 }  // namespace uitest

@@ -3,6 +3,7 @@
 #include "ui/native.h"
 #include "ui/qt/widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -14,9 +15,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
+#include "ui/qt/classic_style.h"
 #include "ui/qt/window_record.h"
 
 namespace qtbackend {
@@ -220,19 +223,85 @@ DialogWidget::DialogWidget(HWND window, QWidget* owner)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+namespace {
+
+// The edit a widget belongs to (the edit itself or its viewport), or nullptr.
+QPlainTextEdit* EditOf(QObject* object)
+{
+    for (QObject* o = object; o != nullptr && o->isWidgetType(); o = o->parent()) {
+        if (auto* edit = dynamic_cast<EditClient*>(o))
+            return edit;
+        if (static_cast<QWidget*>(o)->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool DialogWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ContextMenu) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
         return false;
+    if (type == QEvent::ContextMenu) {
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        // The Menu key, which the X11 platform turns into a context menu
+        // event for the focused control after the key itself.
+        if (request->reason() == QContextMenuEvent::Keyboard) {
+            ShowSystemMenuAtFocus();
+            return true;
+        }
+        // A click on the details box opens the window menu too, with the
+        // box's own Copy and Select All, instead of the box's menu alone.
+        if (QPlainTextEdit* edit = EditOf(watched)) {
+            ShowSystemMenu(request->globalPos(), false, edit);
+            return true;
+        }
+        return false;
+    }
     auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     // Alt+Space opens the system menu, as on Windows, whatever control of
     // this dialog has the focus.
-    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+    if (key->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)), true);
+        return true;
+    }
+    // Where the window manager keeps Alt+Space for its own menu, Shift+F10
+    // and the Menu key open this one, from every control.
+    if ((key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) ||
+        (key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)) {
+        ShowSystemMenuAtFocus();
         return true;
     }
     return false;
+}
+
+void DialogWidget::ShowSystemMenuAtFocus()
+{
+    // Opened once the key's events are all delivered: the Menu key comes
+    // as a key and again as a context menu event, which must not open a
+    // second menu when the first closes.
+    if (menuRequested_)
+        return;
+    menuRequested_ = true;
+    QTimer::singleShot(0, this, [this] {
+        menuRequested_ = false;
+        if (!isVisible() || openMenu_ != nullptr)
+            return;
+        QWidget* focus = focusWidget();
+        QPlainTextEdit* edit = EditOf(focus);
+        QPoint place = mapToGlobal(QPoint(0, 0));
+        // Below the caret in the details box, at the corner of any other
+        // control.
+        if (edit != nullptr)
+            place = edit->viewport()->mapToGlobal(edit->cursorRect().bottomLeft());
+        else if (focus != nullptr)
+            place = focus->mapToGlobal(QPoint(0, 0));
+        ShowSystemMenu(place, true, edit);
+    });
 }
 
 void DialogWidget::paintEvent(QPaintEvent* event) { PaintThroughMessages(handle_, event); }
@@ -295,12 +364,15 @@ void DialogWidget::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
+void DialogWidget::ShowSystemMenu(const QPoint& globalPos, bool fromKeyboard, QPlainTextEdit* edit)
 {
     std::vector<MenuItem> items = layer::SystemMenuItems(handle_);
-    if (items.empty())
+    if (items.empty() || openMenu_ != nullptr)
         return;
     QMenu menu(this);
+    // Read by the style: a menu opened from the keyboard underlines its
+    // access keys, as on Windows.
+    menu.setProperty(kKeyboardCuesProperty, fromKeyboard);
     for (const MenuItem& item : items) {
         if (item.flags & MF_SEPARATOR) {
             menu.addSeparator();
@@ -315,17 +387,51 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos)
         action->setCheckable((item.flags & MF_CHECKED) != 0);
         action->setChecked((item.flags & MF_CHECKED) != 0);
     }
+    // The edit's own two items; their access keys are letters no item above
+    // takes.
+    QAction* copy = nullptr;
+    QAction* selectAll = nullptr;
+    if (edit != nullptr) {
+        menu.addSeparator();
+        copy = menu.addAction(QStringLiteral("Co&py"));
+        copy->setEnabled(edit->textCursor().hasSelection());
+        selectAll = menu.addAction(QStringLiteral("&Select All"));
+        selectAll->setEnabled(!edit->document()->isEmpty());
+    }
+    QPointer<QPlainTextEdit> editShown(edit);
+    openMenu_ = &menu;
+    // A popup takes the keys without the focus, so a screen reader would
+    // hear of nothing: the open menu takes the focus, which Qt tells it of,
+    // and gives it back as it closes.
+    QTimer::singleShot(0, &menu, [&menu] {
+        if (!menu.isVisible())
+            return;
+        menu.setFocus(Qt::PopupFocusReason);
+        // Qt tells of the focus only in an active window, which a popup is not.
+        QAccessibleEvent focused(&menu, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    });
     QAction* chosen = menu.exec(globalPos);
+    openMenu_ = nullptr;
     // The keyboard comes back to the dialog and its focused control, as on
     // Windows; a platform that activated the menu's own window need not give
     // it back by itself.
     if (isVisible())
         activateWindow();
-    if (chosen != nullptr && Find(handle_) != nullptr)
+    if (chosen == nullptr || Find(handle_) == nullptr)
+        return;
+    if (chosen == copy || chosen == selectAll) {
+        if (editShown != nullptr)
+            chosen == copy ? editShown->copy() : editShown->selectAll();
+    } else {
         layer::Deliver(handle_, WM_SYSCOMMAND, chosen->data().toUInt(), 0);
+    }
 }
 
-void DialogWidget::contextMenuEvent(QContextMenuEvent* event) { ShowSystemMenu(event->globalPos()); }
+void DialogWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowSystemMenu(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
+}
 
 namespace {
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QComboBox>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -87,10 +89,16 @@ class DialogWidget : public QWidget {
 public:
     DialogWidget(HWND window, QWidget* owner);
     HWND Handle() const { return handle_; }
-    void ShowSystemMenu(const QPoint& globalPos);
+    // Opened from the keyboard, the menu underlines its access keys. An edit
+    // adds its own Copy and Select All to it.
+    void ShowSystemMenu(const QPoint& globalPos, bool fromKeyboard, QPlainTextEdit* edit = nullptr);
+    // The system menu while it is open, else nullptr.
+    QMenu* OpenMenu() const { return openMenu_; }
 
 protected:
-    // Alt+Space reaches the dialog before the control that has the focus.
+    // The keys that open the system menu (Alt+Space, Shift+F10, the Menu
+    // key) and the edit's context menu reach the dialog before the control
+    // that has the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -104,7 +112,11 @@ protected:
 
 private:
     void PressDefaultButton();
+    // Opens the system menu at the control that has the focus.
+    void ShowSystemMenuAtFocus();
     HWND handle_;
+    QPointer<QMenu> openMenu_;
+    bool menuRequested_ = false;
 };
 
 }  // namespace qtbackend

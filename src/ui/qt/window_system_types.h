@@ -308,4 +308,6 @@ constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_APPS = 0x5D;  // the Menu key
 constexpr UINT VK_F4 = 0x73;
+constexpr UINT VK_F10 = 0x79;

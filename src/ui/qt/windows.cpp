@@ -154,6 +154,9 @@ void CreateControl(WindowRecord& dialog, const ControlTemplate& control)
     case WindowKind::Edit: {
         auto* e = new EditClient(r.handle, host);
         e->setReadOnly((r.style & ES_READONLY) != 0);
+        // A read-only edit of Windows still shows its caret with the focus,
+        // and the arrows move it and Shift selects; a reader follows it.
+        e->setTextInteractionFlags(e->textInteractionFlags() | Qt::TextSelectableByKeyboard);
         e->setHorizontalScrollBarPolicy((r.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         e->setVerticalScrollBarPolicy((r.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         if (r.style & ES_READONLY) {
@@ -314,6 +317,12 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
             d.defaultId = t.controls[i].id;
             break;
         }
+    }
+    // A drop-down list and an edit are named by the text beside them.
+    for (int i = 0; i < t.controlCount && t.controls != nullptr; ++i) {
+        const std::string label = layer::ControlLabel(t, i);
+        if (!label.empty())
+            Find(d.children[static_cast<std::size_t>(i)])->client->setAccessibleName(QString::fromUtf8(label.c_str()));
     }
     // Tab order is template order among the controls that take the focus.
     QWidget* previous = nullptr;

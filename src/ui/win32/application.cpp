@@ -1,5 +1,6 @@
 // Starting the window system for the layer on Win32 (nothing to start);
 // waiting events, message boxes and the real system menu.
+#include "message_box.h"
 #include "ui/native.h"
 #include "wide_text.h"
 #include "window_record.h"
@@ -137,8 +138,9 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     const std::wstring wideText = Wide(text != nullptr ? text : "");
     const std::wstring wideCaption = Wide(caption != nullptr ? caption : "");
-    return ::MessageBoxW(::IsWindow(owner) ? owner : nullptr, wideText.c_str(),
-                         caption != nullptr ? wideCaption.c_str() : nullptr, type);
+    if (caption == nullptr)
+        return ::MessageBoxW(::IsWindow(owner) ? owner : nullptr, wideText.c_str(), nullptr, type);
+    return ShowFittedMessageBox(::IsWindow(owner) ? owner : nullptr, wideText, wideCaption, type);
 }
 
 bool AppendSystemMenuItem(HWND window, const MenuItem& item)

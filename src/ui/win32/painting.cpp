@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "dialog_layout.h"
 #include "ui/native.h"
 #include "wide_text.h"
 
@@ -143,6 +144,8 @@ bool DrawIcon(HDC dc, int x, int y, HICON icon)
 {
     return icon != nullptr && ::DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL) != 0;
 }
+
+int WindowDpi(HWND window) { return win32backend::DpiOfWindow(window); }
 
 SIZE GetTextExtent(HDC dc, const std::string& text)
 {

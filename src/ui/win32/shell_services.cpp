@@ -4,6 +4,7 @@
 // and go (RegisterDeviceNotificationW). Nothing watches descriptors here.
 // comdlg32 and shell32 are loaded when a dialog opens or files arrive.
 #include "ui/native.h"
+#include "message_filter.h"
 #include "system_library.h"
 #include "wide_text.h"
 #include "window_record.h"
@@ -98,7 +99,9 @@ bool ChooseOpenFile(HWND owner, const char* caption, std::string* path)
 }
 
 // What shell32's DragAcceptFiles does, without loading shell32 at the
-// start: the extended style that makes the system send WM_DROPFILES.
+// start: the extended style that makes the system send WM_DROPFILES. The
+// window runs elevated (its manifest asks for that) and Explorer does not:
+// the drop's messages are let through, or Windows drops them on the way.
 void DragAcceptFiles(HWND window, bool accept)
 {
     if (!::IsWindow(window))
@@ -106,6 +109,8 @@ void DragAcceptFiles(HWND window, bool accept)
     LONG_PTR style = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
     style = accept ? (style | WS_EX_ACCEPTFILES) : (style & ~static_cast<LONG_PTR>(WS_EX_ACCEPTFILES));
     ::SetWindowLongPtrW(window, GWL_EXSTYLE, style);
+    if (accept)
+        win32backend::AllowDropsFromLowerLevels(window);
 }
 
 bool WatchDescriptor(HWND, int, UINT)

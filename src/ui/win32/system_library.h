@@ -45,4 +45,16 @@ const Api* LoadSystemLibraryOnce(const wchar_t* file, Bind bind)
     return loaded ? &api : nullptr;
 }
 
+// A function of user32 (which the program imports, so it is loaded) that
+// older Windows versions lack: looked up by name at run time, so that the
+// program still starts where it is missing. nullptr there.
+template <typename Fn>
+Fn User32Function(const char* name)
+{
+    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr)
+        return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(user32, name)));
+}
+
 }  // namespace win32backend

@@ -406,6 +406,38 @@ bool Key(HWND window, UINT virtualKey, bool alt)
     return true;
 }
 
+std::string ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(::GlobalLock(data))) {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+bool ShiftKey(HWND window, UINT virtualKey)
+{
+    // Held in the thread's key state, which the window reads as it handles
+    // the key (Key delivers it before returning).
+    BYTE state[256];
+    if (!::GetKeyboardState(state))
+        return false;
+    const BYTE saved = state[VK_SHIFT];
+    state[VK_SHIFT] |= 0x80;
+    ::SetKeyboardState(state);
+    const bool delivered = Key(window, virtualKey);
+    ::GetKeyboardState(state);
+    state[VK_SHIFT] = saved;
+    ::SetKeyboardState(state);
+    return delivered;
+}
+
 bool ChooseSystemMenuItem(HWND window, UINT id)
 {
     // The real system menu: the item must be there and enabled.
@@ -452,5 +484,150 @@ std::string ShownText(HWND window)
 }
 
 HWND FocusedWindow() { return ::GetFocus(); }
+
+namespace {
+
+// The message box this thread shows, with its caption: the one the probe waits for.
+struct BoxProbeState {
+    std::wstring caption;
+    MessageBoxProbe* out = nullptr;
+    bool probed = false;
+};
+
+BoxProbeState& BoxProbe()
+{
+    static BoxProbeState state;
+    return state;
+}
+
+HWND OpenMessageBox()
+{
+    HWND box = ::FindWindowW(L"#32770", BoxProbe().caption.c_str());
+    return box != nullptr && ::IsWindowVisible(box) ? box : nullptr;
+}
+
+std::string ClipboardText(HWND owner)
+{
+    std::string text;
+    if (!::OpenClipboard(owner))
+        return text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const wchar_t* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = win32backend::Utf8(wide);
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void CALLBACK FinishProbe(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    HWND box = OpenMessageBox();
+    if (box == nullptr)
+        return;
+    MessageBoxProbe& out = *BoxProbe().out;
+    out.copied = ClipboardText(box);
+    // CR LF on the clipboard, as the system writes it; LF as the layer's texts.
+    out.copied.erase(std::remove(out.copied.begin(), out.copied.end(), '\r'), out.copied.end());
+    BoxProbe().probed = true;
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+// Measures the open box, presses Ctrl+C on it, and closes it.
+void ProbeOpenBox(HWND box)
+{
+    MessageBoxProbe& out = *BoxProbe().out;
+    RECT frame{};
+    ::GetWindowRect(box, &frame);
+    out.width = frame.right - frame.left;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    metrics.lfCaptionFont.lfWeight = FW_BOLD;
+    HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = ::GetDC(box);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, BoxProbe().caption.c_str(), static_cast<int>(BoxProbe().caption.size()), &extent);
+    out.captionWidth = extent.cx;
+    ::SelectObject(dc, old);
+    ::ReleaseDC(box, dc);
+    ::DeleteObject(font);
+
+    // The text's static: the child static with the most text.
+    HWND label = nullptr;
+    int longest = -1;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        ::GetClassNameW(child, className, 16);
+        const int length = ::GetWindowTextLengthW(child);
+        if (::lstrcmpiW(className, L"Static") == 0 && length > longest) {
+            label = child;
+            longest = length;
+        }
+    }
+    out.lineStarts.clear();
+    if (label != nullptr) {
+        RECT client{};
+        ::GetClientRect(label, &client);
+        HDC labelDc = ::GetDC(label);
+        bool inLine = false;
+        for (int y = 0; y < client.bottom; ++y) {
+            int first = -1;
+            for (int x = 0; x < client.right && first < 0; ++x) {
+                const COLORREF c = ::GetPixel(labelDc, x, y);
+                if ((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3 < 128)
+                    first = x;
+            }
+            if (first < 0) {
+                inLine = false;
+            } else if (!inLine) {
+                out.lineStarts.push_back(first);
+                inLine = true;
+            } else {
+                out.lineStarts.back() = std::min(out.lineStarts.back(), first);
+            }
+        }
+        ::ReleaseDC(label, labelDc);
+    }
+
+    if (::OpenClipboard(box)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    // Ctrl+C as the keyboard gives it, to the box that has the focus; the
+    // clipboard is read once the box's loop has had the keys.
+    ::SetForegroundWindow(box);
+    KeyEvent(VK_CONTROL, false);
+    KeyEvent('C', false);
+    KeyEvent('C', true);
+    KeyEvent(VK_CONTROL, true);
+    ::SetTimer(nullptr, 0, 100, &FinishProbe);
+}
+
+Waiter& BoxWaiter()
+{
+    static Waiter waiter{&OpenMessageBox, {}, 0};
+    return waiter;
+}
+
+void CALLBACK PollForBox(HWND, UINT, UINT_PTR timer, DWORD) { Poll(BoxWaiter(), timer); }
+
+}  // namespace
+
+bool ProbeMessageBox(const char* text, const char* caption, UINT type, MessageBoxProbe* out)
+{
+    native::EnsureInitialized();
+    BoxProbe() = BoxProbeState{win32backend::Wide(caption), out, false};
+    BoxWaiter().then = [] {
+        if (HWND box = OpenMessageBox())
+            ProbeOpenBox(box);
+    };
+    ::SetTimer(nullptr, 0, 10, &PollForBox);
+    native::ShowMessageBox(nullptr, text, caption, type);
+    return BoxProbe().probed;
+}
 
 }  // namespace uitest

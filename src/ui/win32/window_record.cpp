@@ -48,9 +48,14 @@ LRESULT CALLBACK LayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             box->reportedSelection = selection;
         }
     }
+    // Moved to a monitor of another DPI: laid out again for it before the
+    // layer hears of it.
+    if (message == WM_DPICHANGED && record->dialog && lParam != 0)
+        LayOutForDpi(window, &record->layout, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     const WNDPROC classProc = record->classProc;
     const LRESULT result = layer::Deliver(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        ReleaseDialogLayout(&record->layout);
         // The last message the window gets: give it its own procedure back
         // and forget it, here and in the layer.
         ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc));

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "dialog_layout.h"
 #include "window_system_types.h"
 
 #include <shellapi.h>  // HDROP
@@ -26,6 +27,8 @@ struct WindowRecord {
     // A combo box's selection when its parent last heard of a change, so
     // that a key that leaves the selection as it was reports nothing.
     LRESULT reportedSelection = CB_ERR;
+    // A dialog's template measures and its DPI (dialog_layout.h).
+    DialogLayout layout;
 };
 
 // The record of a window the layer made, or nullptr.

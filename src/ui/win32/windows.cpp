@@ -107,7 +107,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
                                                ::IsWindow(owner) ? owner : nullptr, &PlainDialogProc, 0);
     if (dialog == nullptr)
         return nullptr;
-    Subclass(dialog, true);
+    WindowRecord& record = Subclass(dialog, true);
     // The dialog manager makes the controls in template order, which is
     // the order of the children; ids do not tell them apart (IDC_STATIC).
     int i = 0;
@@ -117,6 +117,7 @@ HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
         if (t.controls[i].kind == ControlKind::Icon)
             ::SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(layer::LoadIcon(t.controls[i].iconId)), 0);
     }
+    PrepareDialogLayout(dialog, t, &record.layout);
     return dialog;
 }
 

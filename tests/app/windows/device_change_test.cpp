@@ -3,6 +3,8 @@
 // the image dropped on it and the drive it shows.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/slicewatcher_dlg.h"
 #include "app_test_support.h"
 #include "disk/drive_map.h"
@@ -41,7 +43,10 @@ TEST(DeviceChange, ADisksArrivalReadsTheMachinesDisksAgain)
         ASSERT_GE(map.Count(), 2);
         EXPECT_EQ(map.Entries().front().path, arrived);
         EXPECT_EQ(map.Entries().back().path, image) << "the dropped image stays";
-        EXPECT_EQ(Caption(dlg), shown) << "the drive shown stays shown";
+        // The drive shown stays shown, under the number the list gives it
+        // now: the disk that arrived took the number the image had.
+        EXPECT_EQ(Caption(dlg), CaptionOf("Physical Disk " + std::to_string(map.Entries().back().number), 5));
+        EXPECT_NE(Caption(dlg), shown);
 
         // Other notices (a configuration change) are no reason to look.
         map.Remove(map.Entries().front().number);

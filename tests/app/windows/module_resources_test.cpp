@@ -51,6 +51,7 @@ TEST(ModuleResources, TheWindowTakesItsIconAndMenuTextsFromTheModule)
         EXPECT_EQ(MenuText(dlg, IDM_CONTENTSVIEW), "Show contents (from the module)");
         EXPECT_EQ(MenuText(dlg, IDM_CHECKDISK), "Check (from the module)...");
         EXPECT_EQ(MenuText(dlg, IDM_OPENIMAGE), "Open (from the module)...");
+        EXPECT_EQ(MenuText(dlg, IDM_CLOSEIMAGE), "Close (from the module)");
         // The About dialog's picture is the same icon.
         PostWhenShown([&](HWND about) {
             for (HWND child = ::GetWindow(about, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))

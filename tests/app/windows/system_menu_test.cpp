@@ -48,17 +48,19 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
         const int count = ::GetMenuItemCount(menu);
         // The system's own items come first (Close among them), then ours.
         EXPECT_NE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
-        EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_CHECKDISK);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_CONTENTSVIEW);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_GPTVIEW);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 4), IDM_OPENIMAGE);
-        EXPECT_EQ(::GetMenuItemID(menu, count - 5), IDM_ABOUTBOX);
-        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 6), MF_BYPOSITION) & MF_SEPARATOR);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_CLOSEIMAGE);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 2), IDM_CHECKDISK);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 3), IDM_CONTENTSVIEW);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 4), IDM_GPTVIEW);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 5), IDM_OPENIMAGE);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 6), IDM_ABOUTBOX);
+        EXPECT_TRUE(::GetMenuState(menu, static_cast<UINT>(count - 7), MF_BYPOSITION) & MF_SEPARATOR);
         EXPECT_EQ(Find(dlg, IDM_ABOUTBOX).text, "&About Slicewatcher...");
         EXPECT_EQ(Find(dlg, IDM_OPENIMAGE).text, "&Open Image...");
         EXPECT_EQ(Find(dlg, IDM_GPTVIEW).text, "Show &GPT Partitions");
         EXPECT_EQ(Find(dlg, IDM_CONTENTSVIEW).text, "Show Con&tents");
         EXPECT_EQ(Find(dlg, IDM_CHECKDISK).text, "Chec&k Disk...");
+        EXPECT_EQ(Find(dlg, IDM_CLOSEIMAGE).text, "Close &Image");
 
         // Each check mark is its own: both views may be on at once.
         const struct {

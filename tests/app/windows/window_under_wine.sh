@@ -53,13 +53,24 @@ error_box_text() {
   probe click "$box" 1 >/dev/null
 }
 
-# A window that opened no drive says why in a box and offers the sample
-# disk: the box must name the drive's reason; No leaves the window empty.
+# A window that opened none of the paths it was given says why in a box and
+# offers the sample disk: the box must name the path with the system's
+# reason, and not blame administrator rights (the window has them); No
+# leaves the window empty.
 decline_sample_disk() {
   box=$(probe wait Error 30) || fail "no box for the window without a drive"
   text=$(probe text "$box" 65535)
   printf "%s\n" "$text" | grep -qF 'No disk could be opened:' || fail "the box said: $text"
+  printf "%s\n" "$text" | grep -qxF "$missing: $path_not_found" || fail "the box does not name the path: $text"
+  ! printf "%s\n" "$text" | grep -qi 'administrator' || fail "the box blames administrator rights: $text"
   probe click "$box" 7 >/dev/null  # IDNO
+}
+
+# No box (title starting with $1) shows within a second. (probe's status
+# is that of its pipe: an answer is what says a window is there.)
+no_box() {
+  box=$(probe wait "$1" 1)
+  [ -z "$box" ] || fail "one box too many: $(probe text "$box" 65535)"
 }
 
 python3 "$here/bar_pixels.py" image "$img"
@@ -68,6 +79,9 @@ python3 "$here/bar_pixels.py" image "$img"
 export LANG=C.UTF-8
 # A path that does not exist, in Cyrillic ("Диск" = disk), as Windows names it.
 missing='Z:\nowhere\Диск.img'
+# The system's words for its error (ERROR_PATH_NOT_FOUND), as Wine has them:
+# never the C library's "No such file or directory".
+path_not_found='Path not found'
 
 # What the program wrote to the terminal that script(1) gave it (Wine makes
 # that its console, wide enough for a line not to wrap), without the
@@ -113,8 +127,13 @@ physical-drive)
   # Under Wine \\.\PhysicalDrive0 opens but tells no length.
   "$wine" "$exe" '\\.\PhysicalDrive0' &
   pid=$!
+  # The box gives the message, then the drive it is about.
   text=$(error_box_text)
-  [ "$text" = "Cannot determine the disk's capacity" ] || fail "box said: $text"
+  [ "$(printf '%s\n' "$text" | head -n 1)" = "Cannot determine the disk's capacity" ] || fail "box said: $text"
+  case "$text" in
+  *PhysicalDrive0*) ;;
+  *) fail "the box does not name the drive: $text" ;;
+  esac
   window=$(probe wait Slicewatcher 20) || fail "no window after the box"
   close_window "$window"
   ;;
@@ -188,7 +207,7 @@ messages-console)
   close_window "$window"
   text=$(typescript_text)
   printf "%s\n" "$text"
-  printf "%s\n" "$text" | grep -qxF "slicewatcher: $missing: not listed, it cannot be opened (No such file or directory)" ||
+  printf "%s\n" "$text" | grep -qxF "slicewatcher: $missing: not listed, it cannot be opened ($path_not_found)" ||
     fail "the path did not reach the console as it is"
   ;;
 device-change)
@@ -229,18 +248,39 @@ messages-box)
   probe click "$box" 1 >/dev/null
   wait "$pid" || fail "--help exited with $?"
   pid=""
-  # ... and every path that was not listed in one box, before the window.
-  "$wine" "$exe" "$missing" 'Z:\nowhere\second.img' </dev/null >/dev/null 2>&1 &
+  # ... /? as --help ...
+  "$wine" "$exe" --help </dev/null >"$work/help.txt" 2>&1 || fail "--help exited with $?"
+  "$wine" "$exe" '/?' </dev/null >"$work/slash-help.txt" 2>&1 || fail "/? exited with $?"
+  grep -qF '  --help, /?' "$work/help.txt" || fail "the help does not offer /?: $(cat "$work/help.txt")"
+  cmp -s "$work/help.txt" "$work/slash-help.txt" || fail "/? is not the help: $(cat "$work/slash-help.txt")"
+  # ... one box for a path that does not open: the window's own ...
+  "$wine" "$exe" "$missing" </dev/null >/dev/null 2>&1 &
   pid=$!
-  box=$(probe wait slicewatcher 20) || fail "no box for the paths not listed"
-  text=$(probe text "$box" 65535)
-  printf "%s\n" "$text"
-  printf "%s\n" "$text" | grep -qxF "slicewatcher: $missing: not listed, it cannot be opened (No such file or directory)" ||
-    fail "not the first path"
-  printf "%s\n" "$text" | grep -qF 'second.img: not listed' || fail "not the second path in the same box"
-  probe click "$box" 1 >/dev/null
   decline_sample_disk
   window=$(probe wait Slicewatcher 20) || fail "no window after the box"
+  no_box slicewatcher
+  no_box Error
+  close_window "$window"
+  # ... and where others open, a box for each path that does not, before
+  # the window shows the one that opened.
+  "$wine" "$exe" "$missing" 'Z:\nowhere\second.img' "$img" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  for path in "$missing" 'Z:\nowhere\second.img'; do
+    box=$(probe wait slicewatcher 20) || fail "no box for $path"
+    text=$(probe text "$box" 65535)
+    printf "%s\n" "$text"
+    [ "$text" = "slicewatcher: $path: not listed, it cannot be opened ($path_not_found)" ] ||
+      fail "not the box of $path alone"
+    probe click "$box" 1 >/dev/null
+    # Gone before the next one is looked for.
+    for _ in $(seq 100); do
+      [ -n "$(probe enabled "$box" 0)" ] || break
+      sleep 0.1
+    done
+  done
+  window=$(probe wait "Slicewatch 1.0.0" 30) || fail "the window did not show the image"
+  no_box slicewatcher
+  no_box Error
   close_window "$window"
   # ... and a picture that could not be written, with exit status 1.
   "$wine" "$exe" --screenshot 'Z:\nowhere\Снимок.png' "$img" </dev/null >/dev/null 2>&1 &
