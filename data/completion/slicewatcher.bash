@@ -11,7 +11,7 @@ _slicewatcher()
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="--no-udisks --gpt --contents --sector-size --physical-sector-size --demo --help --version"
     case ${1##*/} in
-        slicewatcher-list) options="--json --containers --check $options" ;;
+        slicewatcher-list) options="--json --containers --check --format --exit-zero $options" ;;
         *) options="--screenshot $options" ;;
     esac
     COMPREPLY=()
@@ -22,6 +22,10 @@ _slicewatcher()
             ;;
         --physical-sector-size)
             COMPREPLY=($(compgen -W "512 1024 2048 4096" -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "text json prometheus" -- "$cur"))
             return
             ;;
         --screenshot)

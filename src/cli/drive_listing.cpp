@@ -2,19 +2,25 @@
 // details as the window shows them, as text or as JSON.
 #include "cli/drive_listing.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "base/format_text.h"
 #include "base/terminal_text.h"
 #include "cli/console_text.h"
+#include "cli/identity_json.h"
 #include "cli/json_writer.h"
+#include "cli/prometheus_writer.h"
+#include "disk/drive_identity.h"
 #include "disk/drive_map.h"
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
+#include "drive/identity_texts.h"
 #include "partition/gpt_attributes.h"
 #include "partition/gpt_types.h"
 
@@ -76,13 +82,24 @@ bool ShowsGpt(const DriveView& view)
     return view.table == DriveTable::Gpt;
 }
 
+// Which disk the drive is, under its path (the contents view and a check);
+// nothing for the sample disk, nor where the line is not asked for.
+void AppendDriveLine(const std::string& driveLine, std::string& out)
+{
+    if (driveLine.empty())
+        return;
+    out += driveLine;
+    out += '\n';
+}
+
 // Each drive starts with a line naming its path, so that several drives can
 // be told apart. The caption and the partitions follow only for a drive whose
 // length and table were both read: the window sets its caption only then.
-void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
+void WriteText(const DriveEntry& drive, const DriveView& view, const std::string& driveLine, std::string& out)
 {
     out += TerminalText(drive.path);
     out += '\n';
+    AppendDriveLine(driveLine, out);
     if (view.caption.empty())
         return;
     out += view.caption;
@@ -96,14 +113,16 @@ void WriteText(const DriveEntry& drive, const DriveView& view, std::string& out)
 
 // A check: the drive's path with the counts of its findings, then each
 // finding on a line of its own, in the order they are held.
-void WriteCheckText(const DriveEntry& drive, const DriveView& view, std::string& out)
+void WriteCheckText(const DriveEntry& drive, const DriveView& view, const std::string& driveLine, std::string& out)
 {
     out += TerminalText(drive.path);
     if (view.error != DriveError::None || !view.haveBytes) {
         out += ": could not be read\n";
+        AppendDriveLine(driveLine, out);
         return;
     }
     out += ": " + FindingCountsText(view.findings) + "\n";
+    AppendDriveLine(driveLine, out);
     for (const Finding& f : view.findings)
         out += FindingLine(f) + "\n";
 }
@@ -326,8 +345,8 @@ void WriteFindings(JsonWriter& w, const DriveView& view)
     w.EndArray();
 }
 
-void WriteJson(const DriveEntry& drive, const DriveView& view, const std::string& errorText, bool gptView,
-               bool contentsView, JsonWriter& w)
+void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdentity& identity,
+               const std::string& errorText, bool gptView, bool contentsView, JsonWriter& w)
 {
     std::string name = DriveEntryText(view.number);
     w.BeginObject();
@@ -371,7 +390,40 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const std::string
                     view.tables.gptBehindMbrReadWarnings.end());
     WriteStrings(w, "warnings", warnings);
     WriteFindings(w, view);
+    WriteIdentity(w, identity, view.tables);
     w.EndObject();
+}
+
+// A drive's series for the Prometheus format.
+PrometheusDrive PrometheusRecord(const DriveEntry& drive, const DriveView& view, const DriveIdentity& identity,
+                                 double seconds)
+{
+    PrometheusDrive d;
+    d.path = drive.path;
+    const DriveTables& tables = view.tables;
+    // The most durable name first; an MBR signature of zero names no disk.
+    d.id = !identity.byId.empty()               ? identity.byId
+           : tables.gptDiskGuid                 ? FormatGuid(*tables.gptDiskGuid)
+           : tables.mbrSignature.value_or(0) != 0 ? FormatText("%08x", *tables.mbrSignature)
+                                                  : drive.path;
+    d.readable = view.error == DriveError::None && view.haveBytes;
+    d.findings = view.findings;
+    d.partitions = ShowsGpt(view) ? tables.gpt.partitions.size() : view.partitions.size();
+    d.checkSeconds = seconds;
+    if (!tables.free.empty() || !tables.contents.empty()) {
+        std::uint64_t bytes = 0;
+        for (const FreeSpan& span : tables.free)
+            bytes += span.SectorCount() * view.sectorSize;
+        d.unallocatedBytes = bytes;
+    }
+    // Only a block device has a kernel's view to agree with.
+    if (!identity.path.empty() && identity.transport != "file") {
+        bool agrees = true;
+        for (const Finding& f : view.findings)
+            agrees = agrees && !std::string_view(FindingCodeName(f.code)).starts_with("kernel-");
+        d.kernelAgrees = agrees;
+    }
+    return d;
 }
 
 }  // namespace
@@ -391,6 +443,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
             return false;
     }
     bool first = true;
+    std::vector<PrometheusDrive> prometheus;
     // Each drive under its own number, which on Windows is its
     // PhysicalDrive number: gaps stay gaps.
     for (const DriveEntry& drive : DriveMap::Get().Entries()) {
@@ -399,9 +452,10 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.gpt = opt.gpt;
         // A script reads the same findings from every JSON listing as from
         // a check; the text listing shows none, so it does not read for them.
-        options.checkGpt = opt.check || opt.json;
+        options.checkGpt = opt.check || opt.json || opt.prometheus;
         options.contents = opt.contents;
-        options.rows = !opt.json && !opt.check;
+        options.rows = !opt.json && !opt.check && !opt.prometheus;
+        const auto started = std::chrono::steady_clock::now();
         const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;
         if (view.error != DriveError::None) {
@@ -418,22 +472,35 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         }
         if (findingBits != nullptr)
             *findingBits |= CheckStatusBits(view.findings);
+        // The default text listing stays as it always was: no identity.
+        const bool wantsIdentity = opt.json || opt.check || opt.contents || opt.prometheus;
+        const DriveIdentity identity = wantsIdentity ? LookUpDriveIdentity(drive) : DriveIdentity{};
+        if (opt.prometheus) {
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+            prometheus.push_back(PrometheusRecord(drive, view, identity, took.count()));
+            continue;
+        }
+        const std::string driveLine =
+            wantsIdentity ? DriveIdentityLine(identity, view.haveBytes ? std::optional(view.bytes) : std::nullopt)
+                          : std::string();
         std::string text;
         if (opt.json) {
-            WriteJson(drive, view, errorText, opt.gpt, opt.contents, json);
+            WriteJson(drive, view, identity, errorText, opt.gpt, opt.contents, json);
             text = json.TakeText();
         } else if (opt.check) {
-            WriteCheckText(drive, view, text);
+            WriteCheckText(drive, view, driveLine, text);
         } else {
             // A blank line between the drives.
             if (!first)
                 text += '\n';
-            WriteText(drive, view, text);
+            WriteText(drive, view, driveLine, text);
         }
         first = false;
         if (!write(text))
             return false;
     }
+    if (opt.prometheus && !write(PrometheusText(prometheus)))
+        return false;
     if (opt.json) {
         json.EndArray();
         json.EndObject();

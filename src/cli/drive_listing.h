@@ -19,6 +19,9 @@ struct ListingOptions {
     // be read says "PATH: could not be read" (why goes to stderr). With
     // json, the JSON listing.
     bool check = false;
+    // A check in Prometheus's text exposition format instead (see
+    // prometheus_writer.h): written whole once every drive was read.
+    bool prometheus = false;
 };
 
 // Takes the listing piece by piece, in order; false when it could not write

@@ -5,7 +5,7 @@
 #include "cli/list_help.h"
 
 const char* const kListUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--check] [--gpt] [--contents] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher-list [--json] [--containers] [--check] [--format text|json|prometheus] [--exit-zero] [--gpt] [--contents] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string ListHelpText()
 {
@@ -25,6 +25,12 @@ std::string ListHelpText()
            "                found\", or the counts of errors, warnings and notes and a\n"
            "                line per finding; the exit status adds 4 for an error, 8\n"
            "                for a warning, 1 for a disk that could not be read whole\n"
+           "  --format F    text (the default), json (as --json) or prometheus: the\n"
+           "                check in Prometheus's text exposition format, for\n"
+           "                node_exporter's textfile collector\n"
+           "  --exit-zero   exit 0 whenever the output was written, whatever was found\n"
+           "                (for fact scripts and monitoring wrappers, which read the\n"
+           "                findings from --json)\n"
            "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
            "                table instead\n"
            "  --contents    also say what each partition holds and where it is\n"

@@ -1,12 +1,17 @@
 // slicewatcher-list: the window's drive texts in a terminal, as text or JSON.
 //
 //   slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt] [--contents]
-//                     [--sector-size N] [--demo | PATH...]
+//                     [--sector-size N] [--format text|json|prometheus] [--exit-zero]
+//                     [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read whole, 1 when any was not (or
-// there was no drive at all), 2 for a usage error. With --check it is a bit
-// mask, as fsck's: 1 a drive was not read whole, 2 usage, 4 some drive has
-// an error finding, 8 some drive has a warning finding.
+// there was no drive at all), 2 for a usage error. With --check (and with
+// --format prometheus) it is a bit mask, as fsck's: 1 a drive was not read
+// whole, 2 usage, 4 some drive has an error finding, 8 some drive has a
+// warning finding. With --exit-zero it
+// is 0 whenever the output was written, whatever it holds: a fact script or
+// a monitoring wrapper reads the findings from the JSON, and its engine
+// would take any other status for a failed run and drop the output.
 
 #include <cstdio>
 #include <cstring>
@@ -39,15 +44,31 @@ struct Options : DriveArgs {
     bool json = false;
     bool containers = false;
     bool check = false;
+    bool exitZero = false;
+    bool prometheus = false;  // --format prometheus
 };
 
 // False, with a message on stderr, for a usage error.
 bool ParseOptions(int argc, char** argv, Options* opt)
 {
-    auto listOptions = [opt](int, const char* const* args, int i, std::string*) {
+    auto listOptions = [opt](int argc, const char* const* args, int i, std::string* error) {
+        // --format text|json|prometheus: json is --json; prometheus a check
+        // in Prometheus's text exposition format.
+        if (std::strcmp(args[i], "--format") == 0) {
+            const char* value = i + 1 < argc ? args[i + 1] : nullptr;
+            if (value == nullptr || (std::strcmp(value, "text") != 0 && std::strcmp(value, "json") != 0 &&
+                                     std::strcmp(value, "prometheus") != 0)) {
+                *error = "--format needs text, json or prometheus";
+                return -1;
+            }
+            opt->json = opt->json || std::strcmp(value, "json") == 0;
+            opt->prometheus = std::strcmp(value, "prometheus") == 0;
+            return 2;
+        }
         bool* flag = std::strcmp(args[i], "--json") == 0         ? &opt->json
                      : std::strcmp(args[i], "--containers") == 0 ? &opt->containers
                      : std::strcmp(args[i], "--check") == 0      ? &opt->check
+                     : std::strcmp(args[i], "--exit-zero") == 0  ? &opt->exitZero
                                                                  : nullptr;
         if (flag == nullptr)
             return 0;
@@ -55,8 +76,11 @@ bool ParseOptions(int argc, char** argv, Options* opt)
         return 1;
     };
     std::string error;
-    if (ParseDriveArgs(argc, argv, listOptions, opt, &error))
-        return true;
+    if (ParseDriveArgs(argc, argv, listOptions, opt, &error)) {
+        if (!opt->prometheus || !opt->json)
+            return true;
+        error = "--format prometheus and --json exclude each other";
+    }
     PrintText(stderr, "slicewatcher-list: %s\n%s\n", error.c_str(), kListUsage);
     return false;
 }
@@ -93,7 +117,8 @@ int ListMain(int argc, char** argv)
     listing.containers = opt.containers;
     listing.gpt = opt.gpt;
     listing.contents = opt.contents;
-    listing.check = opt.check;
+    listing.check = opt.check || opt.prometheus;
+    listing.prometheus = opt.prometheus;
     int findingBits = 0;
     // Each drive goes out as soon as it is read; once stdout fails, the
     // drives after it are not read for nothing.
@@ -107,7 +132,9 @@ int ListMain(int argc, char** argv)
         std::perror("slicewatcher-list: writing the output");
         return 1;
     }
-    if (opt.check)
+    if (opt.exitZero)
+        return 0;
+    if (opt.check || opt.prometheus)
         return (allRead ? 0 : kCheckUnreadBit) | findingBits;
     return allRead ? 0 : 1;
 }

@@ -130,7 +130,8 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
         !disk.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size())))
         return;
     GptTable gpt;
-    ReadGptTable(disk, sector0.data(), bytes, &gpt);
+    if (ReadGptTable(disk, sector0.data(), bytes, &gpt))
+        tables->gptDiskGuid = gpt.diskGuid;
     for (const Finding& f : gpt.findings)
         if (FromGptAlone(f))
             tables->gptBehindMbr.push_back(f);
@@ -168,6 +169,7 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
             CompareKernelView(disk, tables);
         if (ok && options.checkGpt)
             CheckGptBehindMbr(disk, tables);
+        tables->mbrSignature = tables->walk.diskSignature;
     } else if (!disk.GetLength(&bytes) || sector0.size() < kSectorSize) {
         // Nothing read: no reason to give beyond the message.
     } else if (!disk.ReadSector(0, sector0.data(), static_cast<std::uint32_t>(sector0.size()))) {
@@ -176,9 +178,11 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
         tables->walk.mbrReadFailed = bytes >= sector0.size();
         tables->walk.mbrReadError = disk.LastReadError();
     } else if (HasTableSignature(sector0.data())) {
+        tables->mbrSignature = MbrDiskSignature(sector0.data());
         tables->protectiveMbr = HasProtectiveEntry(sector0.data());
         if (tables->protectiveMbr && ReadGptTable(disk, sector0.data(), bytes, &tables->gpt)) {
             tables->table = DriveTable::Gpt;
+            tables->gptDiskGuid = tables->gpt.diskGuid;
             ok = true;
         } else {
             ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);

@@ -14,6 +14,9 @@ static_assert(kTableSectorBytes == kSectorSize, "the smallest sector holds exact
 inline constexpr std::uint32_t kTableOffset = 446;
 inline constexpr std::uint32_t kEntrySize = 16;
 inline constexpr std::uint32_t kSignatureOffset = 510;
+// The disk signature: four bytes before the table that Windows (and Linux's
+// PARTUUID of an MBR partition) tell disks apart by.
+inline constexpr std::uint32_t kDiskSignatureOffset = 440;
 inline constexpr int kMbrSlots = 4;
 // An EBR describes one logical partition and one link; its later entries
 // are not part of the format.
@@ -41,6 +44,8 @@ inline std::uint32_t ReadLe32(const std::uint8_t b[4])
     return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
+
+inline std::uint32_t MbrDiskSignature(const std::uint8_t* sector) { return ReadLe32(sector + kDiskSignatureOffset); }
 
 inline std::uint32_t RelativeSectors(const MbrEntry& e) { return ReadLe32(e.relativeSectors); }
 inline std::uint32_t SectorCount(const MbrEntry& e) { return ReadLe32(e.sectorCount); }

@@ -235,6 +235,8 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
     }
     if (!HasTableSignature(sector.data()))
         return false;
+    if (findings != nullptr)
+        findings->diskSignature = MbrDiskSignature(sector.data());
     Walk walk{.disk = disk, .showContainers = showContainers, .end = {}, .records = records, .findings = findings};
     std::uint64_t bytes = 0;
     if (disk.GetLength(&bytes))

@@ -59,6 +59,9 @@ struct MbrExtent {
 struct MbrWalkFindings {
     bool mbrReadFailed = false;  // false with a result of false: no table signature
     int mbrReadError = 0;        // the device's LastReadError then
+    // The disk signature of a sector 0 that holds a table (bytes 440-443,
+    // little-endian): the number Windows tells MBR disks apart by.
+    std::optional<std::uint32_t> diskSignature;
     std::vector<ChainBreak> breaks;  // in chain order
     std::vector<MbrExtent> extents;  // in walk order
     std::vector<Finding> findings;   // as found; partition indexes count in the records

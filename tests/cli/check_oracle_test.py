@@ -195,7 +195,9 @@ class CheckAgreesWithTheTools(unittest.TestCase):
                         self.assertEqual(set(serious), {difference}, text)
                     else:
                         self.assertEqual(serious, [], "the tools call it clean:\n%s\n--check:\n%s" % (said, text))
-                        self.assertTrue(text.endswith(": no problems found\n") or "0 errors, 0 warnings" in text,
+                        # The first line is the verdict; the drive's identity follows.
+                        first = text.split("\n", 1)[0]
+                        self.assertTrue(first.endswith(": no problems found") or "0 errors, 0 warnings" in first,
                                         text)
 
     def test_damage_that_passed_once_has_its_own_code(self):

@@ -117,7 +117,7 @@ TEST(DriveListing, TheJsonCarriesTheFindingsInTheCataloguesOrder)
                         R"j("text":"partition 1 (LBA 2048..10239) ends at LBA 10239, past the disk's last )j"
                         R"j(sector 8191"},)j"
                         R"j({"code":"not-mib-aligned","severity":"note","partition":1,"lbaStart":64,"lbaEnd":2112,)j"
-                        R"j("text":"partition 2 starts at LBA 64, not on a 1 MiB boundary"}]})j"),
+                        R"j("text":"partition 2 starts at LBA 64, not on a 1 MiB boundary"}],"identity":)j"),
               std::string::npos)
         << json;
     // The text listing says nothing of them.

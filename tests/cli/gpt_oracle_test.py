@@ -27,7 +27,7 @@ GiB = 1 << 30
 
 # The keys of a drive and of a GPT partition in the GPT view, in order.
 DRIVE_KEYS = ["number", "path", "name", "bytes", "sectorSize", "caption", "error", "table", "gpt",
-              "partitions", "warnings", "physicalSectorSize", "findings"]
+              "partitions", "warnings", "physicalSectorSize", "findings", "identity"]
 GPT_KEYS = ["index", "parentSlot", "chsStart", "chsEnd", "type", "typeName", "typeCode", "typeGuid",
             "partGuid", "name", "attributes", "active", "sectorsBefore", "sectorCount", "lbaStart",
             "lbaEnd", "problems", "details"]

@@ -53,7 +53,11 @@ Listing List(const DriveEntry& drive, const ListingOptions& options)
 std::string FindingsOf(const std::string& json)
 {
     const std::size_t at = json.rfind("\"findings\":");
-    return at == std::string::npos ? std::string() : json.substr(at);
+    if (at == std::string::npos)
+        return std::string();
+    // The drive's identity follows its findings.
+    const std::size_t end = json.find(",\"identity\":", at);
+    return json.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 TEST(ListingFindings, TheJsonListingHasTheChecksFindingsAndTheTextTheMbrsListing)
@@ -149,7 +153,7 @@ TEST(ListingFindings, SoundTablesGainNothing)
         for (bool gptView : {false, true}) {
             const Listing json = List(drive, {.json = true, .gpt = gptView});
             const Listing check = List(drive, {.json = true, .gpt = gptView, .check = true});
-            EXPECT_EQ(FindingsOf(json.out), "\"findings\":[]}]}\n") << json.out;
+            EXPECT_EQ(FindingsOf(json.out), "\"findings\":[]") << json.out;
             EXPECT_EQ(FindingsOf(json.out), FindingsOf(check.out));
         }
     }
