@@ -12,9 +12,9 @@
 
 // An item that is a switch, on or off: checkable whether or not it has its
 // check mark, so that a screen reader can tell a switch that is off from a
-// plain item (MF_UNCHECKED is 0, and a plain item carries no mark either). Windows'
-// menus have no such kind, so the bit is this layer's own, above every
-// MF_ and MFT_ flag; the Win32 backend hands the system menu the item
+// plain item (MF_UNCHECKED is 0, and a plain item carries no mark either).
+// Windows' menus have no such kind, so the bit is this layer's own, above
+// every MF_ and MFT_ flag; the Win32 backend hands the system menu the item
 // without it, where the check mark alone shows the state.
 constexpr UINT MF_SWITCH = 0x00010000;
 
