@@ -150,7 +150,8 @@ bool AppendSystemMenuItem(HWND window, const MenuItem& item)
         return false;
     const std::wstring text = Wide(item.text);
     // A switch is a plain item with a check mark to Windows.
-    return ::AppendMenuW(menu, item.flags & ~MF_SWITCH, item.id, (item.flags & MF_SEPARATOR) ? nullptr : text.c_str()) != 0;
+    const UINT flags = item.flags & ~MF_SWITCH;
+    return ::AppendMenuW(menu, flags, item.id, (item.flags & MF_SEPARATOR) ? nullptr : text.c_str()) != 0;
 }
 
 void CheckSystemMenuItem(HWND window, UINT id, bool checked)
