@@ -145,13 +145,13 @@ BOOL CSlicewatcherDlg::OnInitDialog()
         // The GPT view's switch sits beside the About item.
         std::string gptText;
         if (LoadStringResource(IDS_GPTVIEW, &gptText) && !gptText.empty())
-            systemMenu->AppendMenu(MF_STRING | (m_gptView ? MF_CHECKED : MF_UNCHECKED), IDM_GPTVIEW,
+            systemMenu->AppendMenu(MF_STRING | MF_SWITCH | (m_gptView ? MF_CHECKED : MF_UNCHECKED), IDM_GPTVIEW,
                                    gptText.c_str());
         // The contents view's beside it, on or off whatever the GPT view is.
         std::string contentsText;
         if (LoadStringResource(IDS_CONTENTSVIEW, &contentsText) && !contentsText.empty())
-            systemMenu->AppendMenu(MF_STRING | (m_contentsView ? MF_CHECKED : MF_UNCHECKED), IDM_CONTENTSVIEW,
-                                   contentsText.c_str());
+            systemMenu->AppendMenu(MF_STRING | MF_SWITCH | (m_contentsView ? MF_CHECKED : MF_UNCHECKED),
+                                   IDM_CONTENTSVIEW, contentsText.c_str());
         std::string checkText;
         if (LoadStringResource(IDS_CHECKDISK, &checkText) && !checkText.empty())
             systemMenu->AppendMenu(MF_STRING, IDM_CHECKDISK, checkText.c_str());

@@ -10,8 +10,16 @@
 
 #include "ui/window_types.h"
 
+// An item that is a switch, on or off: checkable whether or not it has its
+// check mark, so that a screen reader can tell a switch that is off from a
+// plain item (MF_UNCHECKED is 0, and a plain item carries no mark either).
+// Windows' menus have no such kind, so the bit is this layer's own, above
+// every MF_ and MFT_ flag; the Win32 backend hands the system menu the item
+// without it, where the check mark alone shows the state.
+constexpr UINT MF_SWITCH = 0x00010000;
+
 struct MenuItem {
-    UINT flags;  // MF_STRING or MF_SEPARATOR, with MF_GRAYED or MF_CHECKED
+    UINT flags;  // MF_STRING or MF_SEPARATOR, with MF_GRAYED, MF_CHECKED or MF_SWITCH
     UINT id;
     std::string text;
 };

@@ -36,6 +36,16 @@ void WhenMenuOpens(std::function<void()> then);
 // The items of the open popup menu ("" for a separator); empty when none
 // is open.
 std::vector<std::string> OpenMenuItems();
+// What the accessibility tree tells a screen reader of each item of the
+// open popup menu (separators left out): whether it is checkable, a switch
+// that may be on or off, and whether it is checked. Windows' menus carry
+// only the check mark, so there an item is checkable while it is checked.
+struct MenuItemCheck {
+    std::string text;
+    bool checkable = false;
+    bool checked = false;
+};
+std::vector<MenuItemCheck> OpenMenuChecks();
 // A key (VK_*) pressed and released in the open popup menu.
 bool MenuKey(UINT virtualKey);
 // The file dialog runs a loop of its own too: `then` runs once it shows,

@@ -187,6 +187,36 @@ TEST_F(ContentsView, TheKeyTChoosesTheItemInTheWindowMenu)
     });
 }
 
+// A screen reader hears both switches as checkable items whether on or off,
+// checked only while on; the other items are plain. Each item as read:
+// its name, with [ ] for a switch that is off and [x] for one that is on.
+TEST_F(ContentsView, TheOpenMenuSaysBothSwitchesAreCheckableAndWhichIsOn)
+{
+    Use(GptDisk);
+    const struct {
+        bool gpt, contents;  // as the menu says them
+        UINT key;            // pressed then
+    } kSteps[] = {{false, false, 'T'}, {false, true, 'G'}, {true, true, VK_ESCAPE}};
+    RunMainDialog([&](HWND dlg) {
+        for (const auto& step : kSteps) {
+            SCOPED_TRACE(step.key);
+            std::vector<std::string> read;
+            uitest::WhenMenuOpens([&] {
+                for (const uitest::MenuItemCheck& item : uitest::OpenMenuChecks())
+                    read.push_back(item.text + (!item.checkable ? "" : item.checked ? " [x]" : " [ ]"));
+                uitest::MenuKey(step.key);
+            });
+            uitest::Key(Item(dlg, IDOK)->m_hWnd, VK_SPACE, true);
+            uitest::PumpEvents();
+            const auto mark = [](bool on) { return on ? std::string(" [x]") : std::string(" [ ]"); };
+            EXPECT_EQ(read, (std::vector<std::string>{"Close", "About Slicewatcher...", "Open Image...",
+                                                      "Show GPT Partitions" + mark(step.gpt),
+                                                      "Show Contents" + mark(step.contents), "Check Disk...",
+                                                      "Close Image"}));
+        }
+    });
+}
+
 // Each partition's details end with its contents lines, each gap's are the
 // unallocated details, lines joined with CR LF as in the details box.
 TEST_F(ContentsView, PartitionsShowTheirContentsAndGapsTheirDetails)

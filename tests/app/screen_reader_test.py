@@ -175,6 +175,7 @@ class ScreenReader(unittest.TestCase):
         keys = [i.queryAction().getKeyBinding(0) for i in named]
         self.assertEqual([k[-1:].lower() for k in keys], list("caogtki"), keys)
         self.assertFalse(any(i.getState().contains(self.pyatspi.STATE_CHECKED) for i in named))
+        checkable_at_first = [i.name for i in named if i.getState().contains(self.pyatspi.STATE_CHECKABLE)]
         # The keys walk the items, and the reader hears each.
         self.key("Down")
         self.wait_for_focus("Close")
@@ -187,10 +188,18 @@ class ScreenReader(unittest.TestCase):
         self.key("Menu")
         self.wait_for_focus("(menu)")
         menu = self.find(app, self.pyatspi.ROLE_POPUP_MENU)
-        contents = self.find(menu, self.pyatspi.ROLE_MENU_ITEM, "Show Contents")
-        self.assertTrue(contents.getState().contains(self.pyatspi.STATE_CHECKED))
-        self.assertFalse(self.find(menu, self.pyatspi.ROLE_MENU_ITEM, "Show GPT Partitions")
-                         .getState().contains(self.pyatspi.STATE_CHECKED))
+        contents = self.find(menu, self.pyatspi.ROLE_MENU_ITEM, "Show Contents").getState()
+        self.assertTrue(contents.contains(self.pyatspi.STATE_CHECKED))
+        gpt = self.find(menu, self.pyatspi.ROLE_MENU_ITEM, "Show GPT Partitions").getState()
+        self.assertFalse(gpt.contains(self.pyatspi.STATE_CHECKED))
+        # Both switches are checkable items, on or off, where Qt's bridge
+        # carries the checkable state at all, as the checked item shows
+        # (Qt 6.4's carries it for nothing: there the in-process test
+        # ContentsView.TheOpenMenuSaysBothSwitchesAreCheckableAndWhichIsOn
+        # reads what Qt gives the bridge).
+        if contents.contains(self.pyatspi.STATE_CHECKABLE):
+            self.assertEqual(checkable_at_first, ["Show GPT Partitions", "Show Contents"])
+            self.assertTrue(gpt.contains(self.pyatspi.STATE_CHECKABLE))
         self.key("Escape")
         self.pump(0.3)
 

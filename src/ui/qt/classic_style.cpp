@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 
 namespace qtbackend {
@@ -107,6 +108,16 @@ int ClassicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
 void ClassicStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const
 {
+    // A switch that is off shows no mark, as in a Windows menu (Fusion
+    // draws an empty box); it stays checkable for a screen reader.
+    const auto* item = element == CE_MenuItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(option) : nullptr;
+    if (item != nullptr && item->checkType == QStyleOptionMenuItem::NonExclusive && !item->checked) {
+        QStyleOptionMenuItem unmarked(*item);
+        unmarked.checkType = QStyleOptionMenuItem::NotCheckable;
+        unmarked.state &= ~State_Off;
+        QProxyStyle::drawControl(element, &unmarked, painter, widget);
+        return;
+    }
     const auto* button = element == CE_PushButton ? qstyleoption_cast<const QStyleOptionButton*>(option) : nullptr;
     if (button == nullptr) {
         QProxyStyle::drawControl(element, option, painter, widget);

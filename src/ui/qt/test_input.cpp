@@ -233,6 +233,21 @@ std::vector<std::string> OpenMenuItems()
     return items;
 }
 
+std::vector<MenuItemCheck> OpenMenuChecks()
+{
+    std::vector<MenuItemCheck> items;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAccessibleInterface* tree = menu != nullptr ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    for (int i = 0; tree != nullptr && i < tree->childCount(); ++i) {
+        QAccessibleInterface* item = tree->child(i);
+        if (item == nullptr || item->role() != QAccessible::MenuItem)
+            continue;
+        const QAccessible::State state = item->state();
+        items.push_back({item->text(QAccessible::Name).toStdString(), state.checkable != 0, state.checked != 0});
+    }
+    return items;
+}
+
 bool MenuKey(UINT virtualKey)
 {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -384,7 +384,9 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos, bool fromKeyboard, QP
         QAction* action = menu.addAction(label);
         action->setData(static_cast<uint>(item.id));
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
-        action->setCheckable((item.flags & MF_CHECKED) != 0);
+        // A switch is checkable when off too; any other item only while it
+        // carries a check mark.
+        action->setCheckable((item.flags & (MF_SWITCH | MF_CHECKED)) != 0);
         action->setChecked((item.flags & MF_CHECKED) != 0);
     }
     // The edit's own two items; their access keys are letters no item above

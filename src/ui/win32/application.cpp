@@ -149,7 +149,9 @@ bool AppendSystemMenuItem(HWND window, const MenuItem& item)
     if (menu == nullptr)
         return false;
     const std::wstring text = Wide(item.text);
-    return ::AppendMenuW(menu, item.flags, item.id, (item.flags & MF_SEPARATOR) ? nullptr : text.c_str()) != 0;
+    // A switch is a plain item with a check mark to Windows.
+    const UINT flags = item.flags & ~MF_SWITCH;
+    return ::AppendMenuW(menu, flags, item.id, (item.flags & MF_SEPARATOR) ? nullptr : text.c_str()) != 0;
 }
 
 void CheckSystemMenuItem(HWND window, UINT id, bool checked)

@@ -325,6 +325,24 @@ std::vector<std::string> OpenMenuItems()
     return items;
 }
 
+std::vector<MenuItemCheck> OpenMenuChecks()
+{
+    std::vector<MenuItemCheck> items;
+    HWND window = OpenMenuWindow();
+    HMENU menu = window != nullptr ? reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0)) : nullptr;
+    const int count = menu != nullptr ? ::GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR)
+            continue;
+        wchar_t text[256] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        const bool checked = (state & MF_CHECKED) != 0;
+        items.push_back({win32backend::Utf8(text), checked, checked});
+    }
+    return items;
+}
+
 bool MenuKey(UINT virtualKey)
 {
     if (OpenMenuWindow() == nullptr)

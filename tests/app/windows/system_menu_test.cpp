@@ -62,7 +62,8 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
         EXPECT_EQ(Find(dlg, IDM_CHECKDISK).text, "Chec&k Disk...");
         EXPECT_EQ(Find(dlg, IDM_CLOSEIMAGE).text, "Close &Image");
 
-        // Each check mark is its own: both views may be on at once.
+        // Each check mark is its own: both views may be on at once. The two
+        // switches are plain items to Windows, with nothing but the mark.
         const struct {
             UINT chosen;
             bool gptChecked, contentsChecked;
@@ -79,6 +80,8 @@ TEST(SystemMenu, HoldsTheProgramsItemsAndTheirCheckMark)
             }
             EXPECT_EQ((Find(dlg, IDM_GPTVIEW).state & MF_CHECKED) != 0, step.gptChecked) << step.chosen;
             EXPECT_EQ((Find(dlg, IDM_CONTENTSVIEW).state & MF_CHECKED) != 0, step.contentsChecked) << step.chosen;
+            EXPECT_EQ(Find(dlg, IDM_GPTVIEW).state & ~MF_CHECKED, 0u) << step.chosen;
+            EXPECT_EQ(Find(dlg, IDM_CONTENTSVIEW).state & ~MF_CHECKED, 0u) << step.chosen;
         }
 
         PostWhenShown([&](HWND about) {
