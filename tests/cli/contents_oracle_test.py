@@ -327,6 +327,32 @@ class Contents(unittest.TestCase):
         text = run(LIST, "--contents", image).stdout.decode()
         self.assertRegex(text, r"\nContents: ambiguous \((vfat, ext4|ext4, vfat)\)\n")
 
+    def test_a_fat_label_in_code_page_437_is_shown_as_windows_shows_it(self):
+        require(self, "sfdisk", "blkid", "mkfs.vfat")
+        # mkfs.vfat takes no bytes past ASCII here: the label it wrote in the
+        # boot sector and in the root directory is patched in both places.
+        raw = b"M\x9aNCHEN \x8e\x9e\xe1"
+        fs = self.path("cp437.fs")
+        blank(fs, 8 * MiB)
+        run("mkfs.vfat", "-n", "SLICEWATCH", fs)
+        with open(fs, "r+b") as f:
+            data = bytearray(f.read(MiB))
+            places = [m.start() for m in re.finditer(re.escape(b"SLICEWATCH "), data)]
+            self.assertEqual(len(places), 2, "the label in the boot sector and the root directory")
+            for at in places:
+                data[at:at + 11] = raw
+            f.seek(0)
+            f.write(data)
+        image = self.path("cp437.img")
+        partition_image(image, 16 * MiB, "label: dos\nstart=2048, size=16384, type=c\n")
+        copy_into(image, MiB, fs)
+        said = run("blkid", "-p", "-o", "value", "-s", "LABEL", "-O", str(MiB), image).stdout
+        self.assertEqual(said.rstrip(b"\n"), raw, "libblkid hands the raw bytes over")
+        label = raw.decode("cp437")
+        self.assertEqual(listing(image)["partitions"][0]["contents"]["label"], label)
+        text = run(LIST, "--contents", image).stdout.decode("utf-8")
+        self.assertIn("Contents: vfat FAT12 / Label: %s\n" % label, text)
+
     def test_4096_byte_sectors_count_offsets_in_their_own_unit(self):
         require(self, "blkid", "mkfs.vfat")
         fs = self.path("v4k.fs")
