@@ -47,5 +47,8 @@ std::string ListHelpText()
            "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
            "                disk, then the MBR one)\n"
            "  --help, /?    this text\n"
-           "  --version     the program's version\n";
+           "  --version     the program's version\n\n"
+           "Exit status: 0 every drive was read, 1 one was not (or there was none), 2 a\n"
+           "usage error; with --check the sum of the bits above (this program's own,\n"
+           "not fsck's); 64 alone where the output could not be written.\n";
 }

@@ -6,12 +6,15 @@
 //
 // Exit status: 0 when every drive was read whole, 1 when any was not (or
 // there was no drive at all), 2 for a usage error. With --check (and with
-// --format prometheus) it is a bit mask, as fsck's: 1 a drive was not read
-// whole, 2 usage, 4 some drive has an error finding, 8 some drive has a
-// warning finding. With --exit-zero it
-// is 0 whenever the output was written, whatever it holds: a fact script or
-// a monitoring wrapper reads the findings from the JSON, and its engine
-// would take any other status for a failed run and drop the output.
+// --format prometheus) it is a bit mask of this program's own (fsck's bits
+// mean other things): 1 a drive was not read whole, 2 usage, 4 some drive
+// has an error finding, 8 some drive has a warning finding. With
+// --exit-zero it is 0 whenever the output was written, whatever it holds:
+// a fact script or a monitoring wrapper reads the findings from the JSON,
+// and its engine would take any other status for a failed run and drop the
+// output. Output that could not be written is 64 alone, in every mode: the
+// drives after it were not read, so no other bit would mean anything, and
+// a caller tells it from a drive that could not be read.
 
 #include <cstdio>
 #include <cstring>
@@ -39,6 +42,10 @@
 #endif
 
 namespace {
+
+// Standard output could not take the listing. Apart from the check's bits
+// (1, 2, 4, 8) and from those kept for comparing drives (16, 32).
+constexpr int kOutputFailedStatus = 64;
 
 struct Options : DriveArgs {
     bool json = false;
@@ -130,7 +137,7 @@ int ListMain(int argc, char** argv)
         allRead = false;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("slicewatcher-list: writing the output");
-        return 1;
+        return kOutputFailedStatus;
     }
     if (opt.exitZero)
         return 0;

@@ -18,8 +18,9 @@ std::string FindingLine(const Finding& finding);
 // as the listing prints them after the drive's path; or "No problems found.".
 std::string CheckBoxText(const std::vector<Finding>& findings);
 
-// The exit status bits of a check, as fsck's: 4 where a finding is an
-// error, 8 where one is a warning. Notes add nothing.
+// The exit status bits of a check, this program's own (a mask as fsck's
+// status is, with other meanings): 4 where a finding is an error, 8 where
+// one is a warning. Notes add nothing.
 inline constexpr int kCheckUnreadBit = 1;
 inline constexpr int kCheckUsageBit = 2;
 inline constexpr int kCheckErrorBit = 4;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """slicewatcher-list writes each drive as soon as it is read; a stdout that
-cannot take the output still ends the run with status 1 and a message,
-in every form of the listing: /dev/full refuses every write.
+cannot take the output ends the run with a status of its own, 64, and a
+message, in every form of the listing, --check and --exit-zero included
+(1 is a drive that could not be read): /dev/full refuses every write.
 Usage: output_errors_test.py LIST_BIN"""
 
 import os
@@ -16,15 +17,16 @@ LIST = sys.argv[1] if len(sys.argv) > 1 else "build/src/slicewatcher-list"
 
 
 class OutputErrors(unittest.TestCase):
-    def test_a_full_stdout_gives_status_1_and_says_so(self):
+    def test_a_full_stdout_gives_status_64_and_says_so(self):
         if not os.path.exists("/dev/full"):
             self.skipTest("this system has no /dev/full to write to")
-        for args in ([], ["--json"], ["--check"], ["--json", "--check"], ["--gpt", "--containers"]):
+        for args in ([], ["--json"], ["--check"], ["--json", "--check"], ["--gpt", "--containers"],
+                     ["--exit-zero", "--json"], ["--format", "prometheus"]):
             with self.subTest(args=args):
                 with open("/dev/full", "wb") as full:
                     run = subprocess.run([LIST, "--demo", *args], stdout=full, stderr=subprocess.PIPE,
                                          timeout=60)
-                self.assertEqual(run.returncode, 1)
+                self.assertEqual(run.returncode, 64)
                 self.assertIn(b"slicewatcher-list: writing the output: No space left on device", run.stderr)
 
 
