@@ -60,7 +60,9 @@ bool ReadPartition(const JsonValue& p, std::uint64_t sectorSize, ListedPartition
         out->partGuid = Upper(Text(p, "partGuid"));
         out->name = Text(p, "name");
         out->flags = Text(p, "attributes");
+        out->number = out->index;
     } else {
+        out->number = out->index + 1;
         out->type = FormatText("0x%02llx", static_cast<unsigned long long>(*p.Find("type")->unsignedInteger));
         const JsonValue* active = p.Find("active");
         out->flags = active != nullptr && active->kind == JsonValue::Kind::Bool && active->boolean ? "active"
@@ -92,6 +94,7 @@ bool ReadDrive(const JsonValue& d, ListedDrive* out, std::string* error)
         if (out->mbrSignature == "00000000")
             out->mbrSignature.clear();
         out->transport = Text(*id, "transport");
+        out->identityPath = Text(*id, "path");
     }
     const JsonValue* parts = d.Find("partitions");
     if (parts == nullptr || parts->kind != JsonValue::Kind::Array) {
@@ -145,27 +148,46 @@ const MatchKey kMatchKeys[] = {
     {"serial", [](const ListedDrive& d) { return d.serial; }},
     {"gptDiskGuid", [](const ListedDrive& d) { return d.gptDiskGuid; }},
     {"mbrSignature", [](const ListedDrive& d) { return d.mbrSignature; }},
-    {"path", [](const ListedDrive& d) { return d.transport == "file" || d.transport.empty() ? d.path : std::string(); }},
+    {"path",
+     [](const ListedDrive& d) {
+         if (d.transport != "file" && !d.transport.empty())
+             return std::string();
+         return d.identityPath.empty() ? d.path : d.identityPath;
+     }},
 };
 
-Change PartitionChange(ChangeKind kind, std::uint64_t index)
+Change PartitionChange(ChangeKind kind, const ListedPartition& p)
 {
     Change c;
     c.kind = kind;
-    c.partition = index;
+    c.partition = p.index;
+    c.number = p.number;
+    return c;
+}
+
+// A finding's change, naming its partition as the other changes do.
+Change FindingChange(ChangeKind kind, const ListedFinding& f, const ListedDrive& drive)
+{
+    Change c;
+    c.kind = kind;
+    if (f.partition && *f.partition < drive.partitions.size()) {
+        c.partition = drive.partitions[*f.partition].index;
+        c.number = drive.partitions[*f.partition].number;
+    }
+    c.finding = f;
     return c;
 }
 
 void ComparePartition(const ListedPartition& was, const ListedPartition& is, std::vector<Change>& out)
 {
     if (was.startByte != is.startByte) {
-        Change c = PartitionChange(ChangeKind::Moved, is.index);
+        Change c = PartitionChange(ChangeKind::Moved, is);
         c.beforeNumber = was.startByte;
         c.afterNumber = is.startByte;
         out.push_back(c);
     }
     if (was.bytes != is.bytes) {
-        Change c = PartitionChange(ChangeKind::Resized, is.index);
+        Change c = PartitionChange(ChangeKind::Resized, is);
         c.beforeNumber = was.bytes;
         c.afterNumber = is.bytes;
         out.push_back(c);
@@ -173,7 +195,7 @@ void ComparePartition(const ListedPartition& was, const ListedPartition& is, std
     auto text = [&](ChangeKind kind, const std::string& before, const std::string& after) {
         if (before == after)
             return;
-        Change c = PartitionChange(kind, is.index);
+        Change c = PartitionChange(kind, is);
         c.before = before;
         c.after = after;
         if (kind == ChangeKind::Retyped) {
@@ -227,26 +249,24 @@ void CompareDrive(const ListedDrive& was, const ListedDrive& is, DriveComparison
         if (pairOf[s] != none)
             ComparePartition(was.partitions[s], is.partitions[pairOf[s]], changes);
         else
-            changes.push_back(PartitionChange(ChangeKind::PartitionRemoved, was.partitions[s].index));
+            changes.push_back(PartitionChange(ChangeKind::PartitionRemoved, was.partitions[s]));
     }
     for (std::size_t n = 0; n < is.partitions.size(); ++n) {
         if (taken[n])
             continue;
-        Change c = PartitionChange(ChangeKind::PartitionAdded, is.partitions[n].index);
+        Change c = PartitionChange(ChangeKind::PartitionAdded, is.partitions[n]);
         c.beforeNumber = is.partitions[n].startByte;  // where and how large, for the text
         c.afterNumber = is.partitions[n].bytes;
         changes.push_back(c);
     }
     // A finding is the same one where its code is and it concerns the
-    // partition paired with the one it concerned.
+    // partition paired with the one it concerned (its place in the array,
+    // which the finding names).
     auto savedKey = [&](const ListedFinding& f) {
         std::optional<std::uint64_t> part;
         if (f.partition) {
-            for (std::size_t s = 0; s < was.partitions.size(); ++s)
-                if (was.partitions[s].index == *f.partition && pairOf[s] != none)
-                    part = is.partitions[pairOf[s]].index;
-            if (!part)
-                part = UINT64_MAX;  // concerned a partition now gone
+            const std::size_t s = static_cast<std::size_t>(std::min<std::uint64_t>(*f.partition, SIZE_MAX));
+            part = s < pairOf.size() && pairOf[s] != none ? pairOf[s] : UINT64_MAX;  // UINT64_MAX: now gone
         }
         return std::pair(f.code, part);
     };
@@ -261,11 +281,7 @@ void CompareDrive(const ListedDrive& was, const ListedDrive& is, DriveComparison
             savedKeys.erase(it);
             continue;
         }
-        Change c;
-        c.kind = ChangeKind::FindingAppeared;
-        c.partition = f.partition;
-        c.finding = f;
-        changes.push_back(c);
+        changes.push_back(FindingChange(ChangeKind::FindingAppeared, f, is));
     }
     for (const ListedFinding& f : was.findings) {
         auto it = nowKeys.find(savedKey(f));
@@ -273,11 +289,7 @@ void CompareDrive(const ListedDrive& was, const ListedDrive& is, DriveComparison
             nowKeys.erase(it);
             continue;
         }
-        Change c;
-        c.kind = ChangeKind::FindingWent;
-        c.partition = f.partition;
-        c.finding = f;
-        changes.push_back(c);
+        changes.push_back(FindingChange(ChangeKind::FindingWent, f, was));
     }
 }
 
@@ -293,7 +305,7 @@ std::string TypeText(const std::string& type, const std::string& name)
 
 std::string ChangeText(const Change& c)
 {
-    const std::string part = c.partition ? "partition " + Bytes(*c.partition) : std::string();
+    const std::string part = c.number ? "partition " + Bytes(*c.number) : std::string();
     switch (c.kind) {
     case ChangeKind::DriveNew: return "new drive";
     case ChangeKind::DriveGone: return "drive gone";
@@ -312,9 +324,9 @@ std::string ChangeText(const Change& c)
     case ChangeKind::Renamed: return part + " renamed from \"" + c.before + "\" to \"" + c.after + "\"";
     case ChangeKind::Flags: return part + " flags changed from " + c.before + " to " + c.after;
     case ChangeKind::FindingAppeared:
-        return "new " + c.finding->severity + " " + c.finding->code + ": " + c.finding->text;
+        return "new finding: " + c.finding->severity + " " + c.finding->code + ": " + c.finding->text;
     case ChangeKind::FindingWent:
-        return "gone " + c.finding->severity + " " + c.finding->code + ": " + c.finding->text;
+        return "finding gone: " + c.finding->severity + " " + c.finding->code + ": " + c.finding->text;
     }
     return {};
 }
@@ -489,7 +501,7 @@ std::string ComparisonJson(const Comparison& comparison, const std::string& save
                 w.String(c.finding->code);
                 w.Key("severity");
                 w.String(c.finding->severity);
-                w.Key("text");
+                w.Key("findingText");
                 w.String(c.finding->text);
             }
             w.Key("text");

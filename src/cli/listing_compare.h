@@ -14,6 +14,7 @@
 // A drive of a listing, as far as a comparison needs it.
 struct ListedPartition {
     std::uint64_t index = 0;
+    std::uint64_t number = 0;  // as the texts name it: the GPT entry, the MBR record's place from 1
     std::string partGuid;  // GPT only; upper case
     std::uint64_t startByte = 0;
     std::uint64_t bytes = 0;
@@ -26,7 +27,7 @@ struct ListedPartition {
 struct ListedFinding {
     std::string code;
     std::string severity;
-    std::optional<std::uint64_t> partition;
+    std::optional<std::uint64_t> partition;  // the place in the drive's partitions array
     std::string text;
 };
 
@@ -36,6 +37,7 @@ struct ListedDrive {
     // the listing has none (a zero MBR signature names no disk).
     std::string byId, wwn, serial, gptDiskGuid, mbrSignature;
     std::string transport;
+    std::string identityPath;  // an image's absolute path
     std::string table;  // "mbr" or "gpt"
     std::string error;  // why it could not be read, or empty
     std::vector<ListedPartition> partitions;
@@ -56,7 +58,9 @@ const char* ChangeKindName(ChangeKind kind);
 
 struct Change {
     ChangeKind kind = ChangeKind::DriveNew;
-    std::optional<std::uint64_t> partition;  // now's index; the saved one for a removed partition
+    // The partition's index in the listing (now's; the saved one for what
+    // was removed or went), and its number in the texts.
+    std::optional<std::uint64_t> partition, number;
     std::string before, after;               // as the JSON document gives them
     std::optional<std::uint64_t> beforeNumber, afterNumber;  // bytes, where the change is in bytes
     std::string typeNameBefore, typeNameAfter;
