@@ -58,7 +58,7 @@ bool Same(const JsonValue& a, const JsonValue& b)
         if (!Same(a.items[k], b.items[k]))
             return false;
     for (std::size_t k = 0; k < a.members.size(); ++k)
-        if (a.members[k].first != b.members[k].first || !Same(a.members[k].second, b.members[k].second))
+        if (a.members[k].key != b.members[k].key || !Same(a.members[k].value, b.members[k].value))
             return false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/format_text.h"
 #include "base/utf8_text.h"
@@ -132,8 +133,8 @@ private:
                 return Fail("expected ':'");
             ++pos;
             SkipSpace();
-            out->members.emplace_back(std::move(key), JsonValue{});
-            if (!Value(&out->members.back().second, depth))
+            out->members.push_back(JsonMember{std::move(key), JsonValue{}});
+            if (!Value(&out->members.back().value, depth))
                 return false;
             SkipSpace();
             if (Peek() == ',') {

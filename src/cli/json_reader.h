@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+struct JsonMember;
 
 struct JsonValue {
     enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -26,13 +27,18 @@ struct JsonValue {
     double number = 0;
     std::string text;  // a string's bytes
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;  // in the file's order
+    std::vector<JsonMember> members;  // in the file's order
 
     // The member of that name of an object; null for any other value.
     const JsonValue* Find(std::string_view key) const;
     bool IsNull() const { return kind == Kind::Null; }
     // A string's text; empty for any other value.
     std::string_view StringOr(std::string_view fallback = {}) const;
+};
+
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 struct JsonLimits {
