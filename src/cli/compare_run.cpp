@@ -28,6 +28,7 @@ int RunCompare(const CompareRequest& request)
     ListingOptions listing;
     listing.json = true;
     listing.gpt = gpt;
+    listing.containers = request.containers;
     std::string text;
     const bool allRead = ListDrives(listing, &text);
     JsonValue nowDocument;

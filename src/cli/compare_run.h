@@ -8,6 +8,7 @@ struct CompareRequest {
     std::string savedFile;
     bool json = false;  // the changes as a JSON document instead of lines
     bool gpt = false;   // --gpt was given
+    bool containers = false;  // --containers: the extended partitions are compared too
     bool exitZero = false;
 };
 

@@ -122,7 +122,7 @@ int ListMain(int argc, char** argv)
     }
 
     if (opt.compare != nullptr)
-        return RunCompare({opt.compare, opt.json, opt.gpt, opt.exitZero});
+        return RunCompare({opt.compare, opt.json, opt.gpt, opt.containers, opt.exitZero});
 
     const DriveMap& drives = DriveMap::Get();
     bool allRead = drives.Count() > 0;
