@@ -126,8 +126,6 @@ private:
             std::string key;
             if (!String(&key))
                 return false;
-            if (out->Find(key) != nullptr)
-                return Fail("the key \"" + key + "\" twice in one object");
             SkipSpace();
             if (Peek() != ':')
                 return Fail("expected ':'");
@@ -143,10 +141,25 @@ private:
             }
             if (Peek() == '}') {
                 ++pos;
-                return true;
+                return UniqueKeys(*out);
             }
             return Fail("expected ',' or '}'");
         }
+    }
+
+    // Sorted rather than looked up key by key: an object of a million keys
+    // must not take a million squared steps.
+    bool UniqueKeys(const JsonValue& object)
+    {
+        std::vector<const std::string*> keys;
+        keys.reserve(object.members.size());
+        for (const JsonMember& m : object.members)
+            keys.push_back(&m.key);
+        std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+        for (std::size_t k = 1; k < keys.size(); ++k)
+            if (*keys[k] == *keys[k - 1])
+                return Fail("the key \"" + *keys[k] + "\" twice in one object");
+        return true;
     }
 
     bool Array(JsonValue* out, int depth)

@@ -44,7 +44,9 @@ struct JsonMember {
 struct JsonLimits {
     std::size_t maxBytes = 16u << 20;  // far above the listing of hundreds of drives
     int maxDepth = 32;                 // a listing nests six deep
-    std::size_t maxValues = 4u << 20;  // values in all
+    // Values in all, which bounds the memory (about 128 bytes each): a
+    // listing holds some thirty per partition.
+    std::size_t maxValues = 1u << 20;
 };
 
 // Parses text whole into *out. False, with *error saying where and what
