@@ -2,11 +2,14 @@
 // broken file is refused with the place and the reason.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cli/json_reader.h"
 #include "cli/json_writer.h"
 #include "cli/listing_compare.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -99,6 +102,28 @@ TEST(JsonReader, KeepsToItsLimitsOfSizeAndValues)
     EXPECT_FALSE(ParseJson("[1,2,3]", &v, &error, limits));
     EXPECT_NE(error.find("more than 3 values"), std::string::npos) << error;
     EXPECT_TRUE(ParseJson("[1,2]", &v, &error, limits)) << error;
+}
+
+TEST(JsonReader, ReadsAFileOfAnyNameWithinItsLimit)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    // A name beyond ASCII: on Windows it must not pass through the code page.
+    const std::string name = dir.File("gespeichert-\xc3\xbc.json");
+    {
+        std::ofstream f(std::filesystem::path(std::u8string(name.begin(), name.end())), std::ios::binary);
+        f << "{\"drives\": [1, 2]}";
+    }
+    JsonValue v;
+    std::string error;
+    ASSERT_TRUE(ReadJsonFile(name, &v, &error)) << error;
+    EXPECT_EQ(v.Find("drives")->items.size(), 2u);
+    JsonLimits limits;
+    limits.maxBytes = 8;
+    EXPECT_FALSE(ReadJsonFile(name, &v, &error, limits));
+    EXPECT_EQ(error, "is larger than 8 bytes");
+    EXPECT_FALSE(ReadJsonFile(dir.File("missing.json"), &v, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(JsonReader, AFileThatIsNoListingIsRefusedByName)
