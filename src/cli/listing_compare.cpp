@@ -154,6 +154,9 @@ const MatchKey kMatchKeys[] = {
              return std::string();
          return d.identityPath.empty() ? d.path : d.identityPath;
      }},
+    // The path as it was named, where the absolute one differs (a CI job's
+    // checkout in another directory each run).
+    {"path", [](const ListedDrive& d) { return d.transport == "file" ? d.path : std::string(); }},
 };
 
 Change PartitionChange(ChangeKind kind, const ListedPartition& p)

@@ -198,6 +198,20 @@ class Changes(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
 
 
+    def test_an_image_without_a_signature_matches_by_the_path_it_was_named(self):
+        # As a CI job sees it: the same relative name in another checkout.
+        for run_dir in ("first", "second"):
+            os.mkdir(os.path.join(self.dir.name, run_dir))
+            image(os.path.join(self.dir.name, run_dir, "disk.img"), MBR.replace("0x5eed0001", "0x0"))
+        subprocess.run([LIST, "--json", "disk.img"], cwd=os.path.join(self.dir.name, "first"), timeout=60,
+                       stdout=open(self.saved, "wb"), check=True)
+        done = subprocess.run([LIST, "--compare", self.saved, "--json", "disk.img"], capture_output=True, text=True,
+                              cwd=os.path.join(self.dir.name, "second"), timeout=60)
+        drive = json.loads(done.stdout)["drives"]
+        self.assertEqual([(d["matchedBy"], d["changes"]) for d in drive], [("path", [])])
+        self.assertEqual(done.returncode, 0)
+
+
 class SavedFiles(unittest.TestCase):
     def test_what_is_no_listing_is_refused_with_status_2(self):
         tmp = tempfile.TemporaryDirectory()
