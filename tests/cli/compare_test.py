@@ -244,7 +244,7 @@ class SavedFiles(unittest.TestCase):
 
 def main():
     global LIST, _layout_dir
-    LIST = sys.argv[1]
+    LIST = os.path.abspath(sys.argv[1])
     _layout_dir = tempfile.TemporaryDirectory()
     missing = [tool for tool in ("sfdisk", "sgdisk") if shutil.which(tool) is None]
     if missing:
