@@ -33,7 +33,9 @@ GPT = ("label: gpt\nlabel-id: 3B5C1E2A-9F1D-4C6B-8E7A-112233445566\n"
        "start=2048, size=4096, name=boot\nstart=8192, size=4096, name=data\n")
 
 with open(os.path.join(HERE, "..", "..", "docs", "slicewatcher-compare.schema.json"), encoding="utf-8") as f:
-    COMPARE_SCHEMA = jsonschema.Draft202012Validator(json.load(f))
+    _schema = json.load(f)
+jsonschema.Draft202012Validator.check_schema(_schema)
+COMPARE_SCHEMA = jsonschema.Draft202012Validator(_schema)
 
 
 def run(*args, stdin=None):
