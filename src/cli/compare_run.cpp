@@ -15,7 +15,9 @@ int RunCompare(const CompareRequest& request)
     std::vector<ListedDrive> saved;
     std::string error;
     if (!ReadJsonFile(request.savedFile, &savedDocument, &error) || !ListedDrives(savedDocument, &saved, &error)) {
-        PrintText(stderr, "slicewatcher-list: %s: %s\n", TerminalText(request.savedFile).c_str(), error.c_str());
+        // The reason may quote the file (a key twice): made safe for a terminal as the name is.
+        PrintText(stderr, "slicewatcher-list: %s: %s\n", TerminalText(request.savedFile).c_str(),
+                  TerminalText(error).c_str());
         return kCheckUsageBit;
     }
     savedDocument = JsonValue{};

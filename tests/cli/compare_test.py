@@ -224,6 +224,9 @@ class SavedFiles(unittest.TestCase):
             ("deep", "[" * 100000, "nested deeper than 32"),
             ("other", '{"hello": "world"}', "not a listing of slicewatcher-list --json"),
             ("newer", '{"schemaVersion": 2, "drives": []}', "a listing of schema version 2"),
+            # What the reason quotes of the file reaches the terminal harmless.
+            ("escape", '{"\\u001b]0;owned\\u0007": 1, "\\u001b]0;owned\\u0007": 2}',
+             'the key "\\033]0;owned\\a" twice'),
             ("missing", None, "No such file or directory"),
             ("directory", "", "Is a directory"),
         ]
@@ -242,6 +245,7 @@ class SavedFiles(unittest.TestCase):
                 self.assertTrue(done.stderr.startswith("slicewatcher-list: %s: " % path), done.stderr)
                 self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
                 self.assertIn(error, done.stderr)
+                self.assertNotIn("\x1b", done.stderr)
 
 
 def main():
