@@ -242,7 +242,7 @@ private:
                 }
                 magnitude = magnitude * 10 + digit;
             }
-            if (fits && !negative) {
+            if (fits && (!negative || magnitude == 0)) {  // -0 is zero
                 out->unsignedInteger = magnitude;
                 if (magnitude <= static_cast<std::uint64_t>(INT64_MAX))
                     out->integer = static_cast<std::int64_t>(magnitude);

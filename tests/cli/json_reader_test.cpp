@@ -17,13 +17,13 @@ TEST(JsonReader, ReadsValuesExactly)
 {
     JsonValue v;
     std::string error;
-    ASSERT_TRUE(ParseJson(" {\"a\": [1, -2, 18446744073709551615, 1.5e3, true, false, null],"
+    ASSERT_TRUE(ParseJson(" {\"a\": [1, -2, 18446744073709551615, 1.5e3, true, false, null, -0],"
                           " \"s\": \"x\\u00e9\\ud83d\\udcbe\\n\\udcff\"}\n",
                           &v, &error))
         << error;
     const JsonValue* a = v.Find("a");
     ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->items.size(), 7u);
+    ASSERT_EQ(a->items.size(), 8u);
     EXPECT_EQ(*a->items[0].integer, 1);
     EXPECT_EQ(*a->items[1].integer, -2);
     EXPECT_FALSE(a->items[1].unsignedInteger);
@@ -33,6 +33,8 @@ TEST(JsonReader, ReadsValuesExactly)
     EXPECT_EQ(a->items[3].number, 1500.0);
     EXPECT_TRUE(a->items[4].boolean);
     EXPECT_EQ(a->items[6].kind, JsonValue::Kind::Null);
+    // -0 is the number zero, as an offset or a count.
+    EXPECT_EQ(a->items[7].unsignedInteger, std::optional<std::uint64_t>(0));
     // \udcXX gives back the byte that JsonString escaped.
     EXPECT_EQ(v.Find("s")->text, "x\xc3\xa9\xf0\x9f\x92\xbe\n\xff");
 }
