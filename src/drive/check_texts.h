@@ -25,4 +25,7 @@ inline constexpr int kCheckUnreadBit = 1;
 inline constexpr int kCheckUsageBit = 2;
 inline constexpr int kCheckErrorBit = 4;
 inline constexpr int kCheckWarningBit = 8;
+// Standard output could not take the output: 64 alone, in every mode. Apart
+// from the check's bits and from those of comparing drives (16, 32).
+inline constexpr int kOutputFailedStatus = 64;
 int CheckStatusBits(const std::vector<Finding>& findings);

@@ -8,6 +8,7 @@ Usage: output_errors_test.py LIST_BIN"""
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -28,6 +29,16 @@ class OutputErrors(unittest.TestCase):
                                          timeout=60)
                 self.assertEqual(run.returncode, 64)
                 self.assertIn(b"slicewatcher-list: writing the output: No space left on device", run.stderr)
+        # A comparison with a saved listing, too.
+        with tempfile.NamedTemporaryFile(suffix=".json") as saved:
+            subprocess.run([LIST, "--demo", "--json"], stdout=saved, check=True, timeout=60)
+            for args in ([], ["--json"], ["--exit-zero"]):
+                with self.subTest(compare=args):
+                    with open("/dev/full", "wb") as full:
+                        run = subprocess.run([LIST, "--compare", saved.name, "--demo", *args], stdout=full,
+                                             stderr=subprocess.PIPE, timeout=60)
+                    self.assertEqual(run.returncode, 64)
+                    self.assertIn(b"slicewatcher-list: writing the output: No space left on device", run.stderr)
 
 
 if __name__ == "__main__":
