@@ -130,12 +130,13 @@ bool SendAll(int fd, const void* from, std::size_t bytes)
 }
 
 // In a child, before it serves: the disk and its other descriptor become
-// descriptors 0 and 1, and every other descriptor the program had open is
-// closed, so that the child, which may outlive the program while a read
-// hangs, keeps no pipe, terminal or window-system connection of the
-// program's open. Signals take their default actions again, and the child
-// is a process group of its own: a terminal's Ctrl+C or hangup goes to the
-// program alone, which then ends while the child waits for the read.
+// descriptors 0 and 1 (and a third, if given, 2), and every other descriptor
+// the program had open is closed, so that the child, which may outlive the
+// program while a read hangs, keeps no pipe, terminal or window-system
+// connection of the program's open. Signals take their default actions
+// again, and the child is a process group of its own: a terminal's Ctrl+C or
+// hangup goes to the program alone, which then ends while the child waits
+// for the read.
 void BecomeChild(int disk, int other, int maxDescriptors, int third = -1)
 {
     for (int signal = 1; signal < NSIG; ++signal) {
@@ -147,8 +148,8 @@ void BecomeChild(int disk, int other, int maxDescriptors, int third = -1)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setpgid(0, 0);
-    // Copies at 3 or above first, so that neither is overwritten when the
-    // other moves to its place.
+    // Copies at 4 or above first, so that none is overwritten when another
+    // moves to its place.
     const int highDisk = fcntl(disk, F_DUPFD, 4);
     const int highOther = fcntl(other, F_DUPFD, 4);
     const int highThird = third >= 0 ? fcntl(third, F_DUPFD, 4) : -1;
