@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -60,17 +61,29 @@ bool SendAll(int fd, const void* from, std::size_t bytes)
     return true;
 }
 
+// The reader's end: its keeper is waited for first, so that it is left no
+// zombie (it ends once the program has cued it or has ended itself).
+[[noreturn]] void EndReader(pid_t keeper)
+{
+    if (keeper > 0) {
+        int status = 0;
+        while (waitpid(keeper, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    _exit(0);
+}
+
 // The reader's whole life: the disk is descriptor 0, the socket 1. It ends
 // when the program closes its side (or ends), or when an answer cannot be
 // sent.
-[[noreturn]] void ServeReads(char* buffer, std::uint32_t capacity)
+[[noreturn]] void ServeReads(char* buffer, std::uint32_t capacity, pid_t keeper)
 {
     constexpr int kDisk = 0;
     constexpr int kSocket = 1;
     for (;;) {
         ReadRequest request;
         if (!ReceiveAll(kSocket, &request, sizeof request))
-            _exit(0);
+            EndReader(keeper);
         ReadReply reply{0, 0};
         if (request.bytes > capacity || request.offset > static_cast<std::uint64_t>(INT64_MAX) - request.bytes)
             reply.error = EINVAL;
@@ -89,18 +102,42 @@ bool SendAll(int fd, const void* from, std::size_t bytes)
         if (reply.error != 0)
             reply.bytes = 0;
         if (!SendAll(kSocket, &reply, sizeof reply) || !SendAll(kSocket, buffer, reply.bytes))
-            _exit(0);
+            EndReader(keeper);
     }
 }
 
+// The keeper's whole life: the disk is descriptor 0, the program's cue 1 and
+// the program's pidfd 2 (or none). A byte on the cue says that the program
+// closed its copy of the disk: the keeper's close may be the last then, and
+// it waits for no read of the program's. The cue closed without a byte says
+// that the program is ending, its copy maybe not closed yet: the keeper
+// holds the disk until the program has ended, so that the program's last
+// close is never the last close of the disk.
+[[noreturn]] void KeepDisk(bool havePidfd)
+{
+    constexpr int kCue = 1;
+    constexpr int kProgram = 2;
+    char byte;
+    ssize_t got;
+    while ((got = recv(kCue, &byte, 1, 0)) < 0 && errno == EINTR) {
+    }
+    if (got != 1 && havePidfd) {
+        struct pollfd ended {kProgram, POLLIN, 0};
+        while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    _exit(0);
+}
+
 // In a child, before it serves: the disk and its other descriptor become
-// descriptors 0 and 1, and every other descriptor the program had open is
-// closed, so that the child, which may outlive the program while a read
-// hangs, keeps no pipe, terminal or window-system connection of the
-// program's open. Signals take their default actions again, and the child
-// is a process group of its own: a terminal's Ctrl+C or hangup goes to the
-// program alone, which then ends while the child waits for the read.
-void BecomeChild(int disk, int other, int maxDescriptors)
+// descriptors 0 and 1 (and a third, if given, 2), and every other descriptor
+// the program had open is closed, so that the child, which may outlive the
+// program while a read hangs, keeps no pipe, terminal or window-system
+// connection of the program's open. Signals take their default actions
+// again, and the child is a process group of its own: a terminal's Ctrl+C or
+// hangup goes to the program alone, which then ends while the child waits
+// for the read.
+void BecomeChild(int disk, int other, int maxDescriptors, int third = -1)
 {
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action {};
@@ -111,14 +148,20 @@ void BecomeChild(int disk, int other, int maxDescriptors)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setpgid(0, 0);
-    // Copies at 3 or above first, so that neither is overwritten when the
-    // other moves to its place.
-    const int highDisk = fcntl(disk, F_DUPFD, 3);
-    const int highOther = fcntl(other, F_DUPFD, 3);
+    // Copies at 4 or above first, so that none is overwritten when another
+    // moves to its place.
+    const int highDisk = fcntl(disk, F_DUPFD, 4);
+    const int highOther = fcntl(other, F_DUPFD, 4);
+    const int highThird = third >= 0 ? fcntl(third, F_DUPFD, 4) : -1;
     if (highDisk < 0 || highOther < 0 || dup2(highDisk, 0) != 0 || dup2(highOther, 1) != 1)
         _exit(1);
-    if (syscall(SYS_close_range, 2u, ~0u, 0u) != 0) {
-        for (int fd = 2; fd < maxDescriptors; ++fd)
+    if (third >= 0 && (highThird < 0 || dup2(highThird, 2) != 2))
+        _exit(1);
+    // Once dup2 made them, descriptors 0 to 2 (and only those) lose the
+    // close-on-exec flag: none of them is closed below.
+    const unsigned firstClosed = third >= 0 ? 3u : 2u;
+    if (syscall(SYS_close_range, firstClosed, ~0u, 0u) != 0) {
+        for (int fd = static_cast<int>(firstClosed); fd < maxDescriptors; ++fd)
             close(fd);
     }
 }
@@ -173,33 +216,16 @@ int HowTheReaderEnded(pid_t reader)
     return kReaderEnded;
 }
 
-// Closes the program's copy of a disk whose reader went away, maybe in the
-// middle of a read the kernel still makes: a child takes a copy first and
-// closes it only after the program's went, so that if a read is under way
-// it is the child that waits in the last close. Should no child start, the
-// copy is kept open rather than closed here.
-void HandOverLastClose(int disk)
+// Tells the keeper that the program's copy of the disk is closed, and
+// closes the cue. A keeper that went away takes no byte: no SIGPIPE.
+void ReleaseKeeper(int cue)
 {
-    int cue[2];
-    if (pipe2(cue, O_CLOEXEC) != 0)
-        return;  // kept: a close here might never return
-    const int maxDescriptors = MaxDescriptors();
-    const pid_t child = fork();
-    if (child == 0) {
-        BecomeChild(disk, cue[0], maxDescriptors);
-        char byte;
-        while (read(1, &byte, 1) < 0 && errno == EINTR) {
-        }
-        _exit(0);  // the last close of the disk, if no one else holds it
-    }
-    close(cue[0]);
-    if (child < 0) {
-        close(cue[1]);
+    if (cue < 0)
         return;
+    const char byte = 1;
+    while (send(cue, &byte, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }
-    close(disk);
-    close(cue[1]);  // the child's cue: the program's copy is gone
-    LeaveToBeWaitedFor(child);
+    close(cue);
 }
 
 }  // namespace
@@ -226,7 +252,6 @@ bool ReaderChildDisk::OpenPath(const char* path, std::uint32_t imageSectorSize, 
 bool ReaderChildDisk::StartReader()
 {
     direct = readers == Readers::BlockDevicesOnly && !opened.IsBlockDevice();
-    lost = false;
     if (direct)
         return true;
     // Asked now, while no read can hold it up: the kernel's view of a block
@@ -251,37 +276,63 @@ bool ReaderChildDisk::StartReader()
         mine = fcntl(pair[0], F_DUPFD_CLOEXEC, disk + 1);
         close(pair[0]);
     }
+    // The keeper's cue, and the program's pidfd, which tells the keeper
+    // when the program has ended (none where the kernel has no pidfds: the
+    // keeper then ends with the cue).
+    int cue[2] = {-1, -1};
+    if (mine >= 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, cue) != 0) {
+        close(mine);
+        mine = -1;
+    }
+    const int program = mine >= 0 ? static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0u)) : -1;
     const int maxDescriptors = MaxDescriptors();
     childBuffer.assign(kChunkBytes, 0);
     char* buffer = childBuffer.data();
 
     // Forked once, and from a worker thread as often as not: the child may
-    // run only what is safe after such a fork.
+    // run only what is safe after such a fork. The reader forks the keeper
+    // before it serves: a second holder of the disk, so that the reader's
+    // death (killed in the middle of a read the kernel still makes) never
+    // leaves the program holding the last descriptor of the disk, not even
+    // for the moment before it sees the reader gone.
     const pid_t child = mine >= 0 ? fork() : -1;
     if (child == 0) {
+        const pid_t keeper = fork();
+        if (keeper == 0) {
+            BecomeChild(disk, cue[1], maxDescriptors, program);
+            KeepDisk(program >= 0);
+        }
+        if (keeper < 0)
+            _exit(1);
         BecomeChild(disk, pair[1], maxDescriptors);
         // Its process id says that it is ready; its first answer comes only
         // after a request, so nothing comes before it.
         const std::int32_t id = getpid();
         if (!SendAll(1, &id, sizeof id))
-            _exit(1);
-        ServeReads(buffer, kChunkBytes);
+            EndReader(keeper);
+        ServeReads(buffer, kChunkBytes, keeper);
     }
     const int saved = errno;
     close(pair[1]);
+    if (cue[1] >= 0)
+        close(cue[1]);
+    if (program >= 0)
+        close(program);
     std::int32_t id = -1;
     const bool started = child > 0 && ReceiveAll(mine, &id, sizeof id) && id == child;
     if (!started) {
+        opened.Close();
+        ReleaseKeeper(cue[0]);
         if (mine >= 0)
             close(mine);
         if (child > 0)
             LeaveToBeWaitedFor(child);
-        opened.Close();
         childBuffer = {};
         errno = child < 0 ? saved : ECHILD;
         return false;
     }
     socket = mine;
+    keeperCue = cue[0];
     reader = id;
     readError = 0;
     return true;
@@ -289,12 +340,12 @@ bool ReaderChildDisk::StartReader()
 
 void ReaderChildDisk::Close()
 {
-    // The program's copy of the disk first, while the reader holds its own;
-    // with the reader gone, a child of its own makes the last close.
-    if (lost && opened.Descriptor() >= 0)
-        HandOverLastClose(opened.ReleaseDescriptor());
+    // The program's copy of the disk first, while the keeper holds its own
+    // (and the reader, unless it was killed); then the keeper may go, and
+    // its close is the last, which waits for a read under way if there is one.
     opened.Close();
-    lost = false;
+    ReleaseKeeper(keeperCue);
+    keeperCue = -1;
     direct = false;
     if (socket >= 0)
         close(socket);
@@ -309,7 +360,6 @@ void ReaderChildDisk::LoseReader(bool answeredWrong)
 {
     close(socket);
     socket = -1;
-    lost = true;
     readError = HowTheReaderEnded(reader);
     if (answeredWrong)
         readError = EIO;

@@ -17,9 +17,12 @@
 // the contents probe.
 //
 // The program never holds the last descriptor of a disk whose read may be
-// under way: it closes its copy while the reader holds one, and when the
-// reader went away in the middle of a read (killed), the last close is
-// handed to a child of its own, which waits in it instead of the program.
+// under way: the reader forks a keeper, a child of its own that holds a
+// copy of the disk too and does nothing else. The program closes its copy
+// first and then tells the keeper it may go; a program that ends without
+// telling it (a signal) is outlived by the keeper, which waits until the
+// program is gone. So even a reader killed in the middle of a read, at any
+// moment, leaves the last close (and its wait for the read) to the keeper.
 // Neither child takes the terminal's signals (each is a process group of
 // its own): Ctrl+C ends the program, and a reader that waits for a read
 // ends once the read does.
@@ -94,9 +97,8 @@ private:
     int socket = -1;  // this side of the reader's socket pair
     pid_t reader = -1;
     int readError = 0;
-    // The reader went away while the disk was open, maybe in the middle of
-    // a read that the kernel still makes: the last close is not ours.
-    bool lost = false;
+    // The program's side of the keeper's cue (see StartReader).
+    int keeperCue = -1;
     // The reader's buffer, allocated here: it may not allocate once forked.
     std::vector<char> childBuffer;
 };

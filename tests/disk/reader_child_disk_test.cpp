@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -72,6 +73,36 @@ bool WaitUntilEnded(pid_t pid)
 }
 
 constexpr std::size_t kImageBytes = 3 * ReaderChildDisk::kChunkBytes + 300;
+
+// The processes but `except` that hold a descriptor of the file, by /proc.
+std::vector<pid_t> HoldersOf(const std::string& file, pid_t except)
+{
+    std::vector<pid_t> holders;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return holders;
+    while (dirent* e = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0 || pid == except)
+            continue;
+        for (const auto& fd : DescriptorsOf(pid)) {
+            if (fd.second == file) {
+                holders.push_back(pid);
+                break;
+            }
+        }
+    }
+    closedir(proc);
+    return holders;
+}
+
+bool WaitUntilHeldByNone(const std::string& file)
+{
+    // Liveness only: a keeper let go ends at once.
+    for (int i = 0; i < 1000 && !HoldersOf(file, -1).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return HoldersOf(file, -1).empty();
+}
 
 TEST(ReaderChildDisk, ReadsWhatTheBackendReadsItself)
 {
@@ -170,6 +201,60 @@ TEST(ReaderChildDisk, AReaderThatWentAwayIsAFailedReadThatSaysHow)
         for (const auto& fd : DescriptorsOf(getpid()))
             EXPECT_NE(fd.second, real) << "descriptor " << fd.first;
         std::free(real);
+    }
+}
+
+// The reader killed at any moment (here before any read) never leaves the
+// program the last holder of the disk, whose close would wait for a read
+// the kernel still makes: a keeper holds it too, until the program has
+// closed its copy, or until the program has ended when it ends without
+// closing it (a signal); then the keeper goes.
+TEST(ReaderChildDisk, AKilledReaderLeavesTheLastCloseToAKeeper)
+{
+    TempDir dir;
+    const std::string image = PatternImage(dir, kImageBytes);
+    char* real = realpath(image.c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string file = real;
+    std::free(real);
+    for (const bool programKilled : {false, true}) {
+        SCOPED_TRACE(programKilled ? "the program killed" : "the disk closed");
+        // The program: this process, or a child of it that is killed.
+        int cue[2];
+        ASSERT_EQ(pipe(cue), 0);
+        const pid_t program = programKilled ? fork() : getpid();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            ReaderChildDisk disk;
+            const std::int32_t reader = disk.OpenPath(image.c_str()) ? disk.ReaderProcessId() : -1;
+            if (write(cue[1], &reader, sizeof reader) != sizeof reader)
+                _exit(1);
+            pause();  // until killed
+            _exit(1);
+        }
+        ReaderChildDisk disk;
+        std::int32_t reader = -1;
+        if (programKilled) {
+            ASSERT_EQ(read(cue[0], &reader, sizeof reader), static_cast<ssize_t>(sizeof reader));
+        } else {
+            ASSERT_TRUE(disk.OpenPath(image.c_str()));
+            reader = disk.ReaderProcessId();
+        }
+        close(cue[0]);
+        close(cue[1]);
+        ASSERT_GT(reader, 0);
+        ASSERT_EQ(kill(reader, SIGKILL), 0);
+        ASSERT_TRUE(WaitUntilEnded(reader));
+        const std::vector<pid_t> keepers = HoldersOf(file, program);
+        EXPECT_EQ(keepers.size(), 1u);
+        if (programKilled) {
+            ASSERT_EQ(kill(program, SIGKILL), 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(program, &status, 0), program);
+        } else {
+            disk.Close();
+        }
+        EXPECT_TRUE(WaitUntilHeldByNone(file));
     }
 }
 

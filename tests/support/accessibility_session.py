@@ -33,8 +33,13 @@ def start_accessibility_session(add_cleanup, runtime_dir):
     xvfb, number = start_xvfb("1024x768x24")
     add_cleanup(stop, xvfb)
     assert number, "Xvfb did not start"
+    # The accessibility bus's launcher, started by this bus, puts its socket
+    # in XDG_RUNTIME_DIR/at-spi (else in ~/.cache/at-spi, named by DISPLAY):
+    # given this session's own, sessions run side by side (loops of a test,
+    # other build trees) do not take one another's socket.
+    bus_env = dict(os.environ, XDG_RUNTIME_DIR=runtime_dir, DISPLAY=":" + number)
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=bus_env)
     add_cleanup(stop, bus)
     add_cleanup(bus.stdout.close)
     address = bus.stdout.readline().strip()
