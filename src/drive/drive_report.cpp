@@ -52,6 +52,13 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
     std::vector<KernelPartition> kernel;
     if (!disk.GetKernelPartitions(&kernel))
         return;
+    KernelRules rules;
+    disk.GetKernelRules(&rules);
+    tables->kernelRules = rules;
+    KernelTableFacts facts{.sectorBytes = disk.GetSectorSize()};
+    std::uint64_t length = 0;
+    if (disk.GetLength(&length))
+        facts.diskUnits = length / 512;
     std::vector<TablePartition> table;
     const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
                                         [](const MbrExtent& e) { return e.type == kTypeEfiGpt; });
@@ -74,8 +81,12 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
             return;
     } else {
         table = MbrTablePartitions(tables->walk.extents, disk.GetSectorSize(), true);
+        for (const TablePartition& p : table)
+            for (const MbrExtent& e : tables->walk.extents)
+                if (e.kind == MbrExtent::Kind::Primary && e.number == p.number && HoldsSubpartitionLabel(e.type))
+                    facts.labelSlices.push_back(p);
     }
-    tables->kernel = CompareWithKernel(table, kernel);
+    tables->kernel = CompareWithKernel(table, kernel, rules, facts);
 }
 
 // Whether the tables read at the disk's own sector size look written for
@@ -225,7 +236,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
     }
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
     if (tables.writtenFor != 0)
-        found.push_back(SectorSizeMismatch(tables.writtenFor));
+        found.push_back(SectorSizeMismatch(tables.writtenFor, tables.kernelRules.has_value()));
     if (tables.writtenForReadError != 0)
         found.push_back(SectorSizeUnreadable(tables.writtenForReadError));
     SortFindings(&found);
