@@ -118,29 +118,16 @@ void FixWithPartx(Finding* f)
     f->fix = {"partx", "-u", kFixDevicePath};
 }
 
-// A loop device's backing file attached again with partition scanning;
-// the device without it stays as it is, and a new one reads the table.
-std::vector<std::string> AttachWithScan(const KernelRules& rules, std::uint32_t sectorBytes)
+// A loop device attached without partition scanning still takes
+// partitions set by hand: partx -a reads the table itself and adds each
+// one, on any kernel, where losetup -P works only where the kernel has a
+// reader of the table's kind built in (many a small kernel has none). A
+// device that asks for no partitions at all takes none that way either.
+std::vector<std::string> AddByHand(const KernelRules& rules)
 {
-    if (rules.loopBackingFile.empty())
+    if (rules.loopBackingFile.empty() || rules.partitionLimit <= 1)
         return {};
-    std::vector<std::string> fix = {"losetup", "--find", "--show", "--partscan"};
-    if (rules.readOnly)
-        fix.push_back("--read-only");
-    if (sectorBytes != 512) {
-        fix.push_back("--sector-size");
-        fix.push_back(std::to_string(sectorBytes));
-    }
-    if (rules.loopOffset != 0) {
-        fix.push_back("--offset");
-        fix.push_back(std::to_string(rules.loopOffset));
-    }
-    if (rules.loopSizeLimit != 0) {
-        fix.push_back("--sizelimit");
-        fix.push_back(std::to_string(rules.loopSizeLimit));
-    }
-    fix.push_back(rules.loopBackingFile);
-    return fix;
+    return {"partx", "-a", kFixDevicePath};
 }
 
 // "2..5" or "7".
@@ -164,7 +151,7 @@ std::vector<Finding> CompareWithKernel(const std::vector<TablePartition>& table,
             Finding f = MakeFinding(FindingCode::KernelNoScan, std::nullopt,
                                     "the kernel does not read partition tables on this device: attach it with "
                                     "losetup -P");
-            f.fix = AttachWithScan(rules, unit);
+            f.fix = AddByHand(rules);
             out.push_back(std::move(f));
         }
         return out;
