@@ -429,7 +429,10 @@ PrometheusDrive PrometheusRecord(const DriveEntry& drive, const DriveView& view,
     if (!identity.path.empty() && identity.transport != "file") {
         bool agrees = true;
         for (const Finding& f : view.findings)
-            agrees = agrees && !std::string_view(FindingCodeName(f.code)).starts_with("kernel-");
+            // The partitions the kernel adds from a label in a slice are
+            // its own reading of the same table.
+            agrees = agrees && (f.code == FindingCode::KernelLabelPartitions ||
+                                !std::string_view(FindingCodeName(f.code)).starts_with("kernel-"));
         d.kernelAgrees = agrees;
     }
     return d;

@@ -164,6 +164,23 @@ class LoopDevices(unittest.TestCase):
         apply(fix)
         self.assertEqual(self.kernel_codes(device), [])
 
+    def test_a_partition_in_use_gets_no_fix(self):
+        # Active swap on partition 1: the kernel cannot resize it, so the
+        # finding says why, and offers no command that would fail.
+        device = self.attach()
+        run("sfdisk", "--no-reread", "--no-tell-kernel", "-q", device,
+            stdin="label: dos\nstart=2048, size=8192, type=82\n")
+        run("partx", "-a", device)
+        run("mkswap", device + "p1")
+        run("swapon", device + "p1")
+        self.addCleanup(subprocess.run, ["swapoff", device + "p1"], capture_output=True, timeout=60)
+        run("sfdisk", "--no-reread", "--no-tell-kernel", "-q", device,
+            stdin="label: dos\nstart=2048, size=16384, type=82\n")
+        found = [f for f in findings(device) if f["code"] == "kernel-differs"]
+        self.assertEqual(len(found), 1, found)
+        self.assertIn("partition 1 is in use (swap), and the kernel cannot update it while it is", found[0]["text"])
+        self.assertNotIn("fix", found[0])
+
     def test_a_block_device_written_for_4096_byte_sectors(self):
         big = self.attach("--sector-size", "4096")
         run("sfdisk", "--no-reread", "--no-tell-kernel", "-q", big,
@@ -179,7 +196,7 @@ class LoopDevices(unittest.TestCase):
 
 
 def missing_prerequisite(loop):
-    tools = ("sgdisk", "sfdisk") + (("losetup", "partx") if loop else ())
+    tools = ("sgdisk", "sfdisk") + (("losetup", "partx", "mkswap", "swapon", "swapoff") if loop else ())
     for tool in tools:
         if shutil.which(tool) is None:
             return tool + " is not installed"
@@ -204,6 +221,7 @@ def main():
         del LoopDevices.test_a_loop_device_that_reads_no_tables
         del LoopDevices.test_a_table_changed_behind_the_kernels_back
         del LoopDevices.test_a_block_device_written_for_4096_byte_sectors
+        del LoopDevices.test_a_partition_in_use_gets_no_fix
     unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
 
 
