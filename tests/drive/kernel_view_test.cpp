@@ -177,6 +177,7 @@ TEST(KernelView, TheKernelsOwnRules)
     noScanLoop.loopBackingFile = "/images/disk.img";
     KernelRules limitOfFive;
     limitOfFive.partitionLimit = 5;
+    const KernelRules plain;
     KernelRules oneMinor;
     oneMinor.scansTables = false;
     oneMinor.partitionLimit = 1;
@@ -197,14 +198,14 @@ TEST(KernelView, TheKernelsOwnRules)
         {"a logical partition past the limit", 0x83, {{1, 2048, 4096}, {2, 8192, 2}}, limitOfFive,
          {KernelPartitionLimit}, {}},
         {"partitions from the label in a FreeBSD slice", 0xA5,
-         {{1, 2048, 4096}, {2, 8192, 2}, {5, 10240, 8192}, {6, 2048, 1024}, {7, 3072, 3072}}, {},
+         {{1, 2048, 4096}, {2, 8192, 2}, {5, 10240, 8192}, {6, 2048, 1024}, {7, 3072, 3072}}, plain,
          {KernelLabelPartitions}, {}},
         {"the same in a Linux partition", 0x83,
-         {{1, 2048, 4096}, {2, 8192, 2}, {5, 10240, 8192}, {6, 2048, 1024}}, {}, {KernelExtra},
+         {{1, 2048, 4096}, {2, 8192, 2}, {5, 10240, 8192}, {6, 2048, 1024}}, plain, {KernelExtra},
          {"partx", "-u", kFixDevicePath}},
         {"a partition in use at its old size", 0x83,
-         {{1, 2048, 2048, 8, 1, "mounted on /boot"}, {2, 8192, 2}, {5, 10240, 8192}}, {}, {KernelDiffers}, {}},
-        {"the same not in use", 0x83, {{1, 2048, 2048}, {2, 8192, 2}, {5, 10240, 8192}}, {}, {KernelDiffers},
+         {{1, 2048, 2048, 8, 1, "mounted on /boot"}, {2, 8192, 2}, {5, 10240, 8192}}, plain, {KernelDiffers}, {}},
+        {"the same not in use", 0x83, {{1, 2048, 2048}, {2, 8192, 2}, {5, 10240, 8192}}, plain, {KernelDiffers},
          {"partx", "-u", kFixDevicePath}},
     };
     for (const Case& c : cases) {
