@@ -129,13 +129,19 @@ void SortFindings(std::vector<Finding>* findings)
 
 namespace {
 
-// Characters a POSIX shell takes literally in a word.
+// Characters a POSIX shell (on Windows, the command prompt, where a path
+// is made of backslashes) takes literally in a word.
 bool PlainInShell(const std::string& arg)
 {
+#ifdef _WIN32
+    constexpr const char* kPlain = "_./:=@%+,-\\";
+#else
+    constexpr const char* kPlain = "_./:=@%+,-";
+#endif
     if (arg.empty())
         return false;
     for (unsigned char c : arg)
-        if (!(std::isalnum(c) || std::strchr("_./:=@%+,-", c) != nullptr))
+        if (!(std::isalnum(c) || std::strchr(kPlain, c) != nullptr))
             return false;
     return true;
 }
@@ -144,6 +150,11 @@ std::string ShellQuoted(const std::string& arg)
 {
     if (PlainInShell(arg))
         return arg;
+#ifdef _WIN32
+    // A Windows path holds no double quote: inside a pair of them the
+    // command prompt and PowerShell take it whole.
+    return "\"" + arg + "\"";
+#else
     const bool control = std::any_of(arg.begin(), arg.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
     });
@@ -169,6 +180,7 @@ std::string ShellQuoted(const std::string& arg)
         }
     }
     return out + "'";
+#endif
 }
 
 }  // namespace

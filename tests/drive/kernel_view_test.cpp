@@ -331,11 +331,17 @@ TEST(FixCommand, QuotedForAShell)
         const char* path;
         const char* line;
     } cases[] = {
+#ifdef _WIN32
+        {"\\\\.\\PhysicalDrive1", "sgdisk -e \\\\.\\PhysicalDrive1"},
+        {"C:\\images\\my disk.img", "sgdisk -e \"C:\\images\\my disk.img\""},
+        {"", "sgdisk -e \"\""},
+#else
         {"/dev/sdb", "sgdisk -e /dev/sdb"},
         {"/images/my disk.img", "sgdisk -e '/images/my disk.img'"},
         {"/images/it's $HOME;rm", "sgdisk -e '/images/it'\\''s $HOME;rm'"},
         {"/images/a\nb'\\", "sgdisk -e $'/images/a\\x0ab\\x27\\x5c'"},
         {"", "sgdisk -e ''"},
+#endif
     };
     for (const auto& c : cases)
         EXPECT_EQ(FixCommandLine(fix, c.path), c.line) << c.path;
