@@ -123,8 +123,13 @@ void WriteCheckText(const DriveEntry& drive, const DriveView& view, const std::s
     }
     out += ": " + FindingCountsText(view.findings) + "\n";
     AppendDriveLine(driveLine, out);
-    for (const Finding& f : view.findings)
+    for (const Finding& f : view.findings) {
         out += FindingLine(f) + "\n";
+        // Quoted for a shell, which also keeps a control character in the
+        // path from reaching the terminal raw.
+        if (!f.fix.empty())
+            out += "    to fix: " + FixCommandLine(f.fix, drive.path) + "\n";
+    }
 }
 
 void WriteChs(JsonWriter& w, const char* key, ChsAddress chs)
@@ -345,7 +350,7 @@ void WriteMbrPartition(JsonWriter& w, std::size_t index, const PartitionInfo& re
 }
 
 // The physical sector size, and what the readers found, in a listing's order.
-void WriteFindings(JsonWriter& w, const DriveView& view)
+void WriteFindings(JsonWriter& w, const DriveView& view, const std::string& path)
 {
     w.Key("physicalSectorSize");
     view.haveBytes ? w.UInt(view.physicalSectorSize) : w.Null();
@@ -372,6 +377,10 @@ void WriteFindings(JsonWriter& w, const DriveView& view)
         }
         w.Key("text");
         w.String(f.text);
+        if (!f.fix.empty()) {
+            w.Key("fix");
+            w.String(FixCommandLine(f.fix, path));
+        }
         w.EndObject();
     }
     w.EndArray();
@@ -421,7 +430,7 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdenti
     warnings.insert(warnings.end(), view.tables.gptBehindMbrReadWarnings.begin(),
                     view.tables.gptBehindMbrReadWarnings.end());
     WriteStrings(w, "warnings", warnings);
-    WriteFindings(w, view);
+    WriteFindings(w, view, drive.path);
     WriteIdentity(w, identity, view.tables);
     w.EndObject();
 }
@@ -452,7 +461,10 @@ PrometheusDrive PrometheusRecord(const DriveEntry& drive, const DriveView& view,
     if (!identity.path.empty() && identity.transport != "file") {
         bool agrees = true;
         for (const Finding& f : view.findings)
-            agrees = agrees && !std::string_view(FindingCodeName(f.code)).starts_with("kernel-");
+            // The partitions the kernel adds from a label in a slice are
+            // its own reading of the same table.
+            agrees = agrees && (f.code == FindingCode::KernelLabelPartitions ||
+                                !std::string_view(FindingCodeName(f.code)).starts_with("kernel-"));
         d.kernelAgrees = agrees;
     }
     return d;

@@ -189,6 +189,7 @@ int DiskSectorLinux::ReleaseDescriptor()
     sectorSize = kSectorSize;
     physicalSectorSize = kSectorSize;
     kernelView.reset();
+    kernelRules.reset();
     mountTable.reset();
     prober.reset();
     return held;
@@ -282,7 +283,33 @@ bool DiskSectorLinux::GetKernelPartitions(std::vector<KernelPartition>* out)
     // its path names now.
     if (!ReadSysfsPartitions("/sys", major(st.st_rdev), minor(st.st_rdev), out))
         return false;
+    // A partition mounted or active as swap is in use as one held by
+    // another device is: the kernel can change neither while it is.
+    for (KernelPartition& p : *out) {
+        if (!p.inUse.empty() || (p.devMajor == 0 && p.devMinor == 0))
+            continue;
+        if (!mountTable)
+            mountTable = MountTable::Read(PartitionDevices(*out));
+        const std::vector<std::string> points = mountTable->MountPointsOf(p.devMajor, p.devMinor);
+        if (!points.empty())
+            p.inUse = points[0] == "[SWAP]" ? "swap" : "mounted on " + points[0];
+    }
     kernelView = *out;
+    return true;
+}
+
+bool DiskSectorLinux::GetKernelRules(KernelRules* out)
+{
+    if (kernelRules) {
+        *out = *kernelRules;
+        return true;
+    }
+    struct stat st {};
+    if (fd < 0 || !blockDevice || fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode))
+        return false;
+    if (!ReadSysfsRules("/sys", major(st.st_rdev), minor(st.st_rdev), out))
+        return false;
+    kernelRules = *out;
     return true;
 }
 

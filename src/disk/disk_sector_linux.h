@@ -38,6 +38,7 @@ public:
     // A block device's partitions in /sys, read once while it is open; an
     // image file has none the kernel uses.
     bool GetKernelPartitions(std::vector<KernelPartition>* out) override;
+    bool GetKernelRules(KernelRules* out) override;
     // libblkid on this descriptor (contents_probe.h).
     void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override;
     // A block device's partition of that range in /sys, looked up in the
@@ -82,6 +83,7 @@ private:
     // What the system said of this open disk, asked once: a listing asks
     // again for every partition.
     std::optional<std::vector<KernelPartition>> kernelView;
+    std::optional<KernelRules> kernelRules;
     std::optional<MountTable> mountTable;
     // Kept while the disk is open: one probe serves all its partitions.
     std::optional<ContentsProber> prober;

@@ -67,6 +67,9 @@ public:
     // False where the system has no view of it: an image file, a partition,
     // a platform that does not say.
     virtual bool GetKernelPartitions(std::vector<KernelPartition>*) { return false; }
+    // What the system's partition code does with this open disk
+    // (kernel_partitions.h); false where it has no view of it.
+    virtual bool GetKernelRules(KernelRules*) { return false; }
     // What the byte range [offset, offset + length) of the open disk holds
     // (partition_contents.h), never reading outside it or past the disk's
     // end; mounts stay empty. Unknown where the platform has no way to tell.

@@ -10,6 +10,11 @@ bool ReadSysfsPartitions(const std::string&, unsigned, unsigned, std::vector<Ker
     return false;
 }
 
+bool ReadSysfsRules(const std::string&, unsigned, unsigned, KernelRules*)
+{
+    return false;
+}
+
 bool ReadDriveLayout(void* handle, std::vector<KernelPartition>* out)
 {
     out->clear();

@@ -77,6 +77,14 @@ public:
         *out = *kernelPartitions;
         return true;
     }
+    // kernelRules, while kernelPartitions is set.
+    bool GetKernelRules(KernelRules* out) override
+    {
+        if (!kernelPartitions)
+            return false;
+        *out = kernelRules;
+        return true;
+    }
     // The fake system view: the answer of contents for a range that starts
     // at one of its byte offsets, "none found" for any other range, while
     // contents is set; unknown otherwise. onProbe hears of each range asked.
@@ -120,6 +128,7 @@ public:
     // The partitions the system is said to use for this disk; none is a disk
     // the system has no view of, as an image file.
     std::optional<std::vector<KernelPartition>> kernelPartitions;
+    KernelRules kernelRules;
     // What each partition holds and where it is mounted, by byte offset.
     std::optional<std::map<std::uint64_t, PartitionContents>> contents;
     std::map<std::uint64_t, std::vector<std::string>> mounts;

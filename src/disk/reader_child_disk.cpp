@@ -258,6 +258,8 @@ bool ReaderChildDisk::StartReader()
     // device comes from /sys, by the descriptor's device number.
     std::vector<KernelPartition> kernel;
     opened.GetKernelPartitions(&kernel);
+    KernelRules rules;
+    opened.GetKernelRules(&rules);
 
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {

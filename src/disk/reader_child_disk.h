@@ -66,6 +66,7 @@ public:
     std::uint32_t GetSectorSize() const override { return opened.GetSectorSize(); }
     std::uint32_t GetPhysicalSectorSize() const override { return opened.GetPhysicalSectorSize(); }
     bool GetKernelPartitions(std::vector<KernelPartition>* out) override { return opened.GetKernelPartitions(out); }
+    bool GetKernelRules(KernelRules* out) override { return opened.GetKernelRules(out); }
     void ProbeContents(std::uint64_t offset, std::uint64_t length, PartitionContents* out) override
     {
         opened.ProbeContents(offset, length, out);

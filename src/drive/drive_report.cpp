@@ -6,6 +6,7 @@
 #include "disk/drive_map.h"
 #include "drive/drive_contents.h"
 #include "partition/kernel_compare.h"
+#include "partition/kernel_mbr_model.h"
 #include "partition/sector_size_probe.h"
 
 const char* DriveErrorMessage(DriveError error)
@@ -52,7 +53,15 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
     std::vector<KernelPartition> kernel;
     if (!disk.GetKernelPartitions(&kernel))
         return;
+    KernelRules rules;
+    disk.GetKernelRules(&rules);
+    tables->kernelRules = rules;
+    KernelTableFacts facts{.sectorBytes = disk.GetSectorSize()};
+    std::uint64_t length = 0;
+    if (disk.GetLength(&length))
+        facts.diskUnits = length / 512;
     std::vector<TablePartition> table;
+    std::vector<Finding> ebrRules;
     const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
                                         [](const MbrExtent& e) { return e.type == kTypeEfiGpt; });
     std::uint64_t bytes = 0;
@@ -74,8 +83,21 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
             return;
     } else {
         table = MbrTablePartitions(tables->walk.extents, disk.GetSectorSize(), true);
+        // Held to what the kernel's own reader takes from the chains, where
+        // the disk gives it; the walk's partitions that it does not reach
+        // are one finding.
+        std::vector<TablePartition> model;
+        if (KernelMbrPartitions(disk, rules.partitionLimit, &model))
+            table = KernelReadsOfMbr(table, model, rules.partitionLimit, &ebrRules);
+        for (const TablePartition& p : table)
+            for (const MbrExtent& e : tables->walk.extents)
+                if (e.kind == MbrExtent::Kind::Primary && e.number == p.number && HoldsSubpartitionLabel(e.type))
+                    facts.labelSlices.push_back(p);
     }
-    tables->kernel = CompareWithKernel(table, kernel);
+    tables->kernel = CompareWithKernel(table, kernel, rules, facts);
+    // Only where the kernel reads tables on the device at all.
+    if (rules.scansTables || !kernel.empty())
+        tables->kernel.insert(tables->kernel.end(), ebrRules.begin(), ebrRules.end());
 }
 
 // Whether the tables read at the disk's own sector size look written for
@@ -225,7 +247,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
     }
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
     if (tables.writtenFor != 0)
-        found.push_back(SectorSizeMismatch(tables.writtenFor));
+        found.push_back(SectorSizeMismatch(tables.writtenFor, tables.kernelRules.has_value()));
     if (tables.writtenForReadError != 0)
         found.push_back(SectorSizeUnreadable(tables.writtenForReadError));
     SortFindings(&found);

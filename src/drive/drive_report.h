@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "disk/kernel_partitions.h"
 #include "disk/partition_contents.h"
 #include "drive/free_space.h"
 
@@ -71,6 +72,9 @@ struct DriveTables {
     // How the partitions the kernel uses differ from the table it reads
     // (none where the system has no view of the disk).
     std::vector<Finding> kernel;
+    // What the system's partition code does with the disk, where the
+    // system has a view of it (a block device).
+    std::optional<KernelRules> kernelRules;
     // With checkGpt in the MBR view: the findings of the GPT behind the
     // 0xEE entry about the table as a whole (its entries are not the rows shown).
     std::vector<Finding> gptBehindMbr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +57,10 @@ constexpr std::array kCodes = {
     CodeRow{KernelDiffers, "kernel-differs", kWarning},
     CodeRow{KernelMissing, "kernel-missing", kWarning},
     CodeRow{KernelExtra, "kernel-extra", kWarning},
+    CodeRow{KernelNoScan, "kernel-no-scan", kNote},
+    CodeRow{KernelLabelPartitions, "kernel-label-partitions", kNote},
+    CodeRow{KernelPartitionLimit, "kernel-partition-limit", kWarning},
+    CodeRow{KernelEbrRules, "kernel-ebr-rules", kWarning},
 };
 
 constexpr bool RowsFollowTheEnum()
@@ -65,7 +71,7 @@ constexpr bool RowsFollowTheEnum()
     return true;
 }
 static_assert(RowsFollowTheEnum(), "one row per code, in the enum's order");
-static_assert(static_cast<std::size_t>(KernelExtra) + 1 == kCodes.size(), "every code has its row");
+static_assert(static_cast<std::size_t>(KernelEbrRules) + 1 == kCodes.size(), "every code has its row");
 
 const CodeRow& RowOf(FindingCode code)
 {
@@ -119,4 +125,73 @@ void SortFindings(std::vector<Finding>* findings)
             return a.code < b.code;
         return a.partition < b.partition;
     });
+}
+
+namespace {
+
+// Characters a POSIX shell (on Windows, the command prompt, where a path
+// is made of backslashes) takes literally in a word.
+bool PlainInShell(const std::string& arg)
+{
+#ifdef _WIN32
+    constexpr const char* kPlain = "_./:=@%+,-\\";
+#else
+    constexpr const char* kPlain = "_./:=@%+,-";
+#endif
+    if (arg.empty())
+        return false;
+    for (unsigned char c : arg)
+        if (!(std::isalnum(c) || std::strchr(kPlain, c) != nullptr))
+            return false;
+    return true;
+}
+
+std::string ShellQuoted(const std::string& arg)
+{
+    if (PlainInShell(arg))
+        return arg;
+#ifdef _WIN32
+    // A Windows path holds no double quote: inside a pair of them the
+    // command prompt and PowerShell take it whole.
+    return "\"" + arg + "\"";
+#else
+    const bool control = std::any_of(arg.begin(), arg.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (!control) {
+        // Inside single quotes nothing is special but the quote itself.
+        std::string out = "'";
+        for (char c : arg)
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    }
+    // A control character would be taken raw by a terminal: $'...' names
+    // every byte that is not a printable character by its code.
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "$'";
+    for (char ch : arg) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F || c == '\'' || c == '\\') {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "'";
+#endif
+}
+
+}  // namespace
+
+std::string FixCommandLine(const std::vector<std::string>& fix, const std::string& devicePath)
+{
+    std::string line;
+    for (const std::string& arg : fix) {
+        if (!line.empty())
+            line += ' ';
+        line += ShellQuoted(arg == kFixDevicePath ? devicePath : arg);
+    }
+    return line;
 }

@@ -50,6 +50,10 @@ enum class FindingCode {
     KernelDiffers,           // the kernel's partition differs from the table's
     KernelMissing,           // the table has a partition the kernel does not use
     KernelExtra,             // the kernel uses a partition the table does not have
+    KernelNoScan,            // the kernel reads no partition table on the device
+    KernelLabelPartitions,   // the kernel adds the partitions of a BSD, Solaris or Minix label
+    KernelPartitionLimit,    // table partitions numbered past the kernel's partition limit
+    KernelEbrRules,          // logical partitions the kernel's reading of the EBR chain does not reach
 };
 
 enum class FindingSeverity { Error, Warning, Note };
@@ -69,7 +73,19 @@ struct Finding {
     std::optional<std::uint64_t> lbaStart;
     std::uint64_t lbaEnd = 0;
     std::string text;
+    // The command that repairs it with a tool of the field, one argument
+    // per element (kFixDevicePath stands for the drive's path), where it is
+    // known to work; empty where there is none.
+    std::vector<std::string> fix;
 };
+
+// In a fix, the drive's path as it was named.
+inline constexpr const char* kFixDevicePath = "\001device";
+
+// A fix as one line for a POSIX shell: each argument quoted where it needs
+// it, so that a path with spaces, quotes or control characters stays one
+// argument that means what it says.
+std::string FixCommandLine(const std::vector<std::string>& fix, const std::string& devicePath);
 
 // "overlap", "past-end", ...: the code as scripts see it.
 const char* FindingCodeName(FindingCode code);

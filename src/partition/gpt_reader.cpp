@@ -459,6 +459,8 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
                 FormatText("the backup header is valid at LBA %" PRIu64 ", where the primary header puts it, but "
                            "the disk's last sector is LBA %" PRIu64 ": the disk grew after it was partitioned",
                            alternate, table->lastLba));
+            // sgdisk -e moves the backup header and array to the end.
+            table->findings.back().fix = {"sgdisk", "-e", kFixDevicePath};
         } else if (!haveBackup && backupUnread) {
             // A copy that the disk could not give is not one that is broken.
             Add(table, FindingCode::GptUnreadable, std::nullopt, "backup header: " + backupWhy);
@@ -488,6 +490,9 @@ bool ReadGptTable(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t dis
                 "the primary header is not valid (" + primaryWhy +
                     "); using the backup header. Linux reads no GPT from this disk unless booted with gpt; "
                     "repairing the primary (sgdisk -e, or any tool that rewrites the table) fixes it");
+        if (!primaryUnread)
+            // sgdisk takes the backup and writes both copies from it.
+            table->findings.back().fix = {"sgdisk", "-e", kFixDevicePath};
         TakeHeader(backup, table);
     }
     if (used) {

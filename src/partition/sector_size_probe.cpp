@@ -126,12 +126,27 @@ std::uint32_t FindTableSectorSize(DiskSectorRW& disk, int* readError)
     return 0;
 }
 
-Finding SectorSizeMismatch(std::uint32_t writtenFor)
+Finding SectorSizeMismatch(std::uint32_t writtenFor, bool blockDevice)
 {
-    return MakeFinding(FindingCode::SectorSizeMismatch, std::nullopt,
-                       FormatText("the partition table was written for %" PRIu32
-                                  "-byte sectors; read the image with --sector-size %" PRIu32,
-                                  writtenFor, writtenFor));
+    const std::string size = std::to_string(writtenFor);
+    if (blockDevice) {
+        // A block device shows its sectors at the size it has; a loop device
+        // over it, read-only, shows them at the table's, and its kernel
+        // reads the table (as the enclosure's native mode would).
+        Finding f = MakeFinding(FindingCode::SectorSizeMismatch, std::nullopt,
+                                FormatText("the partition table was written for %" PRIu32
+                                           "-byte sectors; attach the device with losetup -r -b %" PRIu32
+                                           " -P to read it",
+                                           writtenFor, writtenFor));
+        f.fix = {"losetup", "--find", "--show", "-r", "-b", size, "-P", kFixDevicePath};
+        return f;
+    }
+    Finding f = MakeFinding(FindingCode::SectorSizeMismatch, std::nullopt,
+                            FormatText("the partition table was written for %" PRIu32
+                                       "-byte sectors; read the image with --sector-size %" PRIu32,
+                                       writtenFor, writtenFor));
+    f.fix = {"slicewatcher-list", "--sector-size", size, kFixDevicePath};
+    return f;
 }
 
 Finding SectorSizeUnreadable(int readError)

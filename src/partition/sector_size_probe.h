@@ -43,7 +43,7 @@ std::uint32_t FindTableSectorSize(DiskSectorRW& disk, int* readError = nullptr);
 
 // sector-size-mismatch: "the partition table was written for 4096-byte
 // sectors; read the image with --sector-size 4096".
-Finding SectorSizeMismatch(std::uint32_t writtenFor);
+Finding SectorSizeMismatch(std::uint32_t writtenFor, bool blockDevice = false);
 
 // sector-size-unreadable: "whether the partition table was written for
 // another sector size could not be told (Input/output error)".

@@ -78,8 +78,9 @@ class KernelView(unittest.TestCase):
 
     def test_partitions_set_by_hand_against_an_mbr(self):
         run("sfdisk", "--no-reread", "--no-tell-kernel", "-q", self.dev, stdin=DOS)
-        # Not scanned: the kernel uses none of the three.
-        self.assertEqual(self.codes(), ["kernel-missing"] * 3)
+        # Not scanned: the kernel has none of the three, and one note says
+        # why, not a kernel-missing for each.
+        self.assertEqual(self.codes(), ["kernel-no-scan"])
         run("partx", "-a", self.dev)
         self.assertEqual(self.codes(), [])
         run("delpart", self.dev, "5")
@@ -146,7 +147,8 @@ class WrittenForAnotherSectorSize(unittest.TestCase):
         self.assertEqual(plain["sectorSize"], 512)
         self.assertIn({"code": "sector-size-mismatch", "severity": "error", "partition": None,
                        "text": "the partition table was written for 4096-byte sectors; read the image with "
-                               "--sector-size 4096"}, plain["findings"])
+                               "--sector-size 4096",
+                       "fix": "slicewatcher-list --sector-size 4096 " + loop.image}, plain["findings"])
         auto = load_listing(run(LIST, "--json", "--containers", "--sector-size", "auto", *view,
                               loop.image))["drives"][0]
         self.assertEqual(auto["sectorSize"], 4096)

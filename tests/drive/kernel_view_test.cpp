@@ -165,4 +165,186 @@ TEST(KernelView, TheComparisonOnItsOwn)
     EXPECT_EQ(Codes(CompareWithKernel({}, {{1, 2048, 8}})), std::vector<FindingCode>{FindingCode::KernelExtra});
 }
 
+// The kernel's own rules against the same disk: a device that reads no
+// tables, the partition limit, the partitions it adds from a BSD label, a
+// partition in use, one the disk cannot hold; each case says which
+// findings stand and which fix goes with the first.
+TEST(KernelView, TheKernelsOwnRules)
+{
+    using enum FindingCode;
+    KernelRules noScanLoop;
+    noScanLoop.scansTables = false;
+    noScanLoop.loopBackingFile = "/images/disk.img";
+    KernelRules limitOfFive;
+    limitOfFive.partitionLimit = 5;
+    const KernelRules plain;
+    KernelRules oneMinor;
+    oneMinor.scansTables = false;
+    oneMinor.partitionLimit = 1;
+    struct Case {
+        const char* what;
+        std::uint8_t firstType;
+        std::vector<KernelPartition> kernel;
+        KernelRules rules;
+        std::vector<FindingCode> codes;
+        std::vector<std::string> fix;
+    } cases[] = {
+        {"a loop device that reads no tables", 0x83, {}, noScanLoop, {KernelNoScan},
+         {"partx", "-a", kFixDevicePath}},
+        {"a device of one minor", 0x83, {}, oneMinor, {KernelNoScan}, {}},
+        {"partitions registered by hand there are compared", 0x83, {{1, 2048, 4096}, {2, 8192, 2}}, noScanLoop,
+         {KernelMissing}, {"partx", "-u", kFixDevicePath}},
+        {"all of them registered", 0x83, kMbrKernel, noScanLoop, {}, {}},
+        {"a logical partition past the limit", 0x83, {{1, 2048, 4096}, {2, 8192, 2}}, limitOfFive,
+         {KernelPartitionLimit}, {}},
+        {"partitions from the label in a FreeBSD slice", 0xA5,
+         {{1, 2048, 4096}, {2, 8192, 2}, {5, 10240, 8192}, {6, 2048, 1024}, {7, 3072, 3072}}, plain,
+         {KernelLabelPartitions}, {}},
+        {"the same in a Linux partition", 0x83,
+         {{1, 2048, 4096}, {2, 8192, 2}, {5, 10240, 8192}, {6, 2048, 1024}}, plain, {KernelExtra},
+         {"partx", "-u", kFixDevicePath}},
+        {"a partition in use at its old size", 0x83,
+         {{1, 2048, 2048, 8, 1, "mounted on /boot"}, {2, 8192, 2}, {5, 10240, 8192}}, plain, {KernelDiffers}, {}},
+        {"the same not in use", 0x83, {{1, 2048, 2048}, {2, 8192, 2}, {5, 10240, 8192}}, plain, {KernelDiffers},
+         {"partx", "-u", kFixDevicePath}},
+    };
+    for (const Case& c : cases) {
+        auto* disk = new MemoryDisk;
+        MbrDisk(*disk);
+        MutableEntryAt(disk->At(0), 0).type = c.firstType;
+        disk->kernelPartitions = c.kernel;
+        disk->kernelRules = c.rules;
+        const std::vector<Finding> found = KernelFindings(disk);
+        EXPECT_EQ(Codes(found), c.codes) << c.what;
+        if (!found.empty()) {
+            EXPECT_EQ(found[0].fix, c.fix) << c.what;
+        }
+    }
+}
+
+TEST(KernelView, TextsNameTheRuleAndTheRemedy)
+{
+    auto* inUse = new MemoryDisk;
+    MbrDisk(*inUse);
+    inUse->kernelPartitions = std::vector<KernelPartition>{{1, 2048, 2048, 8, 1, "swap"}, {2, 8192, 2}, {5, 10240, 8192}};
+    EXPECT_EQ(KernelFindings(inUse).at(0).text,
+              "partition 1 is sectors 2048..6143 in the table on the disk, but sectors 2048..4095 to the kernel; "
+              "partition 1 is in use (swap), and the kernel cannot update it while it is: stop using it, then run "
+              "partprobe, or reboot");
+
+    auto* noScan = new MemoryDisk;
+    MbrDisk(*noScan);
+    noScan->kernelPartitions = std::vector<KernelPartition>{};
+    noScan->kernelRules.scansTables = false;
+    const std::vector<Finding> notScanned = KernelFindings(noScan);
+    ASSERT_EQ(notScanned.size(), 1u);
+    EXPECT_EQ(notScanned[0].text, "the kernel does not read partition tables on this device: attach it with losetup -P");
+    EXPECT_EQ(notScanned[0].severity, FindingSeverity::Note);
+
+    auto* limited = new MemoryDisk;
+    MbrDisk(*limited);
+    limited->kernelPartitions = std::vector<KernelPartition>{{1, 2048, 4096}, {2, 8192, 2}};
+    limited->kernelRules.partitionLimit = 5;
+    EXPECT_EQ(KernelFindings(limited).at(0).text,
+              "the kernel numbers partitions up to 4 on this device and does not use the table's 1 partition from 5");
+
+    auto* bsd = new MemoryDisk;
+    MbrDisk(*bsd);
+    MutableEntryAt(bsd->At(0), 0).type = 0xA6;
+    bsd->kernelPartitions = std::vector<KernelPartition>{{1, 2048, 4096}, {2, 8192, 2}, {5, 10240, 8192},
+                                                         {6, 2048, 1024}, {7, 3072, 3072}};
+    EXPECT_EQ(KernelFindings(bsd).at(0).text,
+              "the kernel adds partitions 6..7 from the label inside partition 1, after the table's own");
+}
+
+// A partition that starts past the disk's end is past-end alone; one that
+// ends past it the kernel cuts at the end, and that is no difference.
+TEST(KernelView, ATableThatCannotFitTheDiskIsNotToldAgain)
+{
+    auto* disk = new MemoryDisk;
+    disk->SetLength(8 << 20);  // 16384 sectors
+    WriteEntry(disk->At(0), 0, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 20000, .absoluteStart = 2048});
+    WriteEntry(disk->At(0), 1, {.type = 0x83, .relativeSectors = 30000, .sectorCount = 100, .absoluteStart = 30000});
+    WriteSignature(disk->At(0));
+    disk->kernelPartitions = std::vector<KernelPartition>{{1, 2048, 16384 - 2048}};
+    EXPECT_TRUE(KernelFindings(disk).empty());
+}
+
+// Linux reads the EBR chain by rules of its own: every data entry of an
+// EBR counts, and after as many EBRs in a row without a partition as its
+// partition limit it reads no further.
+MemoryDisk* LongChainDisk()
+{
+    auto* disk = new MemoryDisk;
+    disk->SetLength(64 << 20);
+    WriteEntry(disk->At(0), 1, {.type = kTypeExtendedLba, .relativeSectors = 8192, .sectorCount = 65536,
+                                .absoluteStart = 8192});
+    WriteSignature(disk->At(0));
+    // Ten EBRs in a row, the first and the last with a partition.
+    for (std::uint32_t k = 0; k < 10; ++k) {
+        const std::uint64_t at = 8192 + 2048 * k;
+        EntryFields logical{};
+        if (k == 0 || k == 9)
+            logical = {.type = 0x83, .relativeSectors = 1024, .sectorCount = 512, .absoluteStart = at + 1024};
+        EntryFields link{};
+        if (k < 9)
+            link = {.type = kTypeExtended, .relativeSectors = 2048 * (k + 1), .sectorCount = 2048,
+                    .absoluteStart = at + 2048};
+        WriteEbr(*disk, at, k == 0 || k == 9 ? logical : link, k == 0 || k == 9 ? link : EntryFields{});
+    }
+    return disk;
+}
+
+TEST(KernelView, TheKernelsReadingOfTheEbrChain)
+{
+    auto* disk = LongChainDisk();
+    disk->kernelPartitions = std::vector<KernelPartition>{{2, 8192, 2}, {5, 9216, 512}};
+    disk->kernelRules.partitionLimit = 8;
+    const std::vector<Finding> found = KernelFindings(disk);
+    EXPECT_EQ(Codes(found), std::vector<FindingCode>{FindingCode::KernelEbrRules});
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found[0].text.find("logical partition 6 is beyond what the kernel reads"), std::string::npos)
+        << found[0].text;
+    // With room for them all the kernel reads the last one too.
+    auto* roomy = LongChainDisk();
+    roomy->kernelPartitions = std::vector<KernelPartition>{{2, 8192, 2}, {5, 9216, 512}, {6, 27648, 512}};
+    EXPECT_TRUE(KernelFindings(roomy).empty());
+}
+
+// The kernel counts 512-byte units; the texts count the disk's own sectors.
+TEST(KernelView, TextsCountTheDisksOwnSectors)
+{
+    const std::vector<TablePartition> table = {{.number = 1, .start = 2048, .size = 8192, .shown = {}}};
+    const std::vector<Finding> found = CompareWithKernel(table, {{1, 2048, 4096}}, {}, {.sectorBytes = 4096});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text.substr(0, 75),
+              "partition 1 is sectors 256..1279 in the table on the disk, but sectors 256.");
+    const std::vector<Finding> odd = CompareWithKernel(table, {{1, 2049, 4096}}, {}, {.sectorBytes = 4096});
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_NE(odd[0].text.find("but 512-byte units 2049..6144 to the kernel"), std::string::npos) << odd[0].text;
+}
+
+TEST(FixCommand, QuotedForAShell)
+{
+    const std::vector<std::string> fix = {"sgdisk", "-e", kFixDevicePath};
+    const struct {
+        const char* path;
+        const char* line;
+    } cases[] = {
+#ifdef _WIN32
+        {"\\\\.\\PhysicalDrive1", "sgdisk -e \\\\.\\PhysicalDrive1"},
+        {"C:\\images\\my disk.img", "sgdisk -e \"C:\\images\\my disk.img\""},
+        {"", "sgdisk -e \"\""},
+#else
+        {"/dev/sdb", "sgdisk -e /dev/sdb"},
+        {"/images/my disk.img", "sgdisk -e '/images/my disk.img'"},
+        {"/images/it's $HOME;rm", "sgdisk -e '/images/it'\\''s $HOME;rm'"},
+        {"/images/a\nb'\\", "sgdisk -e $'/images/a\\x0ab\\x27\\x5c'"},
+        {"", "sgdisk -e ''"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FixCommandLine(fix, c.path), c.line) << c.path;
+}
+
 }  // namespace
