@@ -86,6 +86,11 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
         result = CallWithUtf8Text(r.classProc, box, message, wParam, lParam);
         break;
     }
+    // The tips follow their entries.
+    if (message == CB_RESETCONTENT)
+        r.itemTips.clear();
+    if (message == CB_ADDSTRING && result >= 0 && static_cast<std::size_t>(result) <= r.itemTips.size())
+        r.itemTips.insert(r.itemTips.begin() + result, std::string());
     r.reportedSelection = ::CallWindowProcW(r.classProc, box, CB_GETCURSEL, 0, 0);
     return result;
 }
@@ -98,6 +103,26 @@ bool IsChildOf(HWND window, HWND ancestor)
 }  // namespace
 
 namespace native {
+
+bool SetComboItemTip(HWND comboBox, int index, const std::string& tip)
+{
+    WindowRecord* r = Find(comboBox);
+    if (r == nullptr || !IsComboBox(comboBox) || index < 0 ||
+        index >= static_cast<int>(::CallWindowProcW(r->classProc, comboBox, CB_GETCOUNT, 0, 0)))
+        return false;
+    if (r->itemTips.size() <= static_cast<std::size_t>(index))
+        r->itemTips.resize(static_cast<std::size_t>(index) + 1);
+    r->itemTips[static_cast<std::size_t>(index)] = tip;
+    return true;
+}
+
+std::string ComboItemTip(HWND comboBox, int index)
+{
+    WindowRecord* r = Find(comboBox);
+    if (r == nullptr || index < 0 || static_cast<std::size_t>(index) >= r->itemTips.size())
+        return "";
+    return r->itemTips[static_cast<std::size_t>(index)];
+}
 
 HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
 {
