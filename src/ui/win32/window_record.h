@@ -32,6 +32,10 @@ struct WindowRecord {
     // A combo box's entry tips by position (native::SetComboItemTip), kept
     // in step with the entries as strings are added and the box emptied.
     std::vector<std::string> itemTips;
+    // Its tooltip, made when the pointer first moves over a box with tips,
+    // and the text the tooltip was last handed (it keeps only the pointer).
+    HWND tooltip = nullptr;
+    std::wstring tipShown;
     // A dialog's template measures and its DPI (dialog_layout.h).
     DialogLayout layout;
 };
