@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <commctrl.h>
-
 #include "accessibility.h"
 #include "dialog_template_ex.h"
 #include "painting.h"
@@ -15,6 +13,8 @@
 #include "ui/text_order.h"
 #include "wide_text.h"
 #include "window_record.h"
+
+#include <commctrl.h>  // after windows.h, which it needs
 
 using namespace win32backend;
 
@@ -141,7 +141,7 @@ void MouseOverCombo(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
     // Long lines break at the screen's width rather than run off it.
     ::SendMessageW(r.tooltip, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXSCREEN) / 2);
     // This move came before the tooltip watched: it hears of it now.
-    MSG move{r.handle, message, wParam, lParam, ::GetMessageTime(), {}};
+    MSG move{r.handle, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
     ::SendMessageW(r.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }
 
