@@ -20,10 +20,11 @@ using namespace apptest;
 
 constexpr std::uint64_t kImageBytes = 4u << 20;
 
-// An image of 4 MiB last modified at 2026-01-02 03:04:05 UTC.
+// An image of 4 MiB last modified at 2026-01-02 03:04:05 UTC, named with
+// the platform's own separators, as its identity names it.
 std::string Image(const TempDir& dir, const std::string& name)
 {
-    const std::string path = dir.File(name);
+    const std::string path = std::filesystem::path(dir.File(name)).make_preferred().string();
     EXPECT_TRUE(WriteImageFile(*LinuxDisk(kImageBytes), path));
     std::error_code ec;
     std::filesystem::last_write_time(
