@@ -57,6 +57,14 @@ class DriveListReader(unittest.TestCase):
         for image in self.images:
             write_image(image)
         self.env, self.pyatspi, self.context = start_accessibility_session(self.addCleanup, tmp.name)
+        self.focused = []
+
+        def on_focus(event):
+            if event.detail1 == 1:
+                self.focused.append(event.source.name)
+
+        self.pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        self.addCleanup(self.pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
         self.app = subprocess.Popen([WINDOW] + self.images, env=self.env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
         self.addCleanup(stop, self.app)
@@ -72,7 +80,7 @@ class DriveListReader(unittest.TestCase):
             time.sleep(0.02)
 
     def drive_list(self):
-        for _ in range(100):
+        for _ in range(300):  # a busy machine may take a while
             for app in self.pyatspi.Registry.getDesktop(0):
                 if app is not None and app.name == "slicewatcher":
                     found = self.pyatspi.utils.findAllDescendants(
@@ -82,8 +90,18 @@ class DriveListReader(unittest.TestCase):
             self.pump(0.1)
         self.fail("the drive list did not show on the accessibility bus")
 
+    def wait_for_focus(self, name):
+        for _ in range(200):
+            self.pump(0.05)
+            if self.focused and self.focused[-1] == name:
+                return
+        self.fail("the focus went to %r, not %r" % (self.focused[-1:] or None, name))
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=self.env, check=True, timeout=10)
+
     def wait_for_description(self, combo, expected):
-        for _ in range(100):
+        for _ in range(200):
             if combo.description == expected:
                 return
             self.pump(0.05)
@@ -96,9 +114,12 @@ class DriveListReader(unittest.TestCase):
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window_id], env=self.env, check=True, timeout=10)
         # Exit has the focus; About, then the drive list, whose Down key
         # chooses the next drive.
-        for key in ("Tab", "Tab", "Down"):
-            subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=self.env, check=True, timeout=10)
-            self.pump(0.1)
+        self.wait_for_focus("Exit")
+        self.key("Tab")
+        self.wait_for_focus("About")
+        self.key("Tab")
+        self.wait_for_focus("Physical Drives List:")
+        self.key("Down")
         self.wait_for_description(combo, line_of(self.images[1]))
         # Each entry of the open list describes its own drive.
         entries = self.pyatspi.utils.findAllDescendants(combo, lambda n: n.name.startswith("Physical Disk "))
