@@ -9,6 +9,7 @@
 #include "app/resources.h"
 #include "base/format_text.h"
 #include "disk/background_backend.h"
+#include "disk/drive_identity.h"
 #include "disk/drive_map.h"
 #include "disk/open_error.h"
 #include "disk/platform_version.h"
@@ -16,6 +17,7 @@
 #include "drive/bar_items.h"
 #include "drive/check_texts.h"
 #include "drive/drive_texts.h"
+#include "drive/identity_texts.h"
 #include "drive/legend_table.h"
 #include "partition/image/demo_disk.h"
 #include "ui/gdi.h"
@@ -198,6 +200,7 @@ void CSlicewatcherDlg::EnumeratePhysicalDrives(bool knownOnly)
 {
     m_drives.ResetContent();
     m_unopened.clear();
+    m_identities.clear();
     std::map<std::string, bool> opens;
     // The probe opens each drive read-only and closes it at once. It goes
     // straight to the Linux backend, as the Windows probe went straight to
@@ -217,8 +220,17 @@ void CSlicewatcherDlg::EnumeratePhysicalDrives(bool knownOnly)
             continue;
         }
         const int pos = m_drives.AddString(DriveEntryText(n).c_str());
-        if (pos != CB_ERR)
-            m_drives.SetItemData(pos, static_cast<UINT_PTR>(n));
+        if (pos == CB_ERR)
+            continue;
+        m_drives.SetItemData(pos, static_cast<UINT_PTR>(n));
+        // Which disk the entry is, on its tooltip and for a screen reader:
+        // two disks of one size differ there. The lookup reads udev's
+        // database or sysfs and opens nothing (a tenth of a millisecond).
+        if (drive != nullptr) {
+            DriveIdentity& identity = m_identities[drive->path];
+            identity = LookUpDriveIdentity(*drive);
+            m_drives.SetItemTip(pos, DriveIdentityLine(identity, std::nullopt));
+        }
     }
     m_opens = std::move(opens);
     if (m_drives.GetCount() > 0)
@@ -366,6 +378,7 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
     }
     m_drawConfig.totalUnits = m_view.Sectors();
     SetWindowText(m_view.caption);
+    ShowDriveIdentity(drive, path);
     m_segmentTexts = {};  // the texts kept of the drive shown before go
 
     // The contents view leaves white to its gaps.
@@ -403,6 +416,23 @@ void CSlicewatcherDlg::ShowDriveRead(int drive, WindowDriveRead& read)
         ShowError(DriveBoxText(path, unread).c_str());
 }
 
+void CSlicewatcherDlg::ShowDriveIdentity(int drive, const std::string& path)
+{
+    const auto found = m_identities.find(path);
+    const std::string line =
+        found != m_identities.end() ? DriveIdentityLine(found->second, m_view.bytes) : std::string();
+    // Now that the drive's length is known, its entry's tip tells it.
+    for (int k = 0; k < m_drives.GetCount(); ++k)
+        if (static_cast<int>(m_drives.GetItemData(k)) == drive && !line.empty())
+            m_drives.SetItemTip(k, line);
+    // The contents view says in the details box which disk it shows, until
+    // a segment is pointed at.
+    m_driveText = line.empty() ? std::string() : path + "\r\n" + line;
+    if (!m_driveText.empty() && m_contentsView)
+        if (CWnd* details = GetDlgItem(IDC_PARTINFO))
+            details->SetWindowText(m_driveText);
+}
+
 std::vector<DrawBarSegmentText> CSlicewatcherDlg::SegmentTexts() const
 {
     // A screen reader's lines break with LF; the details are those the box
@@ -433,7 +463,11 @@ LRESULT CSlicewatcherDlg::OnHoverPartition(WPARAM index, LPARAM)
     CWnd* details = GetDlgItem(IDC_PARTINFO);
     if (details == nullptr)
         return 0;
-    if (index >= m_view.rows.size())
+    // Over no segment the contents view names the disk again.
+    const bool noSegment = index == static_cast<WPARAM>(static_cast<UINT>(-1));
+    if (noSegment && m_contentsView && !m_driveText.empty())
+        details->SetWindowText(m_driveText);
+    else if (index >= m_view.rows.size())
         details->SetWindowText("Free space");
     else
         details->SetWindowText(DetailsText(m_view.rows[index], "\r\n"));
@@ -644,6 +678,7 @@ void CSlicewatcherDlg::ShowNoDrive()
     m_reads.Forget();
     m_detailsBeforeReading.clear();
     m_view = DriveView{};
+    m_driveText.clear();
     m_barItems.clear();
     m_drawBar.SetItems(nullptr, 0);
     m_drawBar.Init();

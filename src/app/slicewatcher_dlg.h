@@ -18,6 +18,7 @@
 #include "controls/draw_bar.h"
 #include "controls/history_bar.h"
 #include "disk/disk_events.h"
+#include "disk/drive_identity.h"
 #include "drive/drive_view.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
@@ -118,6 +119,9 @@ private:
     // The Check Disk item: a box with the findings of the drive selected,
     // once it has been read in the background.
     void OnCheckDisk();
+    // The drive's line (which disk it is) on its list entry's tip, and with
+    // its path in the details box of the contents view.
+    void ShowDriveIdentity(int drive, const std::string& path);
     // What a screen reader says of each segment last handed to the bar.
     std::vector<DrawBarSegmentText> SegmentTexts() const;
 
@@ -126,6 +130,11 @@ private:
     std::vector<std::string> m_unopened;
     // Whether each path of the drive map opened, when the list was last made.
     std::map<std::string, bool> m_opens;
+    // By path: which disk each listed drive is, looked up with the list.
+    std::map<std::string, DriveIdentity> m_identities;
+    // The path and drive line of the drive shown, CR LF between; "" where
+    // the system tells nothing of it.
+    std::string m_driveText;
     CComboBox m_drives;
     CMyDrawBar m_drawBar;
     CMyHistoryBar m_historyBar;

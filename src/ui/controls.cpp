@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "ui/native.h"
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 BEGIN_MESSAGE_MAP(CStatic, CWnd)
 END_MESSAGE_MAP()
@@ -68,3 +70,10 @@ void CComboBox::GetLBText(int index, std::string& out) const
 }
 
 BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
+
+int CComboBox::SetItemTip(int index, const std::string& tip)
+{
+    return native::SetComboItemTip(m_hWnd, index, tip) ? 0 : CB_ERR;
+}
+
+std::string CComboBox::GetItemTip(int index) const { return native::ComboItemTip(m_hWnd, index); }

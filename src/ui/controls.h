@@ -57,6 +57,11 @@ public:
     int GetLBText(int index, char* buffer) const;
     void GetLBText(int index, std::string& out) const;
     BOOL GetDroppedState() const;
+    // The entry's tooltip and accessible description (one text for both):
+    // CB_ERR for a position out of range, else 0.
+    int SetItemTip(int index, const std::string& tip);
+    // The entry's tip as the window system holds it; "" for none.
+    std::string GetItemTip(int index) const;
 
 protected:
     DECLARE_MESSAGE_MAP()

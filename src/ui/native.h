@@ -140,6 +140,17 @@ void NotifyAccessibleFocus(HWND window, int item);
 // The window's items changed (another drive is shown).
 void NotifyAccessibleItemsChanged(HWND window);
 
+// ---- Item tips ---------------------------------------------------------------------
+// A drop-down list's entry `index` gets a tip: the tooltip shown over the
+// entry (and over the closed box while it is the selection) and the
+// accessible description a screen reader reads after its name. The tip
+// moves with its entry when strings are added before it, and goes with
+// CB_RESETCONTENT. False for a position out of range or a window that is
+// no combo box.
+bool SetComboItemTip(HWND comboBox, int index, const std::string& tip);
+// The tip of the entry, "" when it has none or is out of range.
+std::string ComboItemTip(HWND comboBox, int index);
+
 // ---- Work from other threads --------------------------------------------------------
 // On the window thread, before any other thread posts: readies what
 // PostToWindowThread needs (Win32: a message-only window to post to).

@@ -191,9 +191,19 @@ ComboClient::ComboClient(HWND window, QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     connect(this, &QComboBox::currentIndexChanged, this, [this, window](int) {
+        ShowCurrentTip();
         if (!programmatic)
             Notify(window, CBN_SELCHANGE);
     });
+}
+
+void ComboClient::ShowCurrentTip()
+{
+    const QString tip = currentIndex() >= 0 ? itemData(currentIndex(), Qt::ToolTipRole).toString() : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
+    if (accessibleDescription() != tip)
+        setAccessibleDescription(tip);
 }
 
 void ComboClient::SetListShape(int entryHeight, int listHeight)

@@ -72,6 +72,10 @@ public:
     // The open list shows entries this high, as many as fit in listHeight
     // (at least one), with a scroll bar beyond.
     void SetListShape(int entryHeight, int listHeight);
+    // The closed box carries the tip of its selection (Qt shows an entry's
+    // own ToolTipRole only in the open list): as its tooltip, and as its
+    // accessible description, which a reader reads with the box.
+    void ShowCurrentTip();
     bool programmatic = false;
 };
 

@@ -266,6 +266,39 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+}  // namespace
+
+namespace native {
+
+bool SetComboItemTip(HWND comboBox, int index, const std::string& tip)
+{
+    WindowRecord* r = Find(comboBox);
+    auto* combo = r != nullptr && r->kind == WindowKind::ComboBox ? static_cast<ComboClient*>(r->client.data()) : nullptr;
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return false;
+    // The open list's view shows ToolTipRole over the entry, and Qt's
+    // accessible item of the view describes it by AccessibleDescriptionRole.
+    const QString text = FromText(tip);
+    combo->setItemData(index, text, Qt::ToolTipRole);
+    combo->setItemData(index, text, Qt::AccessibleDescriptionRole);
+    if (index == combo->currentIndex())
+        combo->ShowCurrentTip();
+    return true;
+}
+
+std::string ComboItemTip(HWND comboBox, int index)
+{
+    WindowRecord* r = Find(comboBox);
+    auto* combo = r != nullptr && r->kind == WindowKind::ComboBox ? static_cast<ComboClient*>(r->client.data()) : nullptr;
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return "";
+    return combo->itemData(index, Qt::ToolTipRole).toString().toLocal8Bit().toStdString();
+}
+
+}  // namespace native
+
+namespace {
+
 QWidget* HostOf(HWND window)
 {
     WindowRecord* r = Find(window);

@@ -349,6 +349,132 @@ private:
     IAccessible* standard_ = nullptr;
 };
 
+
+// A drop-down list whose entries have tips: the system's own object says
+// everything, and the box's description is the tip of its selection, which
+// a reader reads after the box's name and value (Qt's box says the same).
+class TippedComboAccessible final : public IAccessible {
+public:
+    TippedComboAccessible(HWND window, IAccessible* standard) : window_(window), standard_(standard) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
+            *out = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = ::InterlockedDecrement(&refs_);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
+    {
+        if (count != nullptr)
+            *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
+    {
+        if (description == nullptr)
+            return E_POINTER;
+        if (child.vt == VT_I4 && child.lVal == CHILDID_SELF && ::IsWindow(window_)) {
+            const std::string tip = SelectionTip(window_);
+            if (!tip.empty()) {
+                *description = ToBstr(tip);
+                return *description != nullptr ? S_OK : E_OUTOFMEMORY;
+            }
+        }
+        return standard_->get_accDescription(child, description);
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override { return standard_->get_accParent(out); }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return standard_->get_accChildCount(count); }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override
+    {
+        return standard_->get_accChild(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override { return standard_->get_accName(child, out); }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override
+    {
+        return standard_->get_accValue(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override
+    {
+        return standard_->get_accRole(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override
+    {
+        return standard_->get_accState(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* out) override { return standard_->get_accHelp(child, out); }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override
+    {
+        return standard_->get_accHelpTopic(file, child, topic);
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* out) override
+    {
+        return standard_->get_accKeyboardShortcut(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override { return standard_->get_accFocus(out); }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override { return standard_->get_accSelection(out); }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* out) override
+    {
+        return standard_->get_accDefaultAction(child, out);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return standard_->accSelect(flags, child); }
+    HRESULT STDMETHODCALLTYPE accLocation(long* x, long* y, long* width, long* height, VARIANT child) override
+    {
+        return standard_->accLocation(x, y, width, height, child);
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override
+    {
+        return standard_->accNavigate(direction, start, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override
+    {
+        return standard_->accHitTest(x, y, child);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override { return standard_->accDoDefaultAction(child); }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override { return standard_->put_accName(child, name); }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override
+    {
+        return standard_->put_accValue(child, value);
+    }
+
+    static std::string SelectionTip(HWND window)
+    {
+        wchar_t className[16] = {};
+        if (::GetClassNameW(window, className, 16) == 0 || ::lstrcmpiW(className, L"ComboBox") != 0)
+            return "";
+        const LRESULT selected = ::SendMessageW(window, CB_GETCURSEL, 0, 0);
+        return selected >= 0 ? native::ComboItemTip(window, static_cast<int>(selected)) : std::string();
+    }
+
+private:
+    ~TippedComboAccessible() { standard_->Release(); }
+
+    LONG refs_ = 1;
+    HWND window_;
+    IAccessible* standard_;
+};
+
 }  // namespace
 
 namespace win32backend {
@@ -358,8 +484,17 @@ IAccessible* NewControlAccessible(HWND window)
     if (!HaveAccessibilityDlls())
         return nullptr;
     AccessibleDescription d;
-    if (!layer::DescribeAccessible(window, &d))
-        return nullptr;
+    if (!layer::DescribeAccessible(window, &d)) {
+        // Only a box whose selection has a tip says more than the system's object.
+        if (TippedComboAccessible::SelectionTip(window).empty())
+            return nullptr;
+        IAccessible* standard = nullptr;
+        if (FAILED(AccessibilityCalls()->CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                                   reinterpret_cast<void**>(&standard))) ||
+            standard == nullptr)
+            return nullptr;
+        return new TippedComboAccessible(window, standard);
+    }
     return new ControlAccessible(window);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "dialog_layout.h"
 #include "window_system_types.h"
@@ -27,6 +29,13 @@ struct WindowRecord {
     // A combo box's selection when its parent last heard of a change, so
     // that a key that leaves the selection as it was reports nothing.
     LRESULT reportedSelection = CB_ERR;
+    // A combo box's entry tips by position (native::SetComboItemTip), kept
+    // in step with the entries as strings are added and the box emptied.
+    std::vector<std::string> itemTips;
+    // Its tooltip, made when the pointer first moves over a box with tips,
+    // and the text the tooltip was last handed (it keeps only the pointer).
+    HWND tooltip = nullptr;
+    std::wstring tipShown;
     // A dialog's template measures and its DPI (dialog_layout.h).
     DialogLayout layout;
 };

@@ -8,10 +8,13 @@
 #include "accessibility.h"
 #include "dialog_template_ex.h"
 #include "painting.h"
+#include "system_library.h"
 #include "ui/native.h"
 #include "ui/text_order.h"
 #include "wide_text.h"
 #include "window_record.h"
+
+#include <commctrl.h>  // after windows.h, which it needs
 
 using namespace win32backend;
 
@@ -86,8 +89,72 @@ LRESULT ComboProc(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
         result = CallWithUtf8Text(r.classProc, box, message, wParam, lParam);
         break;
     }
+    // The tips follow their entries.
+    if (message == CB_RESETCONTENT)
+        r.itemTips.clear();
+    if (message == CB_ADDSTRING && result >= 0 && static_cast<std::size_t>(result) <= r.itemTips.size())
+        r.itemTips.insert(r.itemTips.begin() + result, std::string());
     r.reportedSelection = ::CallWindowProcW(r.classProc, box, CB_GETCURSEL, 0, 0);
     return result;
+}
+
+#define COMCTL32_CALLS(X) X(InitCommonControlsEx)
+struct Comctl32 {
+    COMCTL32_CALLS(SW_DECLARE_SYSTEM_CALL)
+};
+
+// The tip of the box's selection, "" for none.
+std::string SelectionTip(const WindowRecord& r)
+{
+    const LRESULT selected = ::CallWindowProcW(r.classProc, r.handle, CB_GETCURSEL, 0, 0);
+    return selected >= 0 && static_cast<std::size_t>(selected) < r.itemTips.size()
+               ? r.itemTips[static_cast<std::size_t>(selected)]
+               : std::string();
+}
+
+// The pointer moves over a combo box: the first time over one with tips,
+// its tooltip is made. comctl32 is loaded only then, not at the start (see
+// InitCommonControls). The tooltip watches the box's mouse messages from
+// then on (TTF_SUBCLASS) and asks the box for the text each time it shows.
+void MouseOverCombo(WindowRecord& r, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (r.tooltip != nullptr || SelectionTip(r).empty())
+        return;
+    const Comctl32* comctl32 = win32backend::LoadSystemLibraryOnce<Comctl32>(
+        L"comctl32.dll", [](Comctl32& api, auto find) { COMCTL32_CALLS(SW_FIND_SYSTEM_CALL) });
+    if (comctl32 == nullptr)
+        return;
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+    comctl32->InitCommonControlsEx(&classes);
+    r.tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, ::GetParent(r.handle),
+                                  nullptr, Module(), nullptr);
+    if (r.tooltip == nullptr)
+        return;
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;  // what comctl32 5 takes as well as 6
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = r.handle;
+    tool.uId = reinterpret_cast<UINT_PTR>(r.handle);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(r.tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Long lines break at the screen's width rather than run off it.
+    ::SendMessageW(r.tooltip, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXSCREEN) / 2);
+    // This move came before the tooltip watched: it hears of it now.
+    MSG move{r.handle, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
+    ::SendMessageW(r.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+}
+
+// The tooltip asks for the text to show: the selection's tip.
+bool AnswerTooltip(WindowRecord& r, LPARAM lParam)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header == nullptr || r.tooltip == nullptr || header->hwndFrom != r.tooltip || header->code != TTN_GETDISPINFOW)
+        return false;
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    r.tipShown = win32backend::Wide(SelectionTip(r));
+    info->lpszText = r.tipShown.data();
+    return true;
 }
 
 bool IsChildOf(HWND window, HWND ancestor)
@@ -98,6 +165,26 @@ bool IsChildOf(HWND window, HWND ancestor)
 }  // namespace
 
 namespace native {
+
+bool SetComboItemTip(HWND comboBox, int index, const std::string& tip)
+{
+    WindowRecord* r = Find(comboBox);
+    if (r == nullptr || !IsComboBox(comboBox) || index < 0 ||
+        index >= static_cast<int>(::CallWindowProcW(r->classProc, comboBox, CB_GETCOUNT, 0, 0)))
+        return false;
+    if (r->itemTips.size() <= static_cast<std::size_t>(index))
+        r->itemTips.resize(static_cast<std::size_t>(index) + 1);
+    r->itemTips[static_cast<std::size_t>(index)] = tip;
+    return true;
+}
+
+std::string ComboItemTip(HWND comboBox, int index)
+{
+    WindowRecord* r = Find(comboBox);
+    if (r == nullptr || index < 0 || static_cast<std::size_t>(index) >= r->itemTips.size())
+        return "";
+    return r->itemTips[static_cast<std::size_t>(index)];
+}
 
 HWND CreateDialogWindow(const DialogTemplate& t, HWND owner)
 {
@@ -143,6 +230,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return CallWithUtf8Text(&::DefWindowProcW, window, message, wParam, lParam);
     if (IsComboBox(window) && (message == CB_ADDSTRING || message == CB_SETCURSEL || message == CB_RESETCONTENT))
         return ComboProc(*r, message, wParam, lParam);
+    if (IsComboBox(window) && message == WM_MOUSEMOVE)
+        MouseOverCombo(*r, message, wParam, lParam);
+    if (IsComboBox(window) && message == WM_NOTIFY && AnswerTooltip(*r, lParam))
+        return 0;
     // A handler of the layer that began the paint and then lets the class
     // paint hands it the paint's context: the class paints into it (as
     // controls do for WM_PAINT with a context in wParam) within the same
