@@ -18,6 +18,7 @@
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
+#include "drive/contents_texts.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "drive/identity_texts.h"
@@ -108,6 +109,13 @@ void WriteText(const DriveEntry& drive, const DriveView& view, const std::string
         out += '\n';
         out += DetailsText(row, "\n");
         out += '\n';
+    }
+    // A disk without a partition table, in the contents view: what it holds
+    // as a whole.
+    if (view.tables.wholeDisk) {
+        out += '\n';
+        for (const std::string& line : WholeDiskLines(*view.tables.wholeDisk))
+            out += line + '\n';
     }
 }
 
@@ -370,7 +378,10 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdenti
     const std::string error = read ? DriveErrorText(view) : errorText;
     error.empty() ? w.Null() : w.String(error);
     w.Key("table");
-    w.String(ShowsGpt(view) ? "gpt" : "mbr");
+    if (read && view.table == DriveTable::None)
+        w.Null();
+    else
+        w.String(ShowsGpt(view) ? "gpt" : "mbr");
     if (gptView && view.tables.protectiveMbr)
         WriteGptTable(w, view.tables);
     w.Key("partitions");

@@ -68,6 +68,28 @@ std::vector<std::string> ContentsLines(const PartitionContents& contents)
     return lines;
 }
 
+std::vector<std::string> WholeDiskLines(const PartitionContents& contents)
+{
+    std::vector<std::string> lines = ContentsLines(contents);
+    if (contents.result != ContentsResult::Found) {
+        lines[0].replace(0, std::string_view("Contents:").size(), "Whole disk:");
+        return lines;
+    }
+    std::string line = "Whole disk: ";
+    line += DisplayedName(contents.type);
+    if (!contents.version.empty()) {
+        line += ' ';
+        line += DisplayedName(contents.version);
+    }
+    if (!contents.label.empty()) {
+        line += ", label \"";
+        line += DisplayedName(contents.label);
+        line += '"';
+    }
+    lines[0] = line;
+    return lines;
+}
+
 std::string FormatFreeDetails(const FreeSpan& span, std::uint32_t sectorSize, const char* lineBreak)
 {
     const std::uint64_t count = span.SectorCount();

@@ -7,6 +7,7 @@
 
 #include "base/format_text.h"
 #include "disk/read_error.h"
+#include "partition/boot_sector.h"
 #include "partition/mbr_checks.h"
 
 namespace {
@@ -173,7 +174,51 @@ void WalkChain(Walk& walk, int slot, const PartitionInfo& container, std::vector
         walk.Break(FindingCode::EbrCap, slot, base + ebrOffset);
 }
 
+// An ISO 9660 volume holds its primary volume descriptor at byte 32768:
+// type 1, then "CD001".
+bool HoldsIsoImage(DiskSectorRW& disk, std::vector<std::uint8_t>& sector)
+{
+    constexpr std::uint64_t kDescriptorByte = 32768;
+    const auto sectorBytes = static_cast<std::uint32_t>(sector.size());
+    const std::size_t at = kDescriptorByte % sectorBytes;
+    return at + 6 <= sector.size() && disk.ReadSector(kDescriptorByte / sectorBytes, sector.data(), sectorBytes) &&
+           std::memcmp(sector.data() + at, "\x01" "CD001", 6) == 0;
+}
+
+// A hybrid ISO image (what xorriso and isohybrid write) is an ISO 9660 file
+// system whose first sectors hold an MBR, sometimes a GPT at LBA 1 and an
+// Apple partition map too, so that the same image boots from a CD and from a
+// USB stick. One MBR entry starts at LBA 0 and stands for the image itself;
+// the others (an EFI system partition, an HFS+ one) lie inside it. The slot
+// of that entry, or -1.
+int IsoImageSlot(DiskSectorRW& disk, const std::uint8_t* mbr, std::vector<std::uint8_t>& sector)
+{
+    int slot = -1;
+    for (int i = 0; i < kMbrSlots && slot < 0; ++i) {
+        const MbrEntry& entry = EntryAt(mbr, i);
+        if (!IsEmptyEntry(entry) && !IsExtendedType(entry.type) && entry.type != kTypeEfiGpt &&
+            RelativeSectors(entry) == 0 && SectorCount(entry) != 0)
+            slot = i;
+    }
+    return slot >= 0 && HoldsIsoImage(disk, sector) ? slot : -1;
+}
+
+bool HoldsGptHeaderAtLba1(DiskSectorRW& disk, std::vector<std::uint8_t>& sector)
+{
+    return disk.ReadSector(1, sector.data(), static_cast<std::uint32_t>(sector.size())) &&
+           std::memcmp(sector.data(), "EFI PART", 8) == 0;
+}
+
 }  // namespace
+
+bool HoldsIsoImage(DiskSectorRW& disk)
+{
+    const std::uint32_t sectorBytes = disk.GetSectorSize();
+    if (!IsSectorSizeInRange(sectorBytes))
+        return false;
+    std::vector<std::uint8_t> sector(sectorBytes);
+    return HoldsIsoImage(disk, sector);
+}
 
 ChainBreak MakeChainBreak(FindingCode code, int slot, std::uint64_t lba, int readError)
 {
@@ -235,6 +280,11 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
     }
     if (!HasTableSignature(sector.data()))
         return false;
+    if (const char* fileSystem = WholeDiskFileSystemName(sector.data())) {
+        if (findings != nullptr)
+            findings->wholeDiskFileSystem = fileSystem;
+        return false;
+    }
     if (findings != nullptr)
         findings->diskSignature = MbrDiskSignature(sector.data());
     Walk walk{.disk = disk, .showContainers = showContainers, .end = {}, .records = records, .findings = findings};
@@ -258,10 +308,19 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
             WalkChain(walk, i, rec, sector);
     }
     if (findings != nullptr) {
+        const int isoSlot = IsoImageSlot(disk, mbr.data(), sector);
         const MbrDiskShape shape{.sectors = walk.end.known ? walk.end.sectors : 0,
                                  .logicalBytes = sectorBytes,
-                                 .physicalBytes = disk.GetPhysicalSectorSize()};
+                                 .physicalBytes = disk.GetPhysicalSectorSize(),
+                                 .isoImageSlot = isoSlot};
         CheckMbrTables(mbr.data(), findings->extents, shape, &findings->findings);
+        findings->isoImageSlot = isoSlot;
+        if (isoSlot >= 0) {
+            std::string text = FormatText("entry %d is the ISO 9660 image itself", isoSlot + 1);
+            if (HoldsGptHeaderAtLba1(disk, sector))
+                text += "; the GPT at LBA 1 describes the same image";
+            walk.Note(FindingCode::IsoHybrid, std::move(text));
+        }
     }
     return true;
 }

@@ -62,6 +62,12 @@ struct MbrWalkFindings {
     // The disk signature of a sector 0 that holds a table (bytes 440-443,
     // little-endian): the number Windows tells MBR disks apart by.
     std::optional<std::uint32_t> diskSignature;
+    // Sector 0 is the boot sector of a file system made on the whole disk
+    // (boot_sector.h): its name ("FAT32", "NTFS"...), and no table was read.
+    const char* wholeDiskFileSystem = nullptr;
+    // The MBR slot (0..3) of the entry that is the disk's ISO 9660 image
+    // itself, on a hybrid ISO image, or -1.
+    int isoImageSlot = -1;
     std::vector<ChainBreak> breaks;  // in chain order
     std::vector<MbrExtent> extents;  // in walk order
     std::vector<Finding> findings;   // as found; partition indexes count in the records
@@ -72,8 +78,13 @@ struct MbrWalkFindings {
 // sector. With showContainers false, extended containers and EBR links are
 // followed but not listed, and an EBR's entries after its link are not
 // examined. False, with no records, when sector 0 cannot be read or is no
-// partition table; a broken EBR chain only ends that chain, and *findings
+// partition table (a file system's boot sector: findings->wholeDiskFileSystem
+// names it); a broken EBR chain only ends that chain, and *findings
 // (when given) says why each chain that stopped early stopped and what the
 // checks of the tables found.
 bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records,
                    MbrWalkFindings* findings = nullptr);
+
+// Whether the device holds an ISO 9660 file system from its first byte (its
+// primary volume descriptor at byte 32768), as a hybrid ISO image does.
+bool HoldsIsoImage(DiskSectorRW& disk);
