@@ -155,10 +155,11 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
 // The GPT of a hybrid ISO image starts its first entry at LBA 0 too: that
 // entry is the image itself, holding the GPT and the other entries, so it
 // overlaps none of them and is not held to the usable range.
-void ExcuseIsoImageEntry(GptTable* gpt)
+void ExcuseIsoImageEntry(GptTable* gpt, std::uint64_t imageStart)
 {
     std::vector<GptPartition>& parts = gpt->partitions;
-    auto image = std::find_if(parts.begin(), parts.end(), [](const GptPartition& p) { return p.firstLba == 0; });
+    auto image =
+        std::find_if(parts.begin(), parts.end(), [&](const GptPartition& p) { return p.firstLba == imageStart; });
     if (image == parts.end())
         return;
     const auto k = static_cast<std::size_t>(image - parts.begin());
@@ -180,9 +181,9 @@ bool ReadGptBesideMbr(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t
     GptTable gpt;
     if (!ReadGptTable(disk, nullptr, bytes, &gpt) || gpt.header != GptHeaderUsed::Primary)
         return false;
-    const bool iso = HoldsIsoImage(disk);
-    if (iso)
-        ExcuseIsoImageEntry(&gpt);
+    const int isoSlot = FindIsoImageSlot(disk, mbr);
+    if (isoSlot >= 0)
+        ExcuseIsoImageEntry(&gpt, RelativeSectors(EntryAt(mbr, isoSlot)));
     tables->gpt = std::move(gpt);
     tables->table = DriveTable::Gpt;
     tables->gptBesideMbr = true;
@@ -190,15 +191,11 @@ bool ReadGptBesideMbr(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t
     tables->gpt.findings.push_back(MakeFinding(FindingCode::MbrAndGpt, std::nullopt,
                                                "found a valid MBR and GPT: the MBR has no 0xEE entry, the GPT at "
                                                "LBA 1 is listed"));
-    for (int i = 0; i < kMbrSlots && iso; ++i) {
-        const MbrEntry& entry = EntryAt(mbr, i);
-        if (RelativeSectors(entry) == 0 && SectorCount(entry) != 0) {
-            tables->gpt.findings.push_back(MakeFinding(
-                FindingCode::IsoHybrid, std::nullopt,
-                FormatText("entry %d is the ISO 9660 image itself; the GPT at LBA 1 describes the same image", i + 1)));
-            break;
-        }
-    }
+    if (isoSlot >= 0)
+        tables->gpt.findings.push_back(MakeFinding(
+            FindingCode::IsoHybrid, std::nullopt,
+            FormatText("entry %d is the ISO 9660 image itself; the GPT at LBA 1 describes the same image",
+                       isoSlot + 1)));
     return true;
 }
 

@@ -174,33 +174,47 @@ void WalkChain(Walk& walk, int slot, const PartitionInfo& container, std::vector
         walk.Break(FindingCode::EbrCap, slot, base + ebrOffset);
 }
 
-// An ISO 9660 volume holds its primary volume descriptor at byte 32768:
-// type 1, then "CD001".
-bool HoldsIsoImage(DiskSectorRW& disk, std::vector<std::uint8_t>& sector)
+// An ISO 9660 volume holds its primary volume descriptor 32768 bytes after
+// its first sector: type 1, then "CD001".
+bool HoldsIsoImageAt(DiskSectorRW& disk, std::uint64_t firstSector, std::vector<std::uint8_t>& sector)
 {
     constexpr std::uint64_t kDescriptorByte = 32768;
     const auto sectorBytes = static_cast<std::uint32_t>(sector.size());
     const std::size_t at = kDescriptorByte % sectorBytes;
-    return at + 6 <= sector.size() && disk.ReadSector(kDescriptorByte / sectorBytes, sector.data(), sectorBytes) &&
+    return at + 6 <= sector.size() && firstSector <= UINT64_MAX / sectorBytes - 64 &&
+           disk.ReadSector(firstSector + kDescriptorByte / sectorBytes, sector.data(), sectorBytes) &&
            std::memcmp(sector.data() + at, "\x01" "CD001", 6) == 0;
 }
 
 // A hybrid ISO image (what xorriso and isohybrid write) is an ISO 9660 file
 // system whose first sectors hold an MBR, sometimes a GPT at LBA 1 and an
 // Apple partition map too, so that the same image boots from a CD and from a
-// USB stick. One MBR entry starts at LBA 0 and stands for the image itself;
-// the others (an EFI system partition, an HFS+ one) lie inside it. The slot
-// of that entry, or -1.
+// USB stick. One MBR entry stands for the image itself: it starts at LBA 0,
+// or (xorriso's -partition_offset) where a copy of the image's volume
+// descriptors begins, and the others (an EFI system partition, an HFS+ one)
+// lie inside it. Only an entry at LBA 0 or one that holds another is looked
+// at, so a plain table costs no read. The slot of that entry, or -1.
 int IsoImageSlot(DiskSectorRW& disk, const std::uint8_t* mbr, std::vector<std::uint8_t>& sector)
 {
-    int slot = -1;
-    for (int i = 0; i < kMbrSlots && slot < 0; ++i) {
-        const MbrEntry& entry = EntryAt(mbr, i);
-        if (!IsEmptyEntry(entry) && !IsExtendedType(entry.type) && entry.type != kTypeEfiGpt &&
-            RelativeSectors(entry) == 0 && SectorCount(entry) != 0)
-            slot = i;
+    auto candidate = [](const MbrEntry& e) {
+        return !IsEmptyEntry(e) && !IsExtendedType(e.type) && e.type != kTypeEfiGpt && SectorCount(e) != 0;
+    };
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const MbrEntry& image = EntryAt(mbr, i);
+        if (!candidate(image))
+            continue;
+        const std::uint64_t start = RelativeSectors(image), end = start + SectorCount(image);
+        bool holdsAnother = false;
+        for (int j = 0; j < kMbrSlots; ++j) {
+            const MbrEntry& other = EntryAt(mbr, j);
+            const std::uint64_t oStart = RelativeSectors(other);
+            holdsAnother = holdsAnother || (j != i && candidate(other) && start <= oStart &&
+                                            oStart + SectorCount(other) <= end);
+        }
+        if ((start == 0 || holdsAnother) && HoldsIsoImageAt(disk, start, sector))
+            return i;
     }
-    return slot >= 0 && HoldsIsoImage(disk, sector) ? slot : -1;
+    return -1;
 }
 
 bool HoldsGptHeaderAtLba1(DiskSectorRW& disk, std::vector<std::uint8_t>& sector)
@@ -211,13 +225,13 @@ bool HoldsGptHeaderAtLba1(DiskSectorRW& disk, std::vector<std::uint8_t>& sector)
 
 }  // namespace
 
-bool HoldsIsoImage(DiskSectorRW& disk)
+int FindIsoImageSlot(DiskSectorRW& disk, const std::uint8_t* mbr)
 {
     const std::uint32_t sectorBytes = disk.GetSectorSize();
     if (!IsSectorSizeInRange(sectorBytes))
-        return false;
+        return -1;
     std::vector<std::uint8_t> sector(sectorBytes);
-    return HoldsIsoImage(disk, sector);
+    return IsoImageSlot(disk, mbr, sector);
 }
 
 ChainBreak MakeChainBreak(FindingCode code, int slot, std::uint64_t lba, int readError)

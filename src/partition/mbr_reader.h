@@ -85,6 +85,6 @@ struct MbrWalkFindings {
 bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records,
                    MbrWalkFindings* findings = nullptr);
 
-// Whether the device holds an ISO 9660 file system from its first byte (its
-// primary volume descriptor at byte 32768), as a hybrid ISO image does.
-bool HoldsIsoImage(DiskSectorRW& disk);
+// On a hybrid ISO image: the slot (0..3) of the MBR entry that is the ISO
+// 9660 image itself, which holds the disk's other partitions; else -1.
+int FindIsoImageSlot(DiskSectorRW& disk, const std::uint8_t* mbr);
