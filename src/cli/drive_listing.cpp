@@ -466,6 +466,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.checkGpt = opt.check || opt.json || opt.prometheus;
         options.contents = opt.contents;
         options.rows = !opt.json && !opt.check && !opt.prometheus;
+        options.tableless = true;
         const auto started = std::chrono::steady_clock::now();
         const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;

@@ -291,7 +291,7 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
         // sector stands there instead.
         ReadMbrTables(disk, options.showContainers, records, &tables->walk);
     }
-    if (!ok && !tables->walk.mbrReadFailed && ReadWithoutTable(disk, options, tables)) {
+    if (!ok && options.tableless && !tables->walk.mbrReadFailed && ReadWithoutTable(disk, options, tables)) {
         ok = true;
         CompareKernelView(disk, tables);
     }

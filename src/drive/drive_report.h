@@ -53,6 +53,11 @@ struct DriveReadOptions {
     // text listing show. A check and a JSON listing write from the tables
     // and the findings, and leave the texts of every row unmade.
     bool rows = true;
+    // A disk long enough to hold a table whose sector 0 holds none (blank,
+    // or a file system on the whole disk) is read as such: DriveTable::None
+    // with a no-table or whole-disk-filesystem note. Otherwise, as the
+    // window still shows it, it is DriveError::Table.
+    bool tableless = false;
 };
 
 // Which table a drive's partitions came from. None: sector 0 holds no
