@@ -224,7 +224,7 @@ void WriteGptTable(JsonWriter& w, const DriveTables& tables)
     w.Key("header");
     w.String(gpt.header == GptHeaderUsed::Backup ? "backup" : "primary");
     w.Key("mbr");
-    w.String(gpt.hybridMbr ? "hybrid" : "protective");
+    w.String(tables.gptBesideMbr ? "none" : gpt.hybridMbr ? "hybrid" : "protective");
     w.Key("diskGuid");
     w.String(FormatGuid(gpt.diskGuid));
     w.Key("firstUsable");
@@ -382,7 +382,7 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdenti
         w.Null();
     else
         w.String(ShowsGpt(view) ? "gpt" : "mbr");
-    if (gptView && view.tables.protectiveMbr)
+    if (gptView && (view.tables.protectiveMbr || view.tables.gptBesideMbr))
         WriteGptTable(w, view.tables);
     w.Key("partitions");
     w.BeginArray();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstring>
 
 #include "base/format_text.h"
 
@@ -12,6 +13,7 @@
 #include "drive/drive_texts.h"
 #include "partition/boot_sector.h"
 #include "partition/kernel_compare.h"
+#include "partition/mbr_checks.h"
 #include "partition/sector_size_probe.h"
 
 const char* DriveErrorMessage(DriveError error)
@@ -152,6 +154,29 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
 // found a valid MBR and GPT). A hybrid ISO image holds one at LBA 1 beside
 // an MBR whose entry covers the image. The MBR's own findings do not apply
 // to it, so they are not made.
+// On a hybrid ISO image the MBR entry that is the image itself holds the
+// other entries by design: the overlaps are told again without it, and a
+// note says what the disk is.
+void RecogniseIsoImage(DiskSectorRW& disk, DriveTables* tables)
+{
+    MbrWalkFindings& walk = tables->walk;
+    const int slot = FindIsoImageSlot(disk, walk.extents);
+    if (slot < 0)
+        return;
+    std::erase_if(walk.findings, [](const Finding& f) { return f.code == FindingCode::Overlap; });
+    std::vector<MbrExtent> inside;
+    for (const MbrExtent& e : walk.extents)
+        if (e.kind != MbrExtent::Kind::Primary || e.slot != slot)
+            inside.push_back(e);
+    FindMbrOverlaps(inside, &walk.findings);
+    std::string text = FormatText("entry %d is the ISO 9660 image itself", slot + 1);
+    std::vector<std::uint8_t> sector(disk.GetSectorSize());
+    if (disk.ReadSector(1, sector.data(), static_cast<std::uint32_t>(sector.size())) &&
+        std::memcmp(sector.data(), "EFI PART", 8) == 0)
+        text += "; the GPT at LBA 1 describes the same image";
+    walk.findings.push_back(MakeFinding(FindingCode::IsoHybrid, std::nullopt, std::move(text)));
+}
+
 // The GPT of a hybrid ISO image starts its first entry at LBA 0 too: that
 // entry is the image itself, holding the GPT and the other entries, so it
 // overlaps none of them and is not held to the usable range.
@@ -181,7 +206,7 @@ bool ReadGptBesideMbr(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t
     GptTable gpt;
     if (!ReadGptTable(disk, nullptr, bytes, &gpt) || gpt.header != GptHeaderUsed::Primary)
         return false;
-    const int isoSlot = FindIsoImageSlot(disk, mbr);
+    const int isoSlot = FindIsoImageSlot(disk, PrimaryExtents(mbr));
     if (isoSlot >= 0)
         ExcuseIsoImageEntry(&gpt, RelativeSectors(EntryAt(mbr, isoSlot)));
     tables->gpt = std::move(gpt);
@@ -261,6 +286,8 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
     if (!options.gpt) {
         ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
         if (ok)
+            RecogniseIsoImage(disk, tables);
+        if (ok)
             CompareKernelView(disk, tables);
         if (ok && options.checkGpt)
             CheckGptBehindMbr(disk, tables);
@@ -283,6 +310,8 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
             ok = true;
         } else {
             ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
+            if (ok)
+                RecogniseIsoImage(disk, tables);
         }
         if (ok)
             CompareKernelView(disk, tables);

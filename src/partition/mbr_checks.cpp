@@ -235,15 +235,7 @@ void CheckBootIndicators(const std::uint8_t* mbr, std::vector<Finding>* out)
 void CheckMbrTables(const std::uint8_t* mbr, const std::vector<MbrExtent>& extents, const MbrDiskShape& disk,
                     std::vector<Finding>* out)
 {
-    if (disk.isoImageSlot < 0) {
-        FindMbrOverlaps(extents, out);
-    } else {
-        std::vector<MbrExtent> inside;
-        for (const MbrExtent& e : extents)
-            if (e.kind == Kind::Logical || e.slot != disk.isoImageSlot)
-                inside.push_back(e);
-        FindMbrOverlaps(inside, out);
-    }
+    FindMbrOverlaps(extents, out);
     FindPastTheEnd(extents, disk, out);
     FindLogicalsOutside(extents, out);
     CountExtendedAndActive(extents, out);

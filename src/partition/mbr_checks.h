@@ -17,10 +17,6 @@ struct MbrDiskShape {
     std::uint64_t sectors = 0;
     std::uint32_t logicalBytes = 512;
     std::uint32_t physicalBytes = 512;
-    // The MBR slot (0..3) of an entry that is an ISO 9660 image itself (a
-    // hybrid ISO's entry at LBA 0 that covers the whole image and with it
-    // the partitions inside), or -1. It overlaps nothing.
-    int isoImageSlot = -1;
 };
 
 // Two partitions that share sectors, found in O(n log n): one finding per

@@ -1,5 +1,6 @@
 #include "partition/mbr_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstring>
@@ -186,52 +187,47 @@ bool HoldsIsoImageAt(DiskSectorRW& disk, std::uint64_t firstSector, std::vector<
            std::memcmp(sector.data() + at, "\x01" "CD001", 6) == 0;
 }
 
-// A hybrid ISO image (what xorriso and isohybrid write) is an ISO 9660 file
-// system whose first sectors hold an MBR, sometimes a GPT at LBA 1 and an
-// Apple partition map too, so that the same image boots from a CD and from a
-// USB stick. One MBR entry stands for the image itself: it starts at LBA 0,
-// or (xorriso's -partition_offset) where a copy of the image's volume
-// descriptors begins, and the others (an EFI system partition, an HFS+ one)
-// lie inside it. Only an entry at LBA 0 or one that holds another is looked
-// at, so a plain table costs no read. The slot of that entry, or -1.
-int IsoImageSlot(DiskSectorRW& disk, const std::uint8_t* mbr, std::vector<std::uint8_t>& sector)
-{
-    auto candidate = [](const MbrEntry& e) {
-        return !IsEmptyEntry(e) && !IsExtendedType(e.type) && e.type != kTypeEfiGpt && SectorCount(e) != 0;
-    };
-    for (int i = 0; i < kMbrSlots; ++i) {
-        const MbrEntry& image = EntryAt(mbr, i);
-        if (!candidate(image))
-            continue;
-        const std::uint64_t start = RelativeSectors(image), end = start + SectorCount(image);
-        bool holdsAnother = false;
-        for (int j = 0; j < kMbrSlots; ++j) {
-            const MbrEntry& other = EntryAt(mbr, j);
-            const std::uint64_t oStart = RelativeSectors(other);
-            holdsAnother = holdsAnother || (j != i && candidate(other) && start <= oStart &&
-                                            oStart + SectorCount(other) <= end);
-        }
-        if ((start == 0 || holdsAnother) && HoldsIsoImageAt(disk, start, sector))
-            return i;
-    }
-    return -1;
-}
-
-bool HoldsGptHeaderAtLba1(DiskSectorRW& disk, std::vector<std::uint8_t>& sector)
-{
-    return disk.ReadSector(1, sector.data(), static_cast<std::uint32_t>(sector.size())) &&
-           std::memcmp(sector.data(), "EFI PART", 8) == 0;
-}
-
 }  // namespace
 
-int FindIsoImageSlot(DiskSectorRW& disk, const std::uint8_t* mbr)
+int FindIsoImageSlot(DiskSectorRW& disk, const std::vector<MbrExtent>& extents)
 {
     const std::uint32_t sectorBytes = disk.GetSectorSize();
     if (!IsSectorSizeInRange(sectorBytes))
         return -1;
+    auto candidate = [](const MbrExtent& e) {
+        return e.kind == MbrExtent::Kind::Primary && e.type != kTypeEfiGpt && e.end > e.start;
+    };
     std::vector<std::uint8_t> sector(sectorBytes);
-    return IsoImageSlot(disk, mbr, sector);
+    std::optional<std::uint64_t> looked;  // a start already read, so no sector is read twice
+    for (const MbrExtent& image : extents) {
+        if (!candidate(image))
+            continue;
+        const bool holdsAnother = std::any_of(extents.begin(), extents.end(), [&](const MbrExtent& other) {
+            return &other != &image && candidate(other) && image.start <= other.start && other.end <= image.end;
+        });
+        if ((image.start != 0 && !holdsAnother) || looked == image.start)
+            continue;
+        looked = image.start;
+        if (HoldsIsoImageAt(disk, image.start, sector))
+            return image.slot;
+    }
+    return -1;
+}
+
+std::vector<MbrExtent> PrimaryExtents(const std::uint8_t* mbr)
+{
+    std::vector<MbrExtent> extents;
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const MbrEntry& entry = EntryAt(mbr, i);
+        if (IsEmptyEntry(entry))
+            continue;
+        const std::uint64_t start = RelativeSectors(entry);
+        extents.push_back({.kind = IsExtendedType(entry.type) ? MbrExtent::Kind::Container : MbrExtent::Kind::Primary,
+                           .number = static_cast<std::uint32_t>(i + 1), .slot = i, .type = entry.type,
+                           .active = entry.bootIndicator == kBootActive, .start = start,
+                           .end = start + SectorCount(entry), .record = std::nullopt});
+    }
+    return extents;
 }
 
 ChainBreak MakeChainBreak(FindingCode code, int slot, std::uint64_t lba, int readError)
@@ -322,19 +318,10 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
             WalkChain(walk, i, rec, sector);
     }
     if (findings != nullptr) {
-        const int isoSlot = IsoImageSlot(disk, mbr.data(), sector);
         const MbrDiskShape shape{.sectors = walk.end.known ? walk.end.sectors : 0,
                                  .logicalBytes = sectorBytes,
-                                 .physicalBytes = disk.GetPhysicalSectorSize(),
-                                 .isoImageSlot = isoSlot};
+                                 .physicalBytes = disk.GetPhysicalSectorSize()};
         CheckMbrTables(mbr.data(), findings->extents, shape, &findings->findings);
-        findings->isoImageSlot = isoSlot;
-        if (isoSlot >= 0) {
-            std::string text = FormatText("entry %d is the ISO 9660 image itself", isoSlot + 1);
-            if (HoldsGptHeaderAtLba1(disk, sector))
-                text += "; the GPT at LBA 1 describes the same image";
-            walk.Note(FindingCode::IsoHybrid, std::move(text));
-        }
     }
     return true;
 }

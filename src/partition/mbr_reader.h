@@ -65,9 +65,6 @@ struct MbrWalkFindings {
     // Sector 0 is the boot sector of a file system made on the whole disk
     // (boot_sector.h): its name ("FAT32", "NTFS"...), and no table was read.
     const char* wholeDiskFileSystem = nullptr;
-    // The MBR slot (0..3) of the entry that is the disk's ISO 9660 image
-    // itself, on a hybrid ISO image, or -1.
-    int isoImageSlot = -1;
     std::vector<ChainBreak> breaks;  // in chain order
     std::vector<MbrExtent> extents;  // in walk order
     std::vector<Finding> findings;   // as found; partition indexes count in the records
@@ -85,6 +82,15 @@ struct MbrWalkFindings {
 bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records,
                    MbrWalkFindings* findings = nullptr);
 
-// On a hybrid ISO image: the slot (0..3) of the MBR entry that is the ISO
-// 9660 image itself, which holds the disk's other partitions; else -1.
-int FindIsoImageSlot(DiskSectorRW& disk, const std::uint8_t* mbr);
+// A hybrid ISO image (what xorriso and isohybrid write) is an ISO 9660 file
+// system whose first sectors hold an MBR, sometimes a GPT at LBA 1 and an
+// Apple partition map too, so that the same image boots from a CD and from a
+// USB stick. One MBR entry stands for the image itself: it starts at LBA 0,
+// or (xorriso's -partition_offset) where a copy of the image's volume
+// descriptors begins, and the others (an EFI system partition, an HFS+ one)
+// lie inside it. The slot (0..3) of that entry among the walk's extents,
+// else -1. Only an entry at LBA 0 or one that holds another primary is
+// looked at, so a plain table costs no read.
+int FindIsoImageSlot(DiskSectorRW& disk, const std::vector<MbrExtent>& extents);
+// The extents of an MBR's four entries alone (no chain is walked).
+std::vector<MbrExtent> PrimaryExtents(const std::uint8_t* mbr);
