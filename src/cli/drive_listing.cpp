@@ -110,9 +110,9 @@ void WriteText(const DriveEntry& drive, const DriveView& view, const std::string
         out += DetailsText(row, "\n");
         out += '\n';
     }
-    // A disk without a partition table, in the contents view: what it holds
-    // as a whole.
-    if (view.tables.wholeDisk) {
+    // A disk without a partition table whose probe found nothing: the
+    // contents view says so (a found file system is its one row).
+    if (view.tables.wholeDisk && view.rows.empty()) {
         out += '\n';
         for (const std::string& line : WholeDiskLines(*view.tables.wholeDisk))
             out += line + '\n';
