@@ -160,10 +160,9 @@ void WriteStrings(JsonWriter& w, const char* key, const std::vector<std::string>
 // In the contents view: a partition's contents (null where nothing was
 // found, where this platform cannot tell, or for an extended container),
 // why they could not be read, and, where several kinds claim it, which.
-void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
+// "contents" and what goes with it of one range probed, or null.
+void WriteContentsOf(JsonWriter& w, const PartitionContents* c)
 {
-    const PartitionContents* c =
-        k < tables.contents.size() && tables.contents[k] ? &*tables.contents[k] : nullptr;
     auto stringOrNull = [&w](const std::string& text) { text.empty() ? w.Null() : w.String(text); };
     w.Key("contents");
     if (c == nullptr || c->result != ContentsResult::Found) {
@@ -189,6 +188,15 @@ void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
     }
     if (c != nullptr && c->result == ContentsResult::Ambiguous)
         WriteStrings(w, "contentsAmbiguous", c->candidates);
+    if (c != nullptr && c->result == ContentsResult::None && !c->partitionTable.empty()) {
+        w.Key("contentsPartitionTable");
+        w.String(c->partitionTable);
+    }
+}
+
+void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
+{
+    WriteContentsOf(w, k < tables.contents.size() && tables.contents[k] ? &*tables.contents[k] : nullptr);
 }
 
 // The gaps of the table shown, in disk order.
@@ -396,6 +404,13 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdenti
     w.EndArray();
     if (contentsView)
         WriteFree(w, view.tables.free);
+    // A disk without a table, probed whole.
+    if (view.tables.wholeDisk) {
+        w.Key("wholeDisk");
+        w.BeginObject();
+        WriteContentsOf(w, &*view.tables.wholeDisk);
+        w.EndObject();
+    }
     std::vector<std::string> warnings = WarningTexts(view.tables.walk, view.tables.gpt);
     warnings.insert(warnings.end(), view.tables.gptBehindMbrReadWarnings.begin(),
                     view.tables.gptBehindMbrReadWarnings.end());

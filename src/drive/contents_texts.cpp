@@ -25,6 +25,8 @@ std::string ContentsLine(const PartitionContents& c)
     case ContentsResult::Unknown:
         return "Contents: unknown";
     case ContentsResult::None:
+        if (!c.partitionTable.empty())
+            return "Contents: holds a " + DisplayedName(c.partitionTable) + " partition table";
         return "Contents: none found";
     case ContentsResult::Ambiguous:
         return "Contents: ambiguous (" + Joined(c.candidates) + ")";

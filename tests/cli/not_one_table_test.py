@@ -159,6 +159,8 @@ class NotOneTable(unittest.TestCase):
                 drive, status = listing(image, "--contents")
                 self.assertEqual((status, drive["table"], drive["free"]), (0, None, []))
                 self.assertEqual(codes(drive), probed)
+                found = drive["wholeDisk"]["contents"]
+                self.assertEqual(found is not None, probed == ["whole-disk-filesystem"])
                 out = run(LIST, "--contents", image)
                 text = out.stdout.decode()
                 self.assertIn("\n\n" + line + "\n", text)
@@ -177,6 +179,23 @@ class NotOneTable(unittest.TestCase):
         self.assertEqual((status, drive["table"], len(drive["partitions"])), (0, "mbr", 1))
         self.assertEqual(codes(drive), [])
         self.assertEqual(drive["partitions"][0]["contents"]["type"], "vfat")
+
+    def test_a_table_inside_a_partition_is_named_where_no_file_system_is(self):
+        self.need("sfdisk")
+        inner = self.path("inner.img")
+        with open(inner, "wb") as f:
+            f.truncate(4 * MiB)
+        run("sfdisk", "-q", "--no-reread", "--no-tell-kernel", inner, input=b"start=2048, type=83\n")
+        outer = self.path("outer.img")
+        with open(outer, "wb") as f:
+            f.truncate(20 * MiB)
+        run("sfdisk", "-q", "--no-reread", "--no-tell-kernel", outer, input=b"start=2048, type=83\n")
+        with open(inner, "rb") as src, open(outer, "r+b") as dst:
+            dst.seek(2048 * 512)
+            dst.write(src.read(512))
+        drive, _ = listing(outer, "--contents")
+        self.assertEqual(drive["partitions"][0]["contentsPartitionTable"], "dos")
+        self.assertIn("\nContents: holds a dos partition table\n", run(LIST, "--contents", outer).stdout.decode())
 
 
 if __name__ == "__main__":
