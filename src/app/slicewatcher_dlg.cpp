@@ -328,6 +328,9 @@ void CSlicewatcherDlg::OnRepresent()
     DriveReadOptions options;
     options.gpt = m_gptView;
     options.contents = m_contentsView;
+    // The contents view shows a file system on the whole disk as one
+    // segment; a disk where nothing at all is found keeps the message.
+    options.tableless = m_contentsView;
     m_reads.Want(m_hWnd, drive, options);
 }
 

@@ -61,6 +61,12 @@ WindowDriveRead ReadDriveForWindow(WindowDriveRequest request)
     DriveReadOptions tablesOnly = request.options;
     tablesOnly.rows = false;
     out.view = ReadDriveView(disk.Device(), tablesOnly, request.drive);
+    // Without a table, only a file system found on the whole disk is shown;
+    // where nothing at all was found the box says the table could not be read.
+    const DriveTables& tables = out.view.tables;
+    if (out.view.error == DriveError::None && out.view.table == DriveTable::None &&
+        !(tables.wholeDisk && tables.wholeDisk->result == ContentsResult::Found))
+        out.view.error = DriveError::Table;
     // Superseded before or while its rows are built: nobody shows it, and
     // its tables go at once.
     const std::atomic<bool>* dropped = request.dropped.get();

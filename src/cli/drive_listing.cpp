@@ -18,6 +18,7 @@
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
+#include "drive/contents_texts.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "drive/identity_texts.h"
@@ -109,6 +110,13 @@ void WriteText(const DriveEntry& drive, const DriveView& view, const std::string
         out += DetailsText(row, "\n");
         out += '\n';
     }
+    // A disk without a partition table whose probe found nothing: the
+    // contents view says so (a found file system is its one row).
+    if (view.tables.wholeDisk && view.rows.empty()) {
+        out += '\n';
+        for (const std::string& line : WholeDiskLines(*view.tables.wholeDisk))
+            out += line + '\n';
+    }
 }
 
 // A check: the drive's path with the counts of its findings, then each
@@ -186,11 +194,10 @@ void WriteContentsState(JsonWriter& w, const PartitionContents* c)
 // found, where this platform cannot tell, or for an extended container),
 // why they could not be read, and, where several kinds claim it, which;
 // then which of those cases it is and where the partition is mounted,
-// whatever its contents.
-void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
+// whatever its contents. "contents" and what goes with it of one range
+// probed, or null.
+void WriteContentsOf(JsonWriter& w, const PartitionContents* c)
 {
-    const PartitionContents* c =
-        k < tables.contents.size() && tables.contents[k] ? &*tables.contents[k] : nullptr;
     auto stringOrNull = [&w](const std::string& text) { text.empty() ? w.Null() : w.String(text); };
     w.Key("contents");
     if (c == nullptr || c->result != ContentsResult::Found) {
@@ -218,6 +225,15 @@ void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
         WriteStrings(w, "contentsAmbiguous", c->candidates);
     WriteContentsState(w, c);
     WriteStrings(w, "mounts", c != nullptr ? c->mounts : std::vector<std::string>{});
+    if (c != nullptr && c->result == ContentsResult::None && !c->partitionTable.empty()) {
+        w.Key("contentsPartitionTable");
+        w.String(c->partitionTable);
+    }
+}
+
+void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
+{
+    WriteContentsOf(w, k < tables.contents.size() && tables.contents[k] ? &*tables.contents[k] : nullptr);
 }
 
 // The gaps of the table shown, in disk order.
@@ -253,7 +269,7 @@ void WriteGptTable(JsonWriter& w, const DriveTables& tables)
     w.Key("header");
     w.String(gpt.header == GptHeaderUsed::Backup ? "backup" : "primary");
     w.Key("mbr");
-    w.String(gpt.hybridMbr ? "hybrid" : "protective");
+    w.String(tables.gptBesideMbr ? "none" : gpt.hybridMbr ? "hybrid" : "protective");
     w.Key("diskGuid");
     w.String(FormatGuid(gpt.diskGuid));
     w.Key("firstUsable");
@@ -411,8 +427,11 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdenti
     const std::string error = read ? DriveErrorText(view) : errorText;
     error.empty() ? w.Null() : w.String(error);
     w.Key("table");
-    w.String(ShowsGpt(view) ? "gpt" : "mbr");
-    if (gptView && view.tables.protectiveMbr)
+    if (read && view.table == DriveTable::None)
+        w.Null();
+    else
+        w.String(ShowsGpt(view) ? "gpt" : "mbr");
+    if (gptView && (view.tables.protectiveMbr || view.tables.gptBesideMbr))
         WriteGptTable(w, view.tables);
     w.Key("partitions");
     w.BeginArray();
@@ -426,6 +445,13 @@ void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdenti
     w.EndArray();
     if (contentsView)
         WriteFree(w, view.tables.free);
+    // A disk without a table, probed whole.
+    if (view.tables.wholeDisk) {
+        w.Key("wholeDisk");
+        w.BeginObject();
+        WriteContentsOf(w, &*view.tables.wholeDisk);
+        w.EndObject();
+    }
     std::vector<std::string> warnings = WarningTexts(view.tables.walk, view.tables.gpt);
     warnings.insert(warnings.end(), view.tables.gptBehindMbrReadWarnings.begin(),
                     view.tables.gptBehindMbrReadWarnings.end());
@@ -499,6 +525,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.checkGpt = opt.check || opt.json || opt.prometheus;
         options.contents = opt.contents;
         options.rows = !opt.json && !opt.check && !opt.prometheus;
+        options.tableless = true;
         const auto started = std::chrono::steady_clock::now();
         const DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;

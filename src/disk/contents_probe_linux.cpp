@@ -104,6 +104,22 @@ void CollectCandidates(blkid_probe probe, PartitionContents* out)
     }
 }
 
+// Where no superblock was found: whether the range holds a partition table
+// of its own (a whole-disk table written into a partition), asked of the
+// partitions chain alone, which is switched off again for the next range.
+std::string PartitionTableType(blkid_probe probe)
+{
+    lib->blkid_probe_enable_superblocks(probe, 0);
+    lib->blkid_probe_enable_partitions(probe, 1);
+    lib->blkid_reset_probe(probe);
+    std::string type;
+    if (lib->blkid_do_safeprobe(probe) == 0)
+        type = Value(probe, "PTTYPE");
+    lib->blkid_probe_enable_partitions(probe, 0);
+    lib->blkid_probe_enable_superblocks(probe, 1);
+    return type;
+}
+
 }  // namespace
 
 ContentsProber::~ContentsProber()
@@ -175,6 +191,7 @@ void ContentsProber::Probe(int fd, std::uint64_t diskBytes, std::uint32_t sector
         out->uuid = Value(pr, "UUID");
     } else if (rc == 1) {
         out->result = ContentsResult::None;
+        out->partitionTable = PartitionTableType(pr);
     } else if (rc == -2) {
         out->result = ContentsResult::Ambiguous;
         CollectCandidates(pr, out);

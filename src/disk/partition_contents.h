@@ -24,6 +24,9 @@ struct PartitionContents {
     std::string version;  // empty where unknown
     std::string label;    // empty where there is none
     std::string uuid;     // empty where there is none
+    // None: the partition table the range holds instead ("dos", "gpt"...),
+    // where it holds one.
+    std::string partitionTable;
     // Ambiguous: the kinds that claim the range, as far as the probe names them.
     std::vector<std::string> candidates;
     // Error: an errno value, or 0 where the probe does not say.

@@ -25,6 +25,8 @@ std::string ContentsLine(const PartitionContents& c)
     case ContentsResult::Unknown:
         return "Contents: unknown";
     case ContentsResult::None:
+        if (!c.partitionTable.empty())
+            return "Contents: holds a " + DisplayedName(c.partitionTable) + " partition table";
         return "Contents: none found";
     case ContentsResult::Ambiguous:
         return "Contents: ambiguous (" + Joined(c.candidates) + ")";
@@ -65,6 +67,28 @@ std::vector<std::string> ContentsLines(const PartitionContents& contents)
         lines.push_back("UUID: " + DisplayedName(contents.uuid));
     if (!contents.mounts.empty())
         lines.push_back("Mounted on: " + Joined(contents.mounts));
+    return lines;
+}
+
+std::vector<std::string> WholeDiskLines(const PartitionContents& contents)
+{
+    std::vector<std::string> lines = ContentsLines(contents);
+    if (contents.result != ContentsResult::Found) {
+        lines[0].replace(0, std::string_view("Contents:").size(), "Whole disk:");
+        return lines;
+    }
+    std::string line = "Whole disk: ";
+    line += DisplayedName(contents.type);
+    if (!contents.version.empty()) {
+        line += ' ';
+        line += DisplayedName(contents.version);
+    }
+    if (!contents.label.empty()) {
+        line += ", label \"";
+        line += DisplayedName(contents.label);
+        line += '"';
+    }
+    lines[0] = line;
     return lines;
 }
 

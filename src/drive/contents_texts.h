@@ -13,6 +13,10 @@
 // B)", "could not be read (REASON)", "unknown"), then "UUID: ..." and
 // "Mounted on: A, B" where there are any.
 std::vector<std::string> ContentsLines(const PartitionContents& contents);
+// The same for a disk without a partition table, probed whole: its first
+// line is "Whole disk: vfat FAT32, label "STICK"" (or "Whole disk: no file
+// system found", ...).
+std::vector<std::string> WholeDiskLines(const PartitionContents& contents);
 
 // The details text of a gap: "Unallocated space", its LBA_START and
 // LBA_END (one past its last sector), its number of sectors and its size

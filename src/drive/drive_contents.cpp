@@ -88,3 +88,9 @@ void ReadDriveContents(DiskSectorRW& disk, const std::vector<PartitionInfo>& rec
     if (disk.GetLength(&bytes))
         tables->free = MbrFreeSpans(PrimarySlots(disk), logicals, bytes / sectorSize, sectorSize);
 }
+
+PartitionContents ReadWholeDiskContents(DiskSectorRW& disk, std::uint64_t bytes)
+{
+    const std::uint32_t sectorSize = disk.GetSectorSize();
+    return ProbeRange(disk, 0, bytes / sectorSize, sectorSize);
+}

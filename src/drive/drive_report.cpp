@@ -1,12 +1,20 @@
 #include "drive/drive_report.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include "base/format_text.h"
 
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
+#include "disk/read_error.h"
 #include "drive/drive_contents.h"
+#include "drive/drive_texts.h"
+#include "partition/boot_sector.h"
 #include "partition/kernel_compare.h"
 #include "partition/kernel_mbr_model.h"
+#include "partition/mbr_checks.h"
 #include "partition/sector_size_probe.h"
 
 const char* DriveErrorMessage(DriveError error)
@@ -106,7 +114,7 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
 // partition that gave nothing. Only then is the other size looked at.
 bool MayBeWrittenForAnotherSize(const DriveTables& tables)
 {
-    if (tables.table == DriveTable::Gpt)
+    if (tables.table != DriveTable::Mbr)
         return false;
     if (tables.protectiveMbr)
         return true;
@@ -163,6 +171,118 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
     tables->gptBehindMbrReadWarnings = gpt.readWarnings;
 }
 
+// In the GPT view of a disk whose MBR has no 0xEE entry: a GPT whose header
+// and array are both valid is listed all the same (as gdisk does, saying it
+// found a valid MBR and GPT). A hybrid ISO image holds one at LBA 1 beside
+// an MBR whose entry covers the image. The MBR's own findings do not apply
+// to it, so they are not made.
+// On a hybrid ISO image the MBR entry that is the image itself holds the
+// other entries by design: the overlaps are told again without it, and a
+// note says what the disk is.
+void RecogniseIsoImage(DiskSectorRW& disk, DriveTables* tables)
+{
+    MbrWalkFindings& walk = tables->walk;
+    const int slot = FindIsoImageSlot(disk, walk.extents);
+    if (slot < 0)
+        return;
+    std::erase_if(walk.findings, [](const Finding& f) { return f.code == FindingCode::Overlap; });
+    std::vector<MbrExtent> inside;
+    for (const MbrExtent& e : walk.extents)
+        if (e.kind != MbrExtent::Kind::Primary || e.slot != slot)
+            inside.push_back(e);
+    FindMbrOverlaps(inside, &walk.findings);
+    std::string text = FormatText("entry %d is the ISO 9660 image itself", slot + 1);
+    std::vector<std::uint8_t> sector(disk.GetSectorSize());
+    if (disk.ReadSector(1, sector.data(), static_cast<std::uint32_t>(sector.size())) &&
+        std::memcmp(sector.data(), "EFI PART", 8) == 0)
+        text += "; the GPT at LBA 1 describes the same image";
+    walk.findings.push_back(MakeFinding(FindingCode::IsoHybrid, std::nullopt, std::move(text)));
+}
+
+// The GPT of a hybrid ISO image starts its first entry at LBA 0 too: that
+// entry is the image itself, holding the GPT and the other entries, so it
+// overlaps none of them and is not held to the usable range.
+void ExcuseIsoImageEntry(GptTable* gpt, std::uint64_t imageStart)
+{
+    std::vector<GptPartition>& parts = gpt->partitions;
+    auto image =
+        std::find_if(parts.begin(), parts.end(), [&](const GptPartition& p) { return p.firstLba == imageStart; });
+    if (image == parts.end())
+        return;
+    const auto k = static_cast<std::size_t>(image - parts.begin());
+    std::erase_if(gpt->findings, [&](const Finding& f) {
+        return (f.code == FindingCode::Overlap || f.code == FindingCode::GptOutsideUsable) &&
+               (f.partition == k || f.otherPartition == k);
+    });
+    const std::string overlapsImage = FormatText("overlaps partition %" PRIu32, image->index);
+    for (GptPartition& p : parts)
+        std::erase_if(p.problems, [&](const std::string& problem) {
+            return &p == &*image ? problem.starts_with("overlaps partition ") ||
+                                       problem.starts_with("outside the usable range")
+                                 : problem == overlapsImage;
+        });
+}
+
+bool ReadGptBesideMbr(DiskSectorRW& disk, const std::uint8_t* mbr, std::uint64_t bytes, DriveTables* tables)
+{
+    GptTable gpt;
+    if (!ReadGptTable(disk, nullptr, bytes, &gpt) || gpt.header != GptHeaderUsed::Primary)
+        return false;
+    const int isoSlot = FindIsoImageSlot(disk, PrimaryExtents(mbr));
+    if (isoSlot >= 0)
+        ExcuseIsoImageEntry(&gpt, RelativeSectors(EntryAt(mbr, isoSlot)));
+    tables->gpt = std::move(gpt);
+    tables->table = DriveTable::Gpt;
+    tables->gptBesideMbr = true;
+    tables->gptDiskGuid = tables->gpt.diskGuid;
+    tables->gpt.findings.push_back(MakeFinding(FindingCode::MbrAndGpt, std::nullopt,
+                                               "found a valid MBR and GPT: the MBR has no 0xEE entry, the GPT at "
+                                               "LBA 1 is listed"));
+    if (isoSlot >= 0)
+        tables->gpt.findings.push_back(MakeFinding(
+            FindingCode::IsoHybrid, std::nullopt,
+            FormatText("entry %d is the ISO 9660 image itself; the GPT at LBA 1 describes the same image",
+                       isoSlot + 1)));
+    return true;
+}
+
+// A disk long enough to hold a table whose sector 0 holds none: a blank
+// disk, or a file system made on the whole disk. Its boot sector tells a
+// FAT, NTFS or exFAT one; with options.contents the system's probe is asked
+// of the whole disk too (ext4, LUKS, XFS and ISO 9660 have no boot sector
+// that ends in 55 AA). False where the disk is shorter than one sector.
+bool ReadWithoutTable(DiskSectorRW& disk, const DriveReadOptions& options, DriveTables* tables)
+{
+    std::uint64_t bytes = 0;
+    if (!disk.GetLength(&bytes) || bytes < disk.GetSectorSize())
+        return false;
+    tables->table = DriveTable::None;
+    const char* bootSector = tables->walk.wholeDiskFileSystem;
+    if (options.contents) {
+        tables->wholeDisk = ReadWholeDiskContents(disk, bytes);
+        if (tables->wholeDisk->result == ContentsResult::Error)
+            tables->contentsUnread.push_back("the contents of the whole disk could not be read (" +
+                                             ReadErrorText(tables->wholeDisk->error) + ")");
+    }
+    const bool probed = tables->wholeDisk && tables->wholeDisk->result == ContentsResult::Found;
+    std::string text;
+    if (probed) {
+        const PartitionContents& c = *tables->wholeDisk;
+        text = "the whole disk holds " + DisplayedName(c.type) + (c.version.empty() ? "" : " ") +
+               DisplayedName(c.version) + ", no partition table";
+    }
+    else if (bootSector != nullptr)
+        text = std::string("sector 0 is a ") + bootSector +
+               " boot sector: a file system on the whole disk, not a partition table";
+    if (!text.empty())
+        tables->walk.findings.push_back(MakeFinding(FindingCode::WholeDiskFilesystem, std::nullopt, text));
+    else
+        tables->walk.findings.push_back(MakeFinding(FindingCode::NoTable, std::nullopt,
+                                                    "the disk holds no partition table: sector 0 has no 55 AA "
+                                                    "signature"));
+    return true;
+}
+
 }  // namespace
 
 std::uint32_t TableSectorSizeOf(int driveNumber)
@@ -188,6 +308,8 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
     if (!options.gpt) {
         ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
         if (ok)
+            RecogniseIsoImage(disk, tables);
+        if (ok)
             CompareKernelView(disk, tables);
         if (ok && options.checkGpt)
             CheckGptBehindMbr(disk, tables);
@@ -199,20 +321,32 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
         // enough failed to give it.
         tables->walk.mbrReadFailed = bytes >= sector0.size();
         tables->walk.mbrReadError = disk.LastReadError();
-    } else if (HasTableSignature(sector0.data())) {
+    } else if (HasTableSignature(sector0.data()) && WholeDiskFileSystemName(sector0.data()) == nullptr) {
         tables->mbrSignature = MbrDiskSignature(sector0.data());
         tables->protectiveMbr = HasProtectiveEntry(sector0.data());
         if (tables->protectiveMbr && ReadGptTable(disk, sector0.data(), bytes, &tables->gpt)) {
             tables->table = DriveTable::Gpt;
             tables->gptDiskGuid = tables->gpt.diskGuid;
             ok = true;
+        } else if (!tables->protectiveMbr && ReadGptBesideMbr(disk, sector0.data(), bytes, tables)) {
+            ok = true;
         } else {
             ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
+            if (ok)
+                RecogniseIsoImage(disk, tables);
         }
         if (ok)
             CompareKernelView(disk, tables);
+    } else {
+        // No table in sector 0: the walk says whether a file system's boot
+        // sector stands there instead.
+        ReadMbrTables(disk, options.showContainers, records, &tables->walk);
     }
-    if (ok && options.contents)
+    if (!ok && options.tableless && !tables->walk.mbrReadFailed && ReadWithoutTable(disk, options, tables)) {
+        ok = true;
+        CompareKernelView(disk, tables);
+    }
+    if (ok && options.contents && tables->table != DriveTable::None)
         ReadDriveContents(disk, *records, tables);
     if (ok && MayBeWrittenForAnotherSize(*tables))
         tables->writtenFor = FindTableSectorSize(disk, &tables->writtenForReadError);
@@ -231,7 +365,9 @@ bool TablesReadWhole(const DriveTables& tables)
 std::vector<Finding> TableFindings(const DriveTables& tables)
 {
     std::vector<Finding> found;
-    if (tables.table == DriveTable::Gpt) {
+    if (tables.table == DriveTable::None) {
+        found = tables.walk.findings;
+    } else if (tables.table == DriveTable::Gpt) {
         found = tables.gpt.findings;
     } else {
         for (const ChainBreak& b : tables.walk.breaks)

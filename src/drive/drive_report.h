@@ -54,10 +54,18 @@ struct DriveReadOptions {
     // text listing show. A check and a JSON listing write from the tables
     // and the findings, and leave the texts of every row unmade.
     bool rows = true;
+    // A disk long enough to hold a table whose sector 0 holds none (blank,
+    // or a file system on the whole disk) is read as such: DriveTable::None
+    // with a no-table or whole-disk-filesystem note. Otherwise, as the
+    // window still shows it, it is DriveError::Table.
+    bool tableless = false;
 };
 
-// Which table a drive's partitions came from.
-enum class DriveTable { Mbr, Gpt };
+// Which table a drive's partitions came from. None: sector 0 holds no
+// partition table (a blank disk, or a file system made on the whole disk),
+// which is no read error; the findings say which (no-table,
+// whole-disk-filesystem).
+enum class DriveTable { Mbr, Gpt, None };
 
 // What the GPT view found beside the MBR records, which stay in the reader.
 struct DriveTables {
@@ -65,6 +73,9 @@ struct DriveTables {
     // In the GPT view: the MBR holds a 0xEE entry, so the GPT was read. When
     // table is still Mbr then, gpt.error says why it was not used.
     bool protectiveMbr = false;
+    // In the GPT view: the MBR has no 0xEE entry, yet a valid GPT stands at
+    // LBA 1 (a hybrid ISO image writes one), and that GPT is listed.
+    bool gptBesideMbr = false;
     GptTable gpt;
     // What the MBR walk met beside its records (nothing when the GPT was
     // used): a sector 0 that could not be read, chains that stopped early.
@@ -98,6 +109,9 @@ struct DriveTables {
     // contents of the partition at LBA N could not be read (REASON)". The
     // drive is not read whole.
     std::vector<std::string> contentsUnread;
+    // With options.contents on a disk without a partition table: what the
+    // whole disk holds.
+    std::optional<PartitionContents> wholeDisk;
     // What tells this disk from others in its table, in either view: the
     // MBR's disk signature where sector 0 holds a table, and the GPT's disk
     // GUID where a valid GPT was read (in the MBR view only by a check).

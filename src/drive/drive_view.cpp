@@ -33,6 +33,19 @@ bool GivenUp(const std::atomic<bool>* giveUp, std::size_t k)
     return giveUp != nullptr && k % 256 == 0 && giveUp->load(std::memory_order_relaxed);
 }
 
+// The one row of a disk without a partition table whose contents were found.
+DriveRow WholeDiskRow(const PartitionContents& contents, std::uint64_t sectors)
+{
+    DriveRow row;
+    row.lbaStart = row.barStart = 0;
+    row.lbaEnd = row.barEnd = sectors;
+    row.typeName = "Whole disk";
+    row.colour = kLegendOtherColor;
+    row.details = WholeDiskLines(contents);
+    row.spokenName = row.details.front();
+    return row;
+}
+
 // The rows of the table shown, in table order, with the contents lines of
 // the contents view; none once giveUp is set.
 std::vector<DriveRow> PartitionRows(const DriveView& view, const std::atomic<bool>* giveUp = nullptr)
@@ -45,6 +58,11 @@ std::vector<DriveRow> PartitionRows(const DriveView& view, const std::atomic<boo
                 return {};
             rows.push_back(GptEntryRow(tables.gpt.partitions[k], tables.gpt, k, view.Sectors(), kLegendOtherColor));
         }
+    } else if (view.table == DriveTable::None) {
+        // A disk without a table, probed whole: one row for all of it.
+        if (tables.wholeDisk && tables.wholeDisk->result == ContentsResult::Found)
+            rows.push_back(WholeDiskRow(*tables.wholeDisk, view.Sectors()));
+        return rows;
     } else {
         for (std::size_t k = 0; k < view.partitions.size(); ++k)
             rows.push_back(MbrRecordRow(view.partitions[k], k, view.sectorSize, kLegendOtherColor));

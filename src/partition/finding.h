@@ -30,6 +30,8 @@ enum class FindingCode {
     NotMibAligned,           // a start off the 1 MiB grid
     HybridMbr,               // an MBR with an 0xEE entry holds other partitions too
     HybridMismatch,          // a hybrid MBR entry that matches no GPT partition
+    IsoHybrid,               // an ISO 9660 image whose MBR entry covers the image itself
+    MbrAndGpt,               // a valid GPT beside an MBR without an 0xEE entry
     PmbrNotLba1,             // the 0xEE entry does not start at LBA 1
     PmbrSize,                // the 0xEE entry covers neither the disk nor 0xFFFFFFFF sectors
     PmbrOverlap,             // the 0xEE entry overlaps other MBR entries
@@ -40,6 +42,8 @@ enum class FindingCode {
     GptHeadersDiffer,        // both headers valid, describing different tables
     GptInvalid,              // no valid GPT behind an 0xEE entry
     GptUnreadable,           // a header or array could not be read
+    NoTable,                 // sector 0 holds no partition table
+    WholeDiskFilesystem,     // a file system on the whole disk, no partition table
     GptEntrySize,            // an entry size other than 128
     GptRevision,             // a revision other than 1.0
     GptReversed,             // an entry ends before it starts

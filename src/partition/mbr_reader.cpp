@@ -1,5 +1,6 @@
 #include "partition/mbr_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "base/format_text.h"
 #include "disk/read_error.h"
+#include "partition/boot_sector.h"
 #include "partition/mbr_checks.h"
 
 namespace {
@@ -173,7 +175,60 @@ void WalkChain(Walk& walk, int slot, const PartitionInfo& container, std::vector
         walk.Break(FindingCode::EbrCap, slot, base + ebrOffset);
 }
 
+// An ISO 9660 volume holds its primary volume descriptor 32768 bytes after
+// its first sector: type 1, then "CD001".
+bool HoldsIsoImageAt(DiskSectorRW& disk, std::uint64_t firstSector, std::vector<std::uint8_t>& sector)
+{
+    constexpr std::uint64_t kDescriptorByte = 32768;
+    const auto sectorBytes = static_cast<std::uint32_t>(sector.size());
+    const std::size_t at = kDescriptorByte % sectorBytes;
+    return at + 6 <= sector.size() && firstSector <= UINT64_MAX / sectorBytes - 64 &&
+           disk.ReadSector(firstSector + kDescriptorByte / sectorBytes, sector.data(), sectorBytes) &&
+           std::memcmp(sector.data() + at, "\x01" "CD001", 6) == 0;
+}
+
 }  // namespace
+
+int FindIsoImageSlot(DiskSectorRW& disk, const std::vector<MbrExtent>& extents)
+{
+    const std::uint32_t sectorBytes = disk.GetSectorSize();
+    if (!IsSectorSizeInRange(sectorBytes))
+        return -1;
+    auto candidate = [](const MbrExtent& e) {
+        return e.kind == MbrExtent::Kind::Primary && e.type != kTypeEfiGpt && e.end > e.start;
+    };
+    std::vector<std::uint8_t> sector(sectorBytes);
+    std::optional<std::uint64_t> looked;  // a start already read, so no sector is read twice
+    for (const MbrExtent& image : extents) {
+        if (!candidate(image))
+            continue;
+        const bool holdsAnother = std::any_of(extents.begin(), extents.end(), [&](const MbrExtent& other) {
+            return &other != &image && candidate(other) && image.start <= other.start && other.end <= image.end;
+        });
+        if ((image.start != 0 && !holdsAnother) || looked == image.start)
+            continue;
+        looked = image.start;
+        if (HoldsIsoImageAt(disk, image.start, sector))
+            return image.slot;
+    }
+    return -1;
+}
+
+std::vector<MbrExtent> PrimaryExtents(const std::uint8_t* mbr)
+{
+    std::vector<MbrExtent> extents;
+    for (int i = 0; i < kMbrSlots; ++i) {
+        const MbrEntry& entry = EntryAt(mbr, i);
+        if (IsEmptyEntry(entry))
+            continue;
+        const std::uint64_t start = RelativeSectors(entry);
+        extents.push_back({.kind = IsExtendedType(entry.type) ? MbrExtent::Kind::Container : MbrExtent::Kind::Primary,
+                           .number = static_cast<std::uint32_t>(i + 1), .slot = i, .type = entry.type,
+                           .active = entry.bootIndicator == kBootActive, .start = start,
+                           .end = start + SectorCount(entry), .record = std::nullopt});
+    }
+    return extents;
+}
 
 ChainBreak MakeChainBreak(FindingCode code, int slot, std::uint64_t lba, int readError)
 {
@@ -235,6 +290,11 @@ bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<Partitio
     }
     if (!HasTableSignature(sector.data()))
         return false;
+    if (const char* fileSystem = WholeDiskFileSystemName(sector.data())) {
+        if (findings != nullptr)
+            findings->wholeDiskFileSystem = fileSystem;
+        return false;
+    }
     if (findings != nullptr)
         findings->diskSignature = MbrDiskSignature(sector.data());
     Walk walk{.disk = disk, .showContainers = showContainers, .end = {}, .records = records, .findings = findings};

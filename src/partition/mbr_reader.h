@@ -62,6 +62,9 @@ struct MbrWalkFindings {
     // The disk signature of a sector 0 that holds a table (bytes 440-443,
     // little-endian): the number Windows tells MBR disks apart by.
     std::optional<std::uint32_t> diskSignature;
+    // Sector 0 is the boot sector of a file system made on the whole disk
+    // (boot_sector.h): its name ("FAT32", "NTFS"...), and no table was read.
+    const char* wholeDiskFileSystem = nullptr;
     std::vector<ChainBreak> breaks;  // in chain order
     std::vector<MbrExtent> extents;  // in walk order
     std::vector<Finding> findings;   // as found; partition indexes count in the records
@@ -72,8 +75,22 @@ struct MbrWalkFindings {
 // sector. With showContainers false, extended containers and EBR links are
 // followed but not listed, and an EBR's entries after its link are not
 // examined. False, with no records, when sector 0 cannot be read or is no
-// partition table; a broken EBR chain only ends that chain, and *findings
+// partition table (a file system's boot sector: findings->wholeDiskFileSystem
+// names it); a broken EBR chain only ends that chain, and *findings
 // (when given) says why each chain that stopped early stopped and what the
 // checks of the tables found.
 bool ReadMbrTables(DiskSectorRW& disk, bool showContainers, std::vector<PartitionInfo>* records,
                    MbrWalkFindings* findings = nullptr);
+
+// A hybrid ISO image (what xorriso and isohybrid write) is an ISO 9660 file
+// system whose first sectors hold an MBR, sometimes a GPT at LBA 1 and an
+// Apple partition map too, so that the same image boots from a CD and from a
+// USB stick. One MBR entry stands for the image itself: it starts at LBA 0,
+// or (xorriso's -partition_offset) where a copy of the image's volume
+// descriptors begins, and the others (an EFI system partition, an HFS+ one)
+// lie inside it. The slot (0..3) of that entry among the walk's extents,
+// else -1. Only an entry at LBA 0 or one that holds another primary is
+// looked at, so a plain table costs no read.
+int FindIsoImageSlot(DiskSectorRW& disk, const std::vector<MbrExtent>& extents);
+// The extents of an MBR's four entries alone (no chain is walked).
+std::vector<MbrExtent> PrimaryExtents(const std::uint8_t* mbr);

@@ -2,6 +2,7 @@
 // the N of "\\.\PhysicalDriveN", which has gaps where a disk is missing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,31 +66,58 @@ TEST(DriveListing, ADriveIsNamedByItsNumberWhereTheNumbersHaveAGap)
 // and its error is the whole line the listing prints on stderr after its path.
 TEST(DriveListing, ADriveNotReadHasNoCaptionAndTheWholeReason)
 {
-    MemoryDisk unsigned_(1u << 20);  // no boot signature: the table cannot be read
-    DriveEntry noTable;
-    ASSERT_TRUE(PublishMemoryDisk(unsigned_, "no table", &noTable));
     DriveEntry missing;
     missing.path = missing.openPath = "/nonexistent/slicewatcher-disk.img";
+    missing.number = 0;
+    ASSERT_TRUE(DriveMap::Get().SetNumberedEntries({missing}));
+    std::string json;
+    EXPECT_FALSE(ListDrives({.json = true}, &json));
+    KeepListing(json);
+    EXPECT_NE(json.find(R"("bytes":null,)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("caption":null,)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("error":"Could not open physical disk for IO! ()" + missing_path::FolderText() + ")\""),
+              std::string::npos)
+        << json;
+}
+
+// A blank disk is read: no table, which is a note and no error, in every
+// listing; a file system's boot sector in sector 0 is no table either, and
+// its entries are not listed as partitions.
+TEST(DriveListing, ADiskWithoutATableIsReadAndSaysSo)
+{
+    MemoryDisk blank(1u << 20);
+    MemoryDisk fat(1u << 20);
+    // A FAT32 boot sector whose boot code fills the table's place: boot
+    // indicators that no table has.
+    Sector& sector0 = fat.At(0);
+    std::uint8_t* boot = sector0.data();
+    const std::uint8_t bpb[] = {0xEB, 0x58, 0x90, 'm', 'k', 'f', 's', '.', 'f', 'a', 't', 0x00, 0x02, 0x08, 0x20, 0x00,
+                                0x02, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x00, 0x00};
+    std::memcpy(boot, bpb, sizeof bpb);
+    std::memset(boot + 0x1BE, 0x61, 64);
+    WriteSignature(sector0);
     const struct {
-        DriveEntry entry;
-        const char* bytes;
-        std::string error;
-    } kCases[] = {
-        {noTable, R"("bytes":1048576,)", R"("error":"Could not read partition table of this physical disk!")"},
-        {missing, R"("bytes":null,)",
-         R"("error":"Could not open physical disk for IO! ()" + missing_path::FolderText() + ")\""},
-    };
+        MemoryDisk* disk;
+        const char* code;
+    } kCases[] = {{&blank, "no-table"}, {&fat, "whole-disk-filesystem"}};
     for (const auto& c : kCases) {
-        DriveEntry entry = c.entry;
+        DriveEntry entry;
+        ASSERT_TRUE(PublishMemoryDisk(*c.disk, c.code, &entry));
         entry.number = 0;
         ASSERT_TRUE(DriveMap::Get().SetNumberedEntries({entry}));
-        std::string json;
-        EXPECT_FALSE(ListDrives({.json = true}, &json));
+        std::string json, text;
+        int bits = 0;
+        EXPECT_TRUE(ListDrives({.json = true}, &json, &bits)) << c.code;
         KeepListing(json);
-        EXPECT_NE(json.find(c.bytes), std::string::npos) << json;
-        EXPECT_NE(json.find(R"("caption":null,)"), std::string::npos) << json;
-        EXPECT_NE(json.find(c.error), std::string::npos) << json;
+        EXPECT_EQ(bits, 0) << c.code;
+        EXPECT_NE(json.find(R"("error":null,"table":null,"partitions":[])"), std::string::npos) << json;
+        EXPECT_NE(json.find(std::string(R"("code":")") + c.code + R"(","severity":"note")"), std::string::npos)
+            << json;
+        EXPECT_TRUE(ListDrives({.check = true}, &text)) << c.code;
+        EXPECT_NE(text.find(std::string("  note ") + c.code + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find(": 0 errors, 0 warnings, 1 note\n"), std::string::npos) << text;
     }
+    DriveMap::Get().SetEntries({});
 }
 
 // Each drive's JSON ends with its physical sector size and what the readers
