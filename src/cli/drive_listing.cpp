@@ -125,6 +125,8 @@ void WriteCheckText(const DriveEntry& drive, const DriveView& view, const std::s
     AppendDriveLine(driveLine, out);
     for (const Finding& f : view.findings)
         out += FindingLine(f) + "\n";
+    for (const std::string& text : view.tables.unchecked)
+        out += "  " + text + "\n";
 }
 
 void WriteChs(JsonWriter& w, const char* key, ChsAddress chs)
@@ -343,6 +345,14 @@ void WriteFindings(JsonWriter& w, const DriveView& view)
         w.EndObject();
     }
     w.EndArray();
+    // Only where a table could not be checked: what was left, and why.
+    if (!view.tables.unchecked.empty()) {
+        w.Key("unchecked");
+        w.BeginArray();
+        for (const std::string& text : view.tables.unchecked)
+            w.String(text);
+        w.EndArray();
+    }
 }
 
 void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdentity& identity,

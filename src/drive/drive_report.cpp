@@ -1,6 +1,7 @@
 #include "drive/drive_report.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
@@ -107,19 +108,41 @@ bool MayBeWrittenForAnotherSize(const DriveTables& tables)
     return false;
 }
 
-// Of the GPT's findings, those that the MBR view's own checks cannot make:
-// the headers' and the array's, and a hybrid entry that matches no GPT
-// partition. The 0xEE entry's own findings come from the MBR checks.
-bool FromGptAlone(const Finding& f)
+// Whether a finding of the table not shown is taken into the view's own:
+// the other table's reader made it, and the shown table's did not make
+// the same (the 0xEE entry's findings come from both).
+bool MadeByTheOtherTable(const Finding& f, FindingTable other)
 {
-    if (f.partition)
-        return false;
-    return f.code == FindingCode::HybridMismatch ||
-           (f.code >= FindingCode::GptPrimaryInvalid && f.code <= FindingCode::GptRevision);
+    const FindingTable made = TableOf(f.code);
+    return made == other || made == FindingTable::Either;
+}
+
+// A finding of the table not shown, as the view tells it: "partition 3"
+// becomes "GPT partition 3" (or "MBR partition 3"), as its rows are not
+// the view's; it keeps its sectors and names no row.
+Finding FromTheOtherTable(Finding f, const char* table)
+{
+    static constexpr std::string_view kPartition = "partition ";
+    std::string named;
+    std::size_t from = 0;
+    for (std::size_t at = f.text.find(kPartition); at != std::string::npos; at = f.text.find(kPartition, at + 1)) {
+        const std::size_t digit = at + kPartition.size();
+        if (digit < f.text.size() && f.text[digit] >= '0' && f.text[digit] <= '9') {
+            named.append(f.text, from, at - from);
+            named += table;
+            named += ' ';
+            from = at;
+        }
+    }
+    named.append(f.text, from, std::string::npos);
+    f.text = std::move(named);
+    f.partition.reset();
+    f.otherPartition.reset();
+    return f;
 }
 
 // In the MBR view of a check: the GPT behind an 0xEE entry, read for its
-// findings alone.
+// findings, its entries' as well as its headers'.
 void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
 {
     const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
@@ -132,13 +155,36 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
     GptTable gpt;
     if (ReadGptTable(disk, sector0.data(), bytes, &gpt))
         tables->gptDiskGuid = gpt.diskGuid;
+    else
+        tables->unchecked.push_back(gpt.readFailed ? "GPT entries not checked: the GPT could not be read"
+                                                   : "GPT entries not checked: the GPT is not valid");
     for (const Finding& f : gpt.findings)
-        if (FromGptAlone(f))
-            tables->gptBehindMbr.push_back(f);
+        if (MadeByTheOtherTable(f, FindingTable::Gpt))
+            tables->gptBehindMbr.push_back(FromTheOtherTable(f, "GPT"));
     tables->gptBehindMbrReadFailed = gpt.readFailed;
     if (gpt.readFailed)
         tables->gptBehindMbrError = gpt.error;
     tables->gptBehindMbrReadWarnings = gpt.readWarnings;
+}
+
+// In the GPT view of a check: the MBR's own findings, from a walk whose
+// records are not shown. A walk that fails leaves them unchecked.
+void CheckMbrBesideGpt(DiskSectorRW& disk, const DriveReadOptions& options, DriveTables* tables)
+{
+    std::vector<PartitionInfo> records;
+    MbrWalkFindings walk;
+    if (!ReadMbrTables(disk, options.showContainers, &records, &walk)) {
+        tables->unchecked.push_back("MBR entries not checked: the MBR could not be read");
+        return;
+    }
+    auto take = [&](const Finding& f) {
+        if (MadeByTheOtherTable(f, FindingTable::Mbr))
+            tables->mbrBesideGpt.push_back(FromTheOtherTable(f, "MBR"));
+    };
+    for (const ChainBreak& b : walk.breaks)
+        take(b.finding);
+    for (const Finding& f : walk.findings)
+        take(f);
 }
 
 }  // namespace
@@ -184,8 +230,14 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
             tables->table = DriveTable::Gpt;
             tables->gptDiskGuid = tables->gpt.diskGuid;
             ok = true;
+            if (options.checkGpt)
+                CheckMbrBesideGpt(disk, options, tables);
         } else {
             ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
+            if (ok && options.checkGpt && tables->protectiveMbr)
+                tables->unchecked.push_back(tables->gpt.readFailed
+                                                ? "GPT entries not checked: the GPT could not be read"
+                                                : "GPT entries not checked: the GPT is not valid");
         }
         if (ok)
             CompareKernelView(disk, tables);
@@ -211,6 +263,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
     std::vector<Finding> found;
     if (tables.table == DriveTable::Gpt) {
         found = tables.gpt.findings;
+        found.insert(found.end(), tables.mbrBesideGpt.begin(), tables.mbrBesideGpt.end());
     } else {
         for (const ChainBreak& b : tables.walk.breaks)
             found.push_back(b.finding);

@@ -42,9 +42,10 @@ void ResolveImageSectorSize(int driveNumber);
 struct DriveReadOptions {
     bool showContainers = false;  // list extended containers and EBR links too
     bool gpt = false;             // the GPT view: read the GPT behind a protective MBR
-    // A check of the disk: in the MBR view of a disk with an 0xEE entry the
-    // GPT is read too, for what it says of itself (gpt-invalid, a misplaced
-    // backup, a hybrid entry that matches no GPT partition...).
+    // A check of the disk: every table on it is checked, whatever the view.
+    // In the MBR view of a disk with an 0xEE entry the GPT is read too, for
+    // its findings (gpt-invalid, a misplaced backup, overlapping entries...);
+    // in the GPT view the MBR is walked for its own.
     bool checkGpt = false;
     // The contents view: what each partition shown holds and where it is
     // mounted, and the table's unallocated space.
@@ -72,8 +73,13 @@ struct DriveTables {
     // (none where the system has no view of the disk).
     std::vector<Finding> kernel;
     // With checkGpt in the MBR view: the findings of the GPT behind the
-    // 0xEE entry about the table as a whole (its entries are not the rows shown).
+    // 0xEE entry, its entries' named as GPT partitions (they are not the
+    // rows shown); in the GPT view, the MBR's own, named as MBR partitions.
     std::vector<Finding> gptBehindMbr;
+    std::vector<Finding> mbrBesideGpt;
+    // Then: what a check could not look at, and why ("GPT entries not
+    // checked: the GPT is not valid").
+    std::vector<std::string> unchecked;
     // Then too: that GPT could not be told valid or not because the disk
     // failed to give a header or an array (the drive is not read whole),
     // with why; and a copy the disk could not give beside a valid one.

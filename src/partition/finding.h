@@ -54,6 +54,13 @@ enum class FindingCode {
 
 enum class FindingSeverity { Error, Warning, Note };
 
+// Which reader makes a code, so that a check of one table's view can take
+// the other table's findings too: the MBR walk alone (its entries and
+// chains), the GPT reader alone (its headers, array and entries), either of
+// them about its own partitions, both of them from the MBR's 0xEE entry
+// (the same finding, taken once), or neither (the drive as a whole).
+enum class FindingTable { Mbr, Gpt, Either, ProtectiveMbr, Drive };
+
 struct Finding {
     FindingCode code = FindingCode::Overlap;
     FindingSeverity severity = FindingSeverity::Error;
@@ -77,6 +84,8 @@ const char* FindingCodeName(FindingCode code);
 const char* FindingSeverityName(FindingSeverity severity);
 // Every code has one severity.
 FindingSeverity SeverityOf(FindingCode code);
+// Every code has one reader that makes it.
+FindingTable TableOf(FindingCode code);
 
 // A finding with its code's severity.
 Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text);
