@@ -18,6 +18,7 @@
 #include "disk/read_error.h"
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
+#include "drive/disk_id_clones.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "drive/identity_texts.h"
@@ -436,6 +437,24 @@ PrometheusDrive PrometheusRecord(const DriveEntry& drive, const DriveView& view,
     return d;
 }
 
+// A drive whose table identity an earlier drive of the run has too.
+void AddCloneFindings(const DriveEntry& drive, const DriveIdentity& identity, DiskIdClones* clones, DriveView* view)
+{
+    DiskIdOf id;
+    id.number = drive.number;
+    id.path = TerminalText(drive.path);
+    // Where the system tells no device or file, the path as given.
+    id.device = identity.path.empty() ? drive.path : identity.path;
+    id.backingFile = identity.backingFile;
+    id.gptDiskGuid = view->tables.gptDiskGuid;
+    id.mbrSignature = view->tables.mbrSignature;
+    std::vector<Finding> found = clones->Add(id);
+    if (found.empty())
+        return;
+    view->findings.insert(view->findings.end(), found.begin(), found.end());
+    SortFindings(&view->findings);
+}
+
 }  // namespace
 
 bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findingBits)
@@ -454,6 +473,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
     }
     bool first = true;
     std::vector<PrometheusDrive> prometheus;
+    DiskIdClones clones;
     // Each drive under its own number, which on Windows is its
     // PhysicalDrive number: gaps stay gaps.
     for (const DriveEntry& drive : DriveMap::Get().Entries()) {
@@ -466,7 +486,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.contents = opt.contents;
         options.rows = !opt.json && !opt.check && !opt.prometheus;
         const auto started = std::chrono::steady_clock::now();
-        const DriveView view = ReadDriveView(drive.number, options);
+        DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;
         if (view.error != DriveError::None) {
             allRead = false;
@@ -480,11 +500,13 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
                 ReportFindings(drive, view);
             allRead = allRead && TablesReadWhole(view.tables);
         }
-        if (findingBits != nullptr)
-            *findingBits |= CheckStatusBits(view.findings);
         // The default text listing stays as it always was: no identity.
         const bool wantsIdentity = opt.json || opt.check || opt.contents || opt.prometheus;
         const DriveIdentity identity = wantsIdentity ? LookUpDriveIdentity(drive) : DriveIdentity{};
+        if (options.checkGpt && view.error == DriveError::None)
+            AddCloneFindings(drive, identity, &clones, &view);
+        if (findingBits != nullptr)
+            *findingBits |= CheckStatusBits(view.findings);
         if (opt.prometheus) {
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
             prometheus.push_back(PrometheusRecord(drive, view, identity, took.count()));

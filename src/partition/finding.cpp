@@ -56,6 +56,7 @@ constexpr std::array kCodes = {
     CodeRow{GptReversed, "gpt-reversed", kError, kGpt},
     CodeRow{GptOutsideUsable, "gpt-outside-usable", kError, kGpt},
     CodeRow{DuplicateGuid, "duplicate-guid", kError, kGpt},
+    CodeRow{DuplicateDiskId, "duplicate-disk-id", kWarning, kDrive},
     CodeRow{SectorSizeMismatch, "sector-size-mismatch", kError, kDrive},
     CodeRow{SectorSizeUnreadable, "sector-size-unreadable", kWarning, kDrive},
     CodeRow{KernelDiffers, "kernel-differs", kWarning, kDrive},

@@ -45,6 +45,7 @@ enum class FindingCode {
     GptReversed,             // an entry ends before it starts
     GptOutsideUsable,        // an entry outside the usable range
     DuplicateGuid,           // two entries share a unique partition GUID
+    DuplicateDiskId,         // two drives of one run share a GPT disk GUID or an MBR disk signature
     SectorSizeMismatch,      // the table was written for another sector size
     SectorSizeUnreadable,    // a read that tells whether it was could not be made
     KernelDiffers,           // the kernel's partition differs from the table's

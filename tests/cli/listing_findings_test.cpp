@@ -239,6 +239,39 @@ TEST(ListingFindings, ACheckLooksAtBothTablesInEitherView)
     DriveMap::Get().SetEntries({});
 }
 
+// A disk cloned with dd beside its original: the later drive of the run
+// is told, in the check and in JSON; a drive listed twice is not.
+TEST(ListingFindings, AClonedDiskIsToldOnTheLaterDrive)
+{
+    MemoryDisk mbr(4u << 20);
+    WriteSignature(mbr.At(0));
+    WriteLe32(&mbr.At(0)[440], 0x1234abcd);  // the MBR disk signature
+    WriteEntry(mbr.At(0), 0, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+    MemoryDisk gpt;
+    WriteGptImage(TwoPartitions(), gpt);
+    for (const MemoryDisk* disk : {&mbr, &gpt}) {
+        DriveEntry original, clone;
+        ASSERT_TRUE(PublishMemoryDisk(*disk, "a.img", &original));
+        ASSERT_TRUE(PublishMemoryDisk(*disk, "b.img", &clone));
+        clone.number = original.number + 1;
+        for (bool json : {false, true}) {
+            DriveMap::Get().SetEntries({original, clone});
+            std::string out;
+            int bits = 0;
+            ListDrives({.json = json, .check = !json}, &out, &bits);
+            const std::size_t at = out.find("duplicate-disk-id");
+            ASSERT_NE(at, std::string::npos) << out;
+            EXPECT_EQ(out.find("duplicate-disk-id", at + 1), std::string::npos) << out;
+            EXPECT_GT(at, out.find(clone.path)) << "told on the later drive: " << out;
+            EXPECT_EQ(bits, 8) << out;
+            DriveMap::Get().SetEntries({original, original});
+            ListDrives({.json = json, .check = !json}, &out, &bits);
+            EXPECT_EQ(out.find("duplicate-disk-id"), std::string::npos) << out;
+        }
+    }
+    DriveMap::Get().SetEntries({});
+}
+
 // A disk without an 0xEE entry, and one whose GPT is sound, have the same
 // findings in both listings too: nothing is added that a check would not say.
 TEST(ListingFindings, SoundTablesGainNothing)
