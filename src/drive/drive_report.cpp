@@ -1,8 +1,10 @@
 #include "drive/drive_report.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <string_view>
 
+#include "base/format_text.h"
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "drive/drive_contents.h"
@@ -187,6 +189,55 @@ void CheckMbrBesideGpt(DiskSectorRW& disk, const DriveReadOptions& options, Driv
         take(f);
 }
 
+// Whether a finding follows only from reading a table at a sector size it
+// was not written for: every place it names is off by the ratio of the two,
+// so its EBRs, its GPT and its ends are looked for in the wrong sectors.
+// What the entries say whatever the unit (their types and boot indicators,
+// an 0xEE entry at 1, which of them overlap) and what the kernel uses still
+// hold.
+bool FollowsFromTheSectorSize(FindingCode code)
+{
+    switch (code) {
+    case FindingCode::PastEnd:
+    case FindingCode::LogicalOutsideExtended:
+    case FindingCode::EbrLinkOutside:
+    case FindingCode::EbrLoop:
+    case FindingCode::EbrNoSignature:
+    case FindingCode::EbrSelf:
+    case FindingCode::EbrEmptyUnsigned:
+    case FindingCode::Misaligned:
+    case FindingCode::NotMibAligned:
+    case FindingCode::HybridMismatch:
+    case FindingCode::PmbrSize:
+    case FindingCode::GptPrimaryInvalid:
+    case FindingCode::GptBackupInvalid:
+    case FindingCode::GptBackupMisplaced:
+    case FindingCode::DiskShrunk:
+    case FindingCode::GptHeadersDiffer:
+    case FindingCode::GptInvalid:
+    case FindingCode::GptReversed:
+    case FindingCode::GptOutsideUsable:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Beside sector-size-mismatch, the findings that follow from the wrong size
+// alone are left out, and its text says how many.
+void LeaveOutWhatTheSizeMade(Finding mismatch, std::vector<Finding>* found)
+{
+    const auto kept = std::remove_if(found->begin(), found->end(),
+                                     [](const Finding& f) { return FollowsFromTheSectorSize(f.code); });
+    const std::size_t left = static_cast<std::size_t>(found->end() - kept);
+    found->erase(kept, found->end());
+    if (left != 0)
+        mismatch.text += FormatText(" (%zu %s that follow%s only from reading it at the wrong size %s left out)", left,
+                                    left == 1 ? "finding" : "findings", left == 1 ? "s" : "",
+                                    left == 1 ? "is" : "are");
+    found->push_back(std::move(mismatch));
+}
+
 }  // namespace
 
 std::uint32_t TableSectorSizeOf(int driveNumber)
@@ -246,6 +297,12 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
         ReadDriveContents(disk, *records, tables);
     if (ok && MayBeWrittenForAnotherSize(*tables))
         tables->writtenFor = FindTableSectorSize(disk, &tables->writtenForReadError);
+    // A GPT looked for at the wrong size is not there to check: say why.
+    if (tables->writtenFor != 0)
+        for (std::string& text : tables->unchecked)
+            if (text.starts_with("GPT entries not checked"))
+                text = FormatText("GPT entries not checked: the table was written for %" PRIu32 "-byte sectors",
+                                  tables->writtenFor);
     return ok ? DriveError::None : DriveError::Table;
 }
 
@@ -278,7 +335,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
     }
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
     if (tables.writtenFor != 0)
-        found.push_back(SectorSizeMismatch(tables.writtenFor));
+        LeaveOutWhatTheSizeMade(SectorSizeMismatch(tables.writtenFor), &found);
     if (tables.writtenForReadError != 0)
         found.push_back(SectorSizeUnreadable(tables.writtenForReadError));
     SortFindings(&found);
