@@ -8,6 +8,7 @@
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "drive/drive_contents.h"
+#include "drive/type_contents_checks.h"
 #include "partition/kernel_compare.h"
 #include "partition/sector_size_probe.h"
 
@@ -293,8 +294,10 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
         if (ok)
             CompareKernelView(disk, tables);
     }
-    if (ok && options.contents)
+    if (ok && options.contents) {
         ReadDriveContents(disk, *records, tables);
+        tables->contentsFindings = TypeContentsFindings(*records, *tables);
+    }
     if (ok && MayBeWrittenForAnotherSize(*tables))
         tables->writtenFor = FindTableSectorSize(disk, &tables->writtenForReadError);
     // A GPT looked for at the wrong size is not there to check: say why.
@@ -334,6 +337,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
         found.insert(found.end(), tables.gptBehindMbr.begin(), tables.gptBehindMbr.end());
     }
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
+    found.insert(found.end(), tables.contentsFindings.begin(), tables.contentsFindings.end());
     if (tables.writtenFor != 0)
         LeaveOutWhatTheSizeMade(SectorSizeMismatch(tables.writtenFor), &found);
     if (tables.writtenForReadError != 0)

@@ -100,6 +100,8 @@ struct DriveTables {
     // contents of the partition at LBA N could not be read (REASON)". The
     // drive is not read whole.
     std::vector<std::string> contentsUnread;
+    // Then: the partitions whose type contradicts what they hold.
+    std::vector<Finding> contentsFindings;
     // What tells this disk from others in its table, in either view: the
     // MBR's disk signature where sector 0 holds a table, and the GPT's disk
     // GUID where a valid GPT was read (in the MBR view only by a check).

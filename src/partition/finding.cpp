@@ -57,6 +57,7 @@ constexpr std::array kCodes = {
     CodeRow{GptOutsideUsable, "gpt-outside-usable", kError, kGpt},
     CodeRow{DuplicateGuid, "duplicate-guid", kError, kGpt},
     CodeRow{DuplicateDiskId, "duplicate-disk-id", kWarning, kDrive},
+    CodeRow{TypeContentsMismatch, "type-contents-mismatch", kWarning, kDrive},
     CodeRow{SectorSizeMismatch, "sector-size-mismatch", kError, kDrive},
     CodeRow{SectorSizeUnreadable, "sector-size-unreadable", kWarning, kDrive},
     CodeRow{KernelDiffers, "kernel-differs", kWarning, kDrive},

@@ -46,6 +46,7 @@ enum class FindingCode {
     GptOutsideUsable,        // an entry outside the usable range
     DuplicateGuid,           // two entries share a unique partition GUID
     DuplicateDiskId,         // two drives of one run share a GPT disk GUID or an MBR disk signature
+    TypeContentsMismatch,    // a partition's type contradicts what it holds (with the contents)
     SectorSizeMismatch,      // the table was written for another sector size
     SectorSizeUnreadable,    // a read that tells whether it was could not be made
     KernelDiffers,           // the kernel's partition differs from the table's
