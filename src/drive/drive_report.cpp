@@ -79,7 +79,7 @@ void CompareKernelView(DiskSectorRW& disk, DriveTables* tables)
     } else {
         table = MbrTablePartitions(tables->walk.extents, disk.GetSectorSize(), true);
     }
-    tables->kernel = CompareWithKernel(table, kernel);
+    tables->kernel = CompareWithKernel(table, kernel, disk.GetSectorSize());
 }
 
 // Whether the tables read at the disk's own sector size look written for

@@ -10,11 +10,27 @@ namespace {
 
 constexpr const char* kAdvice = "the kernel still uses the old table: run partprobe, or reboot";
 
-std::string Range(std::uint64_t start, std::uint64_t size)
+// A range the kernel counts in 512-byte units, told in the disk's own
+// sectors; where it does not fall on them, in 512-byte units that say so.
+std::string Range(std::uint64_t start, std::uint64_t size, std::uint32_t sectorBytes)
 {
+    const std::uint64_t factor = sectorBytes > 512 ? sectorBytes / 512 : 1;
+    const char* unit = "sectors";
+    if (start % factor == 0 && size % factor == 0)
+        start /= factor, size /= factor;
+    else
+        unit = "512-byte units";
     if (size == 0)
-        return FormatText("sectors from %" PRIu64 ", none", start);
-    return FormatText("sectors %" PRIu64 "..%" PRIu64, start, start + size - 1);
+        return FormatText("%s from %" PRIu64 ", none", unit, start);
+    return FormatText("%s %" PRIu64 "..%" PRIu64, unit, start, start + size - 1);
+}
+
+std::string From(std::uint64_t start, std::uint32_t sectorBytes)
+{
+    const std::uint64_t factor = sectorBytes > 512 ? sectorBytes / 512 : 1;
+    if (start % factor == 0)
+        return FormatText("from sector %" PRIu64, start / factor);
+    return FormatText("from 512-byte unit %" PRIu64, start);
 }
 
 // Units of `sectorBytes` as 512-byte units (a sector size is a multiple of
@@ -60,7 +76,7 @@ std::vector<TablePartition> MbrTablePartitions(const std::vector<MbrExtent>& ext
 }
 
 std::vector<Finding> CompareWithKernel(const std::vector<TablePartition>& table,
-                                       const std::vector<KernelPartition>& kernel)
+                                       const std::vector<KernelPartition>& kernel, std::uint32_t sectorBytes)
 {
     // Both sides by number; a number given twice keeps its first partition.
     std::map<std::uint32_t, const TablePartition*> onDisk;
@@ -77,7 +93,7 @@ std::vector<Finding> CompareWithKernel(const std::vector<TablePartition>& table,
             out.push_back(MakeFinding(FindingCode::KernelMissing, p->shown,
                                       FormatText("partition %" PRIu32 " (%s) is in the table on the disk, but the "
                                                  "kernel does not use it; %s",
-                                                 number, Range(p->start, p->size).c_str(), kAdvice)));
+                                                 number, Range(p->start, p->size, sectorBytes).c_str(), kAdvice)));
             continue;
         }
         const KernelPartition& kp = *k->second;
@@ -86,10 +102,10 @@ std::vector<Finding> CompareWithKernel(const std::vector<TablePartition>& table,
             out.push_back(MakeFinding(
                 FindingCode::KernelDiffers, p->shown,
                 FormatText("partition %" PRIu32 " is %s in the table on the disk, but %s to the kernel; %s", number,
-                           p->container ? FormatText("from sector %" PRIu64, p->start).c_str()
-                                        : Range(p->start, p->size).c_str(),
-                           p->container ? FormatText("from sector %" PRIu64, kp.start).c_str()
-                                        : Range(kp.start, kp.size).c_str(),
+                           p->container ? From(p->start, sectorBytes).c_str()
+                                        : Range(p->start, p->size, sectorBytes).c_str(),
+                           p->container ? From(kp.start, sectorBytes).c_str()
+                                        : Range(kp.start, kp.size, sectorBytes).c_str(),
                            kAdvice)));
     }
     for (const auto& [number, kp] : used) {
@@ -97,7 +113,7 @@ std::vector<Finding> CompareWithKernel(const std::vector<TablePartition>& table,
             out.push_back(MakeFinding(FindingCode::KernelExtra, std::nullopt,
                                       FormatText("the kernel uses partition %" PRIu32 " (%s), which the table on "
                                                  "the disk does not have; %s",
-                                                 number, Range(kp->start, kp->size).c_str(), kAdvice)));
+                                                 number, Range(kp->start, kp->size, sectorBytes).c_str(), kAdvice)));
     }
     return out;
 }

@@ -34,6 +34,7 @@ std::vector<TablePartition> MbrTablePartitions(const std::vector<MbrExtent>& ext
                                                bool shown);
 
 // kernel-differs, kernel-missing and kernel-extra findings, in partition
-// number order, each with both ranges and what to do.
+// number order, each with both ranges (in the disk's sectors of
+// sectorBytes, both sides counted in 512-byte units) and what to do.
 std::vector<Finding> CompareWithKernel(const std::vector<TablePartition>& table,
-                                       const std::vector<KernelPartition>& kernel);
+                                       const std::vector<KernelPartition>& kernel, std::uint32_t sectorBytes = 512);
