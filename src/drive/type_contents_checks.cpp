@@ -91,9 +91,10 @@ std::vector<Finding> TypeContentsFindings(const std::vector<PartitionInfo>& reco
             if (!tables.contents[i])
                 continue;
             const std::string why = Contradiction(GptPromise(p.typeGuid), *tables.contents[i]);
+            const std::uint64_t end = p.lastLba >= p.firstLba ? p.lastLba + 1 : p.firstLba;
             if (!why.empty())
                 found.push_back(MakePartitionFinding(
-                    FindingCode::TypeContentsMismatch, i, p.firstLba, p.lastLba >= p.firstLba ? p.lastLba + 1 : p.firstLba,
+                    FindingCode::TypeContentsMismatch, i, p.firstLba, end,
                     FormatText("partition %" PRIu32 " (LBA %" PRIu64 "..%" PRIu64 ") is of type %s but %s", p.index,
                                p.firstLba, p.lastLba, GptTypeName(p.typeGuid), why.c_str())));
         }

@@ -182,9 +182,11 @@ TEST(ListingFindings, ACheckLooksAtBothTablesInEitherView)
         {"a hybrid MBR's extended partition whose first EBR is blank",
          {},
          [](GptImage& i) {
-             WriteEntry(i.mbr, 1, {.type = 0x05, .relativeSectors = 10240, .sectorCount = 2048, .absoluteStart = 10240});
+             WriteEntry(i.mbr, 1,
+                        {.type = 0x05, .relativeSectors = 10240, .sectorCount = 2048, .absoluteStart = 10240});
          },
-         true, "  warning ebr-empty-unsigned: the first extended boot record of extended MBR partition 2, at LBA 10240, "
+         true,
+         "  warning ebr-empty-unsigned: the first extended boot record of extended MBR partition 2, at LBA 10240, "
          "has no 55 AA signature: the extended partition is read as empty\n"},
         {"overlapping hybrid MBR entries",
          {},
