@@ -11,7 +11,7 @@ _slicewatcher()
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local options="--no-udisks --gpt --contents --sector-size --physical-sector-size --demo --help --version"
     case ${1##*/} in
-        slicewatcher-list) options="--json --containers --check --format --exit-zero $options" ;;
+        slicewatcher-list) options="--json --containers --check --format --exit-zero --compare $options" ;;
         *) options="--screenshot $options" ;;
     esac
     COMPREPLY=()

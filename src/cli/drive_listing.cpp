@@ -152,9 +152,39 @@ void WriteStrings(JsonWriter& w, const char* key, const std::vector<std::string>
     w.EndArray();
 }
 
+// The contents line's case as a word; null for an extended container,
+// which has no contents of its own.
+void WriteContentsState(JsonWriter& w, const PartitionContents* c)
+{
+    w.Key("contentsState");
+    if (c == nullptr) {
+        w.Null();
+        return;
+    }
+    switch (c->result) {
+    case ContentsResult::Found:
+        w.String("found");
+        break;
+    case ContentsResult::None:
+        w.String("none");
+        break;
+    case ContentsResult::Ambiguous:
+        w.String("ambiguous");
+        break;
+    case ContentsResult::Unknown:
+        w.String("unknown");
+        break;
+    case ContentsResult::Error:
+        w.String("error");
+        break;
+    }
+}
+
 // In the contents view: a partition's contents (null where nothing was
 // found, where this platform cannot tell, or for an extended container),
-// why they could not be read, and, where several kinds claim it, which.
+// why they could not be read, and, where several kinds claim it, which;
+// then which of those cases it is and where the partition is mounted,
+// whatever its contents.
 void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
 {
     const PartitionContents* c =
@@ -184,6 +214,8 @@ void WriteContents(JsonWriter& w, const DriveTables& tables, std::size_t k)
     }
     if (c != nullptr && c->result == ContentsResult::Ambiguous)
         WriteStrings(w, "contentsAmbiguous", c->candidates);
+    WriteContentsState(w, c);
+    WriteStrings(w, "mounts", c != nullptr ? c->mounts : std::vector<std::string>{});
 }
 
 // The gaps of the table shown, in disk order.

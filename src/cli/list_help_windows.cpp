@@ -5,7 +5,7 @@
 #include "cli/list_help.h"
 
 const char* const kListUsage =
-    "usage: slicewatcher-list [--json] [--containers] [--check] [--format text|json|prometheus] [--exit-zero] [--gpt] [--contents] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
+    "usage: slicewatcher-list [--json] [--containers] [--check] [--format text|json|prometheus] [--exit-zero] [--compare SAVED.json] [--gpt] [--contents] [--sector-size N|auto] [--physical-sector-size N] [--demo | PATH...]";
 
 std::string ListHelpText()
 {
@@ -31,6 +31,11 @@ std::string ListHelpText()
            "  --exit-zero   exit 0 whenever the output was written, whatever was found\n"
            "                (for fact scripts and monitoring wrappers, which read the\n"
            "                findings from --json)\n"
+           "  --compare SAVED.json  compare the disks now with a listing saved by\n"
+           "                --json: drives matched by identity, partitions in bytes;\n"
+           "                a line per change (--json: a JSON document); the exit\n"
+           "                status adds 16 for any change, 32 for a new error, and\n"
+           "                is 2 for a saved file that cannot be read\n"
            "  --gpt         on a disk with a protective MBR, list its GUID partition\n"
            "                table instead\n"
            "  --contents    also say what each partition holds and where it is\n"
@@ -47,5 +52,8 @@ std::string ListHelpText()
            "  --demo        read the built-in sample disk (with --gpt: a GPT sample\n"
            "                disk, then the MBR one)\n"
            "  --help, /?    this text\n"
-           "  --version     the program's version\n";
+           "  --version     the program's version\n\n"
+           "Exit status: 0 every drive was read, 1 one was not (or there was none), 2 a\n"
+           "usage error; with --check the sum of the bits above (this program's own,\n"
+           "not fsck's); 64 alone where the output could not be written.\n";
 }

@@ -2,16 +2,22 @@
 //
 //   slicewatcher-list [--json] [--containers] [--check] [--no-udisks] [--gpt] [--contents]
 //                     [--sector-size N] [--format text|json|prometheus] [--exit-zero]
+//                     [--compare SAVED.json]
 //                     [--demo | PATH...]
 //
 // Exit status: 0 when every drive was read whole, 1 when any was not (or
 // there was no drive at all), 2 for a usage error. With --check (and with
-// --format prometheus) it is a bit mask, as fsck's: 1 a drive was not read
-// whole, 2 usage, 4 some drive has an error finding, 8 some drive has a
-// warning finding. With --exit-zero it
-// is 0 whenever the output was written, whatever it holds: a fact script or
-// a monitoring wrapper reads the findings from the JSON, and its engine
-// would take any other status for a failed run and drop the output.
+// --format prometheus) it is a bit mask of this program's own (fsck's bits
+// mean other things): 1 a drive was not read whole, 2 usage, 4 some drive
+// has an error finding, 8 some drive has a warning finding. With --compare
+// SAVED.json: 16 something changed since the saved listing, 32 an error
+// appeared (2 also for a saved listing that cannot be read), beside 1. With
+// --exit-zero it is 0 whenever the output was written, whatever it holds:
+// a fact script or a monitoring wrapper reads the findings from the JSON,
+// and its engine would take any other status for a failed run and drop the
+// output. Output that could not be written is 64 alone, in every mode: the
+// drives after it were not read, so no other bit would mean anything, and
+// a caller tells it from a drive that could not be read.
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "base/version.h"
+#include "cli/compare_run.h"
 #include "cli/console_text.h"
 #include "cli/drive_listing.h"
 #include "cli/list_help.h"
@@ -46,6 +53,7 @@ struct Options : DriveArgs {
     bool check = false;
     bool exitZero = false;
     bool prometheus = false;  // --format prometheus
+    const char* compare = nullptr;  // --compare SAVED.json
 };
 
 // False, with a message on stderr, for a usage error.
@@ -65,6 +73,14 @@ bool ParseOptions(int argc, char** argv, Options* opt)
             opt->prometheus = std::strcmp(value, "prometheus") == 0;
             return 2;
         }
+        if (std::strcmp(args[i], "--compare") == 0) {
+            if (i + 1 >= argc) {
+                *error = "--compare needs a listing saved with --json";
+                return -1;
+            }
+            opt->compare = args[i + 1];
+            return 2;
+        }
         bool* flag = std::strcmp(args[i], "--json") == 0         ? &opt->json
                      : std::strcmp(args[i], "--containers") == 0 ? &opt->containers
                      : std::strcmp(args[i], "--check") == 0      ? &opt->check
@@ -77,9 +93,10 @@ bool ParseOptions(int argc, char** argv, Options* opt)
     };
     std::string error;
     if (ParseDriveArgs(argc, argv, listOptions, opt, &error)) {
-        if (!opt->prometheus || !opt->json)
+        if (!opt->prometheus || (!opt->json && opt->compare == nullptr))
             return true;
-        error = "--format prometheus and --json exclude each other";
+        error = opt->json ? "--format prometheus and --json exclude each other"
+                          : "--compare and --format prometheus exclude each other";
     }
     PrintText(stderr, "slicewatcher-list: %s\n%s\n", error.c_str(), kListUsage);
     return false;
@@ -107,6 +124,9 @@ int ListMain(int argc, char** argv)
         return 1;
     }
 
+    if (opt.compare != nullptr)
+        return RunCompare({opt.compare, opt.json, opt.gpt, opt.containers, opt.exitZero});
+
     const DriveMap& drives = DriveMap::Get();
     bool allRead = drives.Count() > 0;
     if (drives.Count() == 0)
@@ -130,7 +150,7 @@ int ListMain(int argc, char** argv)
         allRead = false;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("slicewatcher-list: writing the output");
-        return 1;
+        return kOutputFailedStatus;
     }
     if (opt.exitZero)
         return 0;

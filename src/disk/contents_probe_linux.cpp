@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/dos_code_page.h"
 #include "disk/loaded_library.h"
 
 namespace {
@@ -166,6 +167,11 @@ void ContentsProber::Probe(int fd, std::uint64_t diskBytes, std::uint32_t sector
         out->usage = ContentsUsageName(Value(pr, "USAGE"));
         out->version = Value(pr, "VERSION");
         out->label = Value(pr, "LABEL");
+        // libblkid hands a FAT label over as its raw bytes, in the DOS code
+        // page it was written in; exFAT and NTFS keep theirs in UTF-16 and
+        // come out in UTF-8 already.
+        if (out->type == "vfat" || out->type == "msdos")
+            out->label = CodePage437ToUtf8(out->label);
         out->uuid = Value(pr, "UUID");
     } else if (rc == 1) {
         out->result = ContentsResult::None;

@@ -341,16 +341,14 @@ bool DiskSectorLinux::GetMountPoints(std::uint64_t offset, std::uint64_t length,
 {
     out->clear();
     std::vector<KernelPartition> parts;
-    if (!GetKernelPartitions(&parts))
+    std::uint64_t bytes = 0;
+    if (!GetKernelPartitions(&parts) || !GetLength(&bytes))
         return false;
-    // The kernel counts in 512-byte units whatever the sector size.
-    for (const KernelPartition& p : parts) {
-        if (p.start * 512 != offset || p.size * 512 != length || (p.devMajor == 0 && p.devMinor == 0))
-            continue;
-        if (!mountTable)
-            mountTable = MountTable::Read(PartitionDevices(parts));
-        *out = mountTable->MountPointsOf(p.devMajor, p.devMinor);
-        return true;
-    }
-    return false;
+    const KernelPartition* p = KernelPartitionAt(parts, offset, length, bytes);
+    if (p == nullptr)
+        return false;
+    if (!mountTable)
+        mountTable = MountTable::Read(PartitionDevices(parts));
+    *out = mountTable->MountPointsOf(p->devMajor, p->devMinor);
+    return true;
 }

@@ -86,29 +86,77 @@ void ForEachLine(std::string_view text, Visit visit)
     }
 }
 
+// A field of mountinfo as it was before the kernel escaped it: "\\NNN" (three
+// octal digits) is that byte.
+std::string UnescapedField(std::string_view field)
+{
+    std::string out;
+    for (std::size_t k = 0; k < field.size(); ++k) {
+        const std::string_view digits = field.substr(k + 1, 3);
+        if (field[k] == '\\' && digits.size() == 3 && digits.find_first_not_of("01234567") == std::string_view::npos &&
+            digits[0] <= '3') {
+            out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+            k += 3;
+        } else {
+            out += field[k];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-bool MountInfoNamesAny(std::string_view mountinfo, const std::vector<dev_t>& devices)
+bool StatSourceDevice(std::string_view source, dev_t* device)
 {
+    if (source.substr(0, 5) != "/dev/")
+        return false;
+    struct stat st {};
+    if (stat(std::string(source).c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
+        return false;
+    *device = st.st_rdev;
+    return true;
+}
+
+bool MountInfoNamesAny(std::string_view mountinfo, const std::vector<dev_t>& devices,
+                       const SourceDevice& sourceDevice)
+{
+    auto isOurs = [&](dev_t dev) { return std::find(devices.begin(), devices.end(), dev) != devices.end(); };
     bool named = false;
     ForEachLine(mountinfo, [&](std::string_view line) {
-        // "36 35 98:0 /mnt1 /mnt2 rw ...": the mount id, the parent's id,
-        // then the device; none of the three holds a space.
-        std::string_view field = line;
-        for (int skip = 0; skip < 2; ++skip) {
-            const std::size_t space = field.find(' ');
-            field = space == std::string_view::npos ? std::string_view() : field.substr(space + 1);
+        if (named)
+            return;
+        // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw":
+        // the mount id, the parent's id, the device, the root, the mount
+        // point, its options, optional fields, "-", the file system type,
+        // the source. The kernel escapes spaces in each field as \040.
+        std::vector<std::string_view> fields;
+        for (std::string_view rest = line; !rest.empty();) {
+            const std::size_t space = rest.find(' ');
+            fields.push_back(rest.substr(0, space));
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
         }
-        field = field.substr(0, field.find(' '));
+        if (fields.size() < 3)
+            return;
+        const std::string_view field = fields[2];
         unsigned major = 0, minor = 0;
         const char* end = field.data() + field.size();
         auto [afterMajor, e1] = std::from_chars(field.data(), end, major);
         if (e1 != std::errc() || afterMajor == end || *afterMajor != ':')
             return;
         auto [afterMinor, e2] = std::from_chars(afterMajor + 1, end, minor);
-        if (e2 == std::errc() && afterMinor == end &&
-            std::find(devices.begin(), devices.end(), makedev(major, minor)) != devices.end())
+        if (e2 != std::errc() || afterMinor != end)
+            return;
+        if (isOurs(makedev(major, minor))) {
             named = true;
+            return;
+        }
+        for (std::size_t k = 6; k + 2 < fields.size(); ++k) {
+            if (fields[k] != "-")
+                continue;
+            dev_t dev = 0;
+            named = sourceDevice(UnescapedField(fields[k + 2]), &dev) && isOurs(dev);
+            return;
+        }
     });
     return named;
 }
@@ -138,8 +186,18 @@ MountTable MountTable::Read(const std::vector<dev_t>& devices)
     if (table != nullptr) {
         ForEachFs(mnt, table, [&](libmnt_fs* fs) {
             const char* target = mnt.mnt_fs_get_target(fs);
-            if (target != nullptr && mnt.mnt_fs_get_devno(fs) != 0)
-                out.mounts.emplace_back(mnt.mnt_fs_get_devno(fs), target);
+            if (target == nullptr)
+                return;
+            MountEntry entry;
+            entry.device = mnt.mnt_fs_get_devno(fs);
+            entry.target = target;
+            // The source is looked at only where the number is none of the
+            // disk's: a stat per mount is all it costs.
+            const char* source = mnt.mnt_fs_get_source(fs);
+            if (std::find(devices.begin(), devices.end(), entry.device) == devices.end() && source != nullptr &&
+                !StatSourceDevice(source, &entry.sourceDevice))
+                entry.sourceDevice = 0;
+            out.mounts.push_back(std::move(entry));
         });
         mnt.mnt_unref_table(table);
     }
@@ -164,10 +222,30 @@ std::vector<std::string> MountTable::MountPointsOf(unsigned major, unsigned mino
 {
     const dev_t devno = makedev(major, minor);
     std::vector<std::string> found;
-    for (const auto& [dev, target] : mounts)
-        if (dev == devno)
-            found.push_back(target);
+    for (const MountEntry& entry : mounts)
+        if (devno != 0 && (entry.device == devno || entry.sourceDevice == devno))
+            found.push_back(entry.target);
     if (std::find(swaps.begin(), swaps.end(), devno) != swaps.end())
         found.push_back("[SWAP]");
     return found;
+}
+
+const KernelPartition* KernelPartitionAt(const std::vector<KernelPartition>& parts, std::uint64_t offset,
+                                         std::uint64_t length, std::uint64_t diskBytes)
+{
+    // The kernel counts in 512-byte units whatever the sector size.
+    const KernelPartition* cut = nullptr;
+    for (const KernelPartition& p : parts) {
+        if ((p.devMajor == 0 && p.devMinor == 0) || p.start > UINT64_MAX / 512 || p.size > UINT64_MAX / 512 ||
+            p.start * 512 != offset)
+            continue;
+        if (p.size * 512 == length)
+            return &p;
+        // Linux registers a partition that runs past the disk's end cut to
+        // the disk's last whole 512-byte unit.
+        if (p.size * 512 < length && p.size <= UINT64_MAX / 512 - p.start && p.start + p.size == diskBytes / 512 &&
+            cut == nullptr)
+            cut = &p;
+    }
+    return cut;
 }

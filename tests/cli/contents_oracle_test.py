@@ -373,6 +373,32 @@ class Contents(unittest.TestCase):
         text = run(LIST, "--contents", image).stdout.decode()
         self.assertRegex(text, r"\nContents: ambiguous \((vfat, ext4|ext4, vfat)\)\n")
 
+    def test_a_fat_label_in_code_page_437_is_shown_as_windows_shows_it(self):
+        require(self, "sfdisk", "blkid", "mkfs.vfat")
+        # mkfs.vfat takes no bytes past ASCII here: the label it wrote in the
+        # boot sector and in the root directory is patched in both places.
+        raw = b"M\x9aNCHEN \x8e\x9e\xe1"
+        fs = self.path("cp437.fs")
+        blank(fs, 8 * MiB)
+        run("mkfs.vfat", "-n", "SLICEWATCH", fs)
+        with open(fs, "r+b") as f:
+            data = bytearray(f.read(MiB))
+            places = [m.start() for m in re.finditer(re.escape(b"SLICEWATCH "), data)]
+            self.assertEqual(len(places), 2, "the label in the boot sector and the root directory")
+            for at in places:
+                data[at:at + 11] = raw
+            f.seek(0)
+            f.write(data)
+        image = self.path("cp437.img")
+        partition_image(image, 16 * MiB, "label: dos\nstart=2048, size=16384, type=c\n")
+        copy_into(image, MiB, fs)
+        said = run("blkid", "-p", "-o", "value", "-s", "LABEL", "-O", str(MiB), image).stdout
+        self.assertEqual(said.rstrip(b"\n"), raw, "libblkid hands the raw bytes over")
+        label = raw.decode("cp437")
+        self.assertEqual(listing(image)["partitions"][0]["contents"]["label"], label)
+        text = run(LIST, "--contents", image).stdout.decode("utf-8")
+        self.assertIn("Contents: vfat FAT12 / Label: %s\n" % label, text)
+
     def test_4096_byte_sectors_count_offsets_in_their_own_unit(self):
         require(self, "blkid", "mkfs.vfat")
         fs = self.path("v4k.fs")
@@ -467,6 +493,58 @@ class MountedOnALoopDevice(unittest.TestCase):
                 run("pvremove", "-qq", "-y", dev + "p3", check=False)
             if swapped.returncode != 0:
                 self.skipTest("the kernel refused swapon on a loop partition: " + swapped.stderr.decode().strip())
+
+    def test_mounts_matched_by_source_and_by_start_whatever_the_contents(self):
+        """btrfs is named in mountinfo by an anonymous device number, its
+        source naming the partition; a partition that the kernel cut at the
+        disk's end is matched by its start; a mounted partition whose contents
+        are ambiguous still lists its mount in JSON, beside contentsState."""
+        require(self, "mkfs.btrfs", "mkfs.vfat", "addpart")
+        # 128 MiB of btrfs, 16 MiB of ext4 with a FAT boot sector over its
+        # first sector, and 32 MiB that the 8 MiB left of the disk cut.
+        image = os.path.join(self.tmp.name, "mounts.img")
+        partition_image(image, 362496 * 512, "label: dos\nstart=2048, size=262144, type=83\n"
+                        "start=264192, size=32768, type=83\nstart=296960, size=65536, type=83\n")
+        os.truncate(image, 313344 * 512)
+        boot = os.path.join(self.tmp.name, "boot.fs")
+        blank(boot, 8 * MiB)
+        run("mkfs.vfat", boot)
+        with open(boot, "rb") as f:
+            fat_boot_sector = f.read(512)
+        points = [os.path.join(self.tmp.name, "m%d" % k) for k in (1, 2, 3)]
+        for point in points:
+            os.mkdir(point)
+        with loop_device(image) as dev:
+            # The kernel cuts a partition past the end when it reads the
+            # table; partx refuses one, so the cut one is added as Linux has it.
+            run("partx", "-a", "--nr", "1:2", dev)
+            run("addpart", dev, "3", "296960", "16384")
+            run("mkfs.btrfs", "-q", "-f", "-L", "pool", dev + "p1")
+            run("mkfs.ext4", "-q", "-L", "both", dev + "p2")
+            with open(dev + "p2", "r+b") as f:
+                f.write(fat_boot_sector)
+            run("mkfs.ext4", "-q", "-L", "cut", dev + "p3")
+            mounted = []
+            try:
+                for k, point in enumerate(points):
+                    run("mount", "-t", "btrfs" if k == 0 else "ext4", "%sp%d" % (dev, k + 1), point)
+                    mounted.append(point)
+                parts = listing(dev)["partitions"]
+                self.assertEqual([p["contentsState"] for p in parts], ["found", "ambiguous", "found"])
+                self.assertEqual([p["mounts"] for p in parts], [[points[0]], [points[1]], [points[2]]])
+                self.assertEqual(parts[0]["contents"]["type"], "btrfs")
+                self.assertEqual(parts[0]["contents"]["mounts"], [points[0]])
+                self.assertIsNone(parts[1]["contents"])
+                self.assertEqual(parts[2]["contents"]["mounts"], [points[2]])
+                text = run(LIST, "--contents", dev).stdout.decode()
+                self.assertIn("Contents: btrfs / Label: pool\nUUID: ", text)
+                self.assertIn("\nMounted on: %s\n" % points[0], text)
+                self.assertRegex(text, r"Contents: ambiguous \([a-z0-9, ]+\)\nMounted on: %s\n" % re.escape(points[1]))
+                self.assertIn("\nMounted on: %s\n" % points[2], text)
+            finally:
+                for point in mounted:
+                    run("umount", point)
+            self.assertEqual([p["mounts"] for p in listing(dev)["partitions"]], [[], [], []])
 
 
 if __name__ == "__main__":

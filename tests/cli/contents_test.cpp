@@ -269,9 +269,12 @@ TEST_F(ContentsListing, TheJsonCarriesContentsErrorsAndFree)
     const char* kPieces[] = {
         R"x("error":"the contents of the partition at LBA 14336 could not be read (Input/output error)")x",
         R"("contents":{"type":"ext4","usage":"filesystem","version":"1.0","label":"root",)"
-        R"("uuid":"11111111-2222-3333-4444-555555555555","mounts":["/mnt/root"]})",
+        R"("uuid":"11111111-2222-3333-4444-555555555555","mounts":["/mnt/root"]},)"
+        R"("contentsState":"found","mounts":["/mnt/root"]})",
+        R"("contents":null,"contentsState":"none","mounts":[]})",
         R"("lbaStart":10240,"lbaEnd":12288,)",
-        R"(Partition is: Extended / Is Active: No","contents":null,"contentsError":"Input/output error"})",
+        R"(Partition is: Extended / Is Active: No","contents":null,"contentsError":"Input/output error",)"
+        R"("contentsState":"error","mounts":[]})",
         R"("free":[{"lbaStart":6144,"lbaEnd":10240,"sectorCount":4096},)"
         R"({"lbaStart":18432,"lbaEnd":65536,"sectorCount":47104}])",
     };

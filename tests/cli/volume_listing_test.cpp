@@ -84,9 +84,9 @@ TEST_F(VolumeListing, TheJsonHasNoVersionNorUuidAndNullForAPartitionWithoutAVolu
     ASSERT_TRUE(ListDrives({.json = true, .contents = true}, &json));
     const char* kPieces[] = {
         (R"("contents":{"type":"NTFS","usage":"filesystem","version":null,"label":"Windows","uuid":null,)"
-         R"("mounts":["C:\\","D:\\Data\\"]})"),
+         R"("mounts":["C:\\","D:\\Data\\"]},"contentsState":"found","mounts":["C:\\","D:\\Data\\"]})"),
         R"("contents":{"type":"FAT32","usage":"filesystem","version":null,"label":null,"uuid":null,"mounts":[]})",
-        R"(Partition is: Primary / Is Active: No","contents":null}])",
+        R"(Partition is: Primary / Is Active: No","contents":null,"contentsState":"unknown","mounts":[]}])",
     };
     for (const char* piece : kPieces)
         EXPECT_NE(json.find(piece), std::string::npos) << piece << "\n" << json;

@@ -161,7 +161,14 @@ std::vector<std::uint8_t> Descriptor(std::uint32_t busType, bool removable, cons
         if (text == nullptr)
             return;
         put32(field, static_cast<std::uint32_t>(b.size()));
-        b.insert(b.end(), text, text + std::strlen(text) + 1);
+        // Byte by byte, with its terminating zero: mingw's -O3 takes an
+        // insert of a range here for a write past the vector (a false
+        // -Warray-bounds).
+        for (const char* c = text;; ++c) {
+            b.push_back(static_cast<std::uint8_t>(*c));
+            if (*c == '\0')
+                break;
+        }
     };
     put32(0, 40);
     b[10] = removable ? 1 : 0;

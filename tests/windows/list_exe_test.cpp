@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +162,33 @@ TEST(ListExe, ANameInAnyScriptOpensAndReachesJsonAsUtf8)
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(name + "\",\"name\":\"Physical Disk 0\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("FAT32 (LBA)"), std::string::npos) << r.out;
+}
+
+// --compare with a saved listing of a name beyond ASCII, read back
+// through the wide file functions: the image unchanged, then retyped.
+TEST(ListExe, CompareReadsASavedListingOfAnyName)
+{
+    TempDir dir;
+    const std::string image = dir.File("disk.img");
+    ASSERT_TRUE(MakeImage(image));
+    const std::string saved = dir.File("\xd0\xb4\xd0\xb8\xd1\x81\xd0\xba-\xe2\x82\xac.json");
+    {
+        ProgramRun r = RunList({"--json", image});
+        ASSERT_EQ(r.exitCode, 0u) << r.err;
+        std::ofstream f(std::filesystem::path(std::u8string(saved.begin(), saved.end())), std::ios::binary);
+        f << r.out;
+    }
+    ProgramRun same = RunList({"--compare", saved, image});
+    EXPECT_EQ(same.exitCode, 0u) << same.err;
+    EXPECT_EQ(same.out, image + ": no change\n");
+    MemoryDisk disk(1 << 20);
+    WriteEntry(disk.At(0), 0, {.type = 0x07, .relativeSectors = 63, .sectorCount = 1985, .absoluteStart = 63});
+    WriteSignature(disk.At(0));
+    ASSERT_TRUE(WriteImageFile(disk, image));
+    ProgramRun retyped = RunList({"--compare", saved, image});
+    EXPECT_EQ(retyped.exitCode, 16u) << retyped.err;
+    EXPECT_EQ(retyped.out.rfind(image + ": partition 1 retyped from 0x0c (", 0), 0u) << retyped.out;
+    EXPECT_NE(retyped.out.find(") to 0x07 ("), std::string::npos) << retyped.out;
 }
 
 // There is no udisks2 on Windows: --no-udisks is accepted, and changes
