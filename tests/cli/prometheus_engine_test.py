@@ -214,9 +214,10 @@ class Engine(unittest.TestCase):
                   for m, v in self.query(server, "slicewatcher_findings").items()}
         self.assertGreaterEqual(counts[(images["cut.img"], "error")], 1)
         self.assertEqual(counts[(images["sound.img"], "error")], 0)
-        # The loop device's table is the grown image's, and its kernel-missing
-        # the one warning more.
-        self.assertEqual(counts[(device, "warning")], counts[(images["grown.img"], "warning")] + 1)
+        # The loop device's table is the grown image's, copied to another
+        # file: its kernel-missing and its duplicate-disk-id (the copy has
+        # the image's disk GUID) the two warnings more.
+        self.assertEqual(counts[(device, "warning")], counts[(images["grown.img"], "warning")] + 2)
         partitions = {dict(m)["drive"]: v for m, v in self.query(server, "slicewatcher_partitions").items()}
         self.assertEqual(partitions, {images["sound.img"]: 1, images["grown.img"]: 1, images["cut.img"]: 1,
                                       device: 1})
