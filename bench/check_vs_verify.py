@@ -64,9 +64,13 @@ def main():
         # Both images are sound: the timings are of a check that finds nothing.
         for image, flags in ((gpt, ["--gpt"]), (gpt, []), (mbr, [])):
             out = subprocess.run([LIST, "--check", *flags, image], capture_output=True, text=True)
-            assert out.returncode == 0 and out.stdout.endswith(": no problems found\n"), out.stdout
+            # The verdict, then the line that says which disk it is.
+            assert out.returncode == 0 and out.stdout.splitlines()[0].endswith(": no problems found"), out.stdout
         ok = compare("--check --gpt, 128-entry GPT vs sgdisk -v", [LIST, "--check", "--gpt", gpt],
                      ["sgdisk", "-v", gpt], 0.5)
+        # The MBR view checks the GPT's entries too.
+        ok &= compare("--check, 128-entry GPT in the MBR view vs sgdisk -v", [LIST, "--check", gpt],
+                      ["sgdisk", "-v", gpt], 0.5)
         ok &= compare("--check, 56 logical partitions vs sfdisk --verify", [LIST, "--check", mbr],
                       ["sfdisk", "--verify", mbr], 0.7)
         ok &= compare("listing, 56 logical partitions vs sfdisk -d", [LIST, mbr], ["sfdisk", "-d", mbr], 0.5)

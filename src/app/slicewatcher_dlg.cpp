@@ -533,7 +533,8 @@ void CSlicewatcherDlg::OnCheckDisk()
             const UINT icon = (bits & kCheckErrorBit) != 0     ? MB_ICONERROR
                               : (bits & kCheckWarningBit) != 0 ? MB_ICONWARNING
                                                                 : MB_ICONINFORMATION;
-            MessageBox(CheckBoxText(report.findings).c_str(), ("Checks of " + entryText).c_str(), MB_OK | icon);
+            MessageBox(CheckBoxText(report.findings, report.tables.unchecked).c_str(),
+                       ("Checks of " + entryText).c_str(), MB_OK | icon);
         });
 }
 

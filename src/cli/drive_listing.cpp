@@ -19,6 +19,7 @@
 #include "disk/udisks_open.h"
 #include "drive/check_texts.h"
 #include "drive/contents_texts.h"
+#include "drive/disk_id_clones.h"
 #include "drive/drive_texts.h"
 #include "drive/drive_view.h"
 #include "drive/identity_texts.h"
@@ -138,6 +139,8 @@ void WriteCheckText(const DriveEntry& drive, const DriveView& view, const std::s
         if (!f.fix.empty())
             out += "    to fix: " + FixCommandLine(f.fix, drive.path) + "\n";
     }
+    for (const std::string& text : view.tables.unchecked)
+        out += "  " + text + "\n";
 }
 
 void WriteChs(JsonWriter& w, const char* key, ChsAddress chs)
@@ -400,6 +403,14 @@ void WriteFindings(JsonWriter& w, const DriveView& view, const std::string& path
         w.EndObject();
     }
     w.EndArray();
+    // Only where a table could not be checked: what was left, and why.
+    if (!view.tables.unchecked.empty()) {
+        w.Key("unchecked");
+        w.BeginArray();
+        for (const std::string& text : view.tables.unchecked)
+            w.String(text);
+        w.EndArray();
+    }
 }
 
 void WriteJson(const DriveEntry& drive, const DriveView& view, const DriveIdentity& identity,
@@ -496,6 +507,24 @@ PrometheusDrive PrometheusRecord(const DriveEntry& drive, const DriveView& view,
     return d;
 }
 
+// A drive whose table identity an earlier drive of the run has too.
+void AddCloneFindings(const DriveEntry& drive, const DriveIdentity& identity, DiskIdClones* clones, DriveView* view)
+{
+    DiskIdOf id;
+    id.number = drive.number;
+    id.path = TerminalText(drive.path);
+    // Where the system tells no device or file, the path as given.
+    id.device = identity.path.empty() ? drive.path : identity.path;
+    id.backingFile = identity.backingFile;
+    id.gptDiskGuid = view->tables.gptDiskGuid;
+    id.mbrSignature = view->tables.mbrSignature;
+    std::vector<Finding> found = clones->Add(id);
+    if (found.empty())
+        return;
+    view->findings.insert(view->findings.end(), found.begin(), found.end());
+    SortFindings(&view->findings);
+}
+
 }  // namespace
 
 bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findingBits)
@@ -514,6 +543,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
     }
     bool first = true;
     std::vector<PrometheusDrive> prometheus;
+    DiskIdClones clones;
     // Each drive under its own number, which on Windows is its
     // PhysicalDrive number: gaps stay gaps.
     for (const DriveEntry& drive : DriveMap::Get().Entries()) {
@@ -527,7 +557,7 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
         options.rows = !opt.json && !opt.check && !opt.prometheus;
         options.tableless = true;
         const auto started = std::chrono::steady_clock::now();
-        const DriveView view = ReadDriveView(drive.number, options);
+        DriveView view = ReadDriveView(drive.number, options);
         std::string errorText;
         if (view.error != DriveError::None) {
             allRead = false;
@@ -541,11 +571,13 @@ bool ListDrives(const ListingOptions& opt, const ListingSink& write, int* findin
                 ReportFindings(drive, view);
             allRead = allRead && TablesReadWhole(view.tables);
         }
-        if (findingBits != nullptr)
-            *findingBits |= CheckStatusBits(view.findings);
         // The default text listing stays as it always was: no identity.
         const bool wantsIdentity = opt.json || opt.check || opt.contents || opt.prometheus;
         const DriveIdentity identity = wantsIdentity ? LookUpDriveIdentity(drive) : DriveIdentity{};
+        if (options.checkGpt && view.error == DriveError::None)
+            AddCloneFindings(drive, identity, &clones, &view);
+        if (findingBits != nullptr)
+            *findingBits |= CheckStatusBits(view.findings);
         if (opt.prometheus) {
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
             prometheus.push_back(PrometheusRecord(drive, view, identity, took.count()));

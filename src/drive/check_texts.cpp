@@ -38,14 +38,16 @@ std::string FindingLine(const Finding& finding)
            finding.text;
 }
 
-std::string CheckBoxText(const std::vector<Finding>& findings)
+std::string CheckBoxText(const std::vector<Finding>& findings, const std::vector<std::string>& unchecked)
 {
-    if (findings.empty())
-        return "No problems found.";
-    std::string text = FindingCountsText(findings);
+    std::string text = findings.empty() ? "No problems found." : FindingCountsText(findings);
     for (const Finding& f : findings) {
         text += '\n';
         text += FindingLine(f);
+    }
+    for (const std::string& line : unchecked) {
+        text += "\n  ";
+        text += line;
     }
     return text;
 }

@@ -15,8 +15,9 @@ std::string FindingCountsText(const std::vector<Finding>& findings);
 std::string FindingLine(const Finding& finding);
 
 // The window's box: the counts line and the finding lines, one per line,
-// as the listing prints them after the drive's path; or "No problems found.".
-std::string CheckBoxText(const std::vector<Finding>& findings);
+// as the listing prints them after the drive's path; or "No problems found.";
+// then what could not be checked, a line each.
+std::string CheckBoxText(const std::vector<Finding>& findings, const std::vector<std::string>& unchecked = {});
 
 // The exit status bits of a check, this program's own (a mask as fsck's
 // status is, with other meanings): 4 where a finding is an error, 8 where

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <string_view>
 
 #include "base/format_text.h"
-
 #include "disk/disk_sector_access.h"
 #include "disk/drive_map.h"
 #include "disk/read_error.h"
 #include "drive/drive_contents.h"
 #include "drive/drive_texts.h"
+#include "drive/type_contents_checks.h"
 #include "partition/boot_sector.h"
 #include "partition/kernel_compare.h"
 #include "partition/kernel_mbr_model.h"
@@ -137,19 +138,41 @@ bool MayBeWrittenForAnotherSize(const DriveTables& tables)
     return false;
 }
 
-// Of the GPT's findings, those that the MBR view's own checks cannot make:
-// the headers' and the array's, and a hybrid entry that matches no GPT
-// partition. The 0xEE entry's own findings come from the MBR checks.
-bool FromGptAlone(const Finding& f)
+// Whether a finding of the table not shown is taken into the view's own:
+// the other table's reader made it, and the shown table's did not make
+// the same (the 0xEE entry's findings come from both).
+bool MadeByTheOtherTable(const Finding& f, FindingTable other)
 {
-    if (f.partition)
-        return false;
-    return f.code == FindingCode::HybridMismatch ||
-           (f.code >= FindingCode::GptPrimaryInvalid && f.code <= FindingCode::GptRevision);
+    const FindingTable made = TableOf(f.code);
+    return made == other || made == FindingTable::Either;
+}
+
+// A finding of the table not shown, as the view tells it: "partition 3"
+// becomes "GPT partition 3" (or "MBR partition 3"), as its rows are not
+// the view's; it keeps its sectors and names no row.
+Finding FromTheOtherTable(Finding f, const char* table)
+{
+    static constexpr std::string_view kPartition = "partition ";
+    std::string named;
+    std::size_t from = 0;
+    for (std::size_t at = f.text.find(kPartition); at != std::string::npos; at = f.text.find(kPartition, at + 1)) {
+        const std::size_t digit = at + kPartition.size();
+        if (digit < f.text.size() && f.text[digit] >= '0' && f.text[digit] <= '9') {
+            named.append(f.text, from, at - from);
+            named += table;
+            named += ' ';
+            from = at;
+        }
+    }
+    named.append(f.text, from, std::string::npos);
+    f.text = std::move(named);
+    f.partition.reset();
+    f.otherPartition.reset();
+    return f;
 }
 
 // In the MBR view of a check: the GPT behind an 0xEE entry, read for its
-// findings alone.
+// findings, its entries' as well as its headers'.
 void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
 {
     const bool protective = std::any_of(tables->walk.extents.begin(), tables->walk.extents.end(),
@@ -162,9 +185,12 @@ void CheckGptBehindMbr(DiskSectorRW& disk, DriveTables* tables)
     GptTable gpt;
     if (ReadGptTable(disk, sector0.data(), bytes, &gpt))
         tables->gptDiskGuid = gpt.diskGuid;
+    else
+        tables->unchecked.push_back(gpt.readFailed ? "GPT entries not checked: the GPT could not be read"
+                                                   : "GPT entries not checked: the GPT is not valid");
     for (const Finding& f : gpt.findings)
-        if (FromGptAlone(f))
-            tables->gptBehindMbr.push_back(f);
+        if (MadeByTheOtherTable(f, FindingTable::Gpt))
+            tables->gptBehindMbr.push_back(FromTheOtherTable(f, "GPT"));
     tables->gptBehindMbrReadFailed = gpt.readFailed;
     if (gpt.readFailed)
         tables->gptBehindMbrError = gpt.error;
@@ -283,6 +309,75 @@ bool ReadWithoutTable(DiskSectorRW& disk, const DriveReadOptions& options, Drive
     return true;
 }
 
+// In the GPT view of a check: the MBR's own findings, from a walk whose
+// records are not shown. A walk that fails leaves them unchecked.
+void CheckMbrBesideGpt(DiskSectorRW& disk, const DriveReadOptions& options, DriveTables* tables)
+{
+    std::vector<PartitionInfo> records;
+    MbrWalkFindings walk;
+    if (!ReadMbrTables(disk, options.showContainers, &records, &walk)) {
+        tables->unchecked.push_back("MBR entries not checked: the MBR could not be read");
+        return;
+    }
+    auto take = [&](const Finding& f) {
+        if (MadeByTheOtherTable(f, FindingTable::Mbr))
+            tables->mbrBesideGpt.push_back(FromTheOtherTable(f, "MBR"));
+    };
+    for (const ChainBreak& b : walk.breaks)
+        take(b.finding);
+    for (const Finding& f : walk.findings)
+        take(f);
+}
+
+// Whether a finding follows only from reading a table at a sector size it
+// was not written for: every place it names is off by the ratio of the two,
+// so its EBRs, its GPT and its ends are looked for in the wrong sectors.
+// What the entries say whatever the unit (their types and boot indicators,
+// an 0xEE entry at 1, which of them overlap) and what the kernel uses still
+// hold.
+bool FollowsFromTheSectorSize(FindingCode code)
+{
+    switch (code) {
+    case FindingCode::PastEnd:
+    case FindingCode::LogicalOutsideExtended:
+    case FindingCode::EbrLinkOutside:
+    case FindingCode::EbrLoop:
+    case FindingCode::EbrNoSignature:
+    case FindingCode::EbrSelf:
+    case FindingCode::EbrEmptyUnsigned:
+    case FindingCode::Misaligned:
+    case FindingCode::NotMibAligned:
+    case FindingCode::HybridMismatch:
+    case FindingCode::PmbrSize:
+    case FindingCode::GptPrimaryInvalid:
+    case FindingCode::GptBackupInvalid:
+    case FindingCode::GptBackupMisplaced:
+    case FindingCode::DiskShrunk:
+    case FindingCode::GptHeadersDiffer:
+    case FindingCode::GptInvalid:
+    case FindingCode::GptReversed:
+    case FindingCode::GptOutsideUsable:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Beside sector-size-mismatch, the findings that follow from the wrong size
+// alone are left out, and its text says how many.
+void LeaveOutWhatTheSizeMade(Finding mismatch, std::vector<Finding>* found)
+{
+    const auto kept = std::remove_if(found->begin(), found->end(),
+                                     [](const Finding& f) { return FollowsFromTheSectorSize(f.code); });
+    const std::size_t left = static_cast<std::size_t>(found->end() - kept);
+    found->erase(kept, found->end());
+    if (left != 0)
+        mismatch.text += FormatText(" (%zu %s that follow%s only from reading it at the wrong size %s left out)", left,
+                                    left == 1 ? "finding" : "findings", left == 1 ? "s" : "",
+                                    left == 1 ? "is" : "are");
+    found->push_back(std::move(mismatch));
+}
+
 }  // namespace
 
 std::uint32_t TableSectorSizeOf(int driveNumber)
@@ -328,12 +423,18 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
             tables->table = DriveTable::Gpt;
             tables->gptDiskGuid = tables->gpt.diskGuid;
             ok = true;
+            if (options.checkGpt)
+                CheckMbrBesideGpt(disk, options, tables);
         } else if (!tables->protectiveMbr && ReadGptBesideMbr(disk, sector0.data(), bytes, tables)) {
             ok = true;
         } else {
             ok = ReadMbrTables(disk, options.showContainers, records, &tables->walk);
             if (ok)
                 RecogniseIsoImage(disk, tables);
+            if (ok && options.checkGpt && tables->protectiveMbr)
+                tables->unchecked.push_back(tables->gpt.readFailed
+                                                ? "GPT entries not checked: the GPT could not be read"
+                                                : "GPT entries not checked: the GPT is not valid");
         }
         if (ok)
             CompareKernelView(disk, tables);
@@ -346,10 +447,18 @@ DriveError ReadDriveTables(DiskSectorRW& disk, const DriveReadOptions& options, 
         ok = true;
         CompareKernelView(disk, tables);
     }
-    if (ok && options.contents && tables->table != DriveTable::None)
+    if (ok && options.contents && tables->table != DriveTable::None) {
         ReadDriveContents(disk, *records, tables);
+        tables->contentsFindings = TypeContentsFindings(*records, *tables);
+    }
     if (ok && MayBeWrittenForAnotherSize(*tables))
         tables->writtenFor = FindTableSectorSize(disk, &tables->writtenForReadError);
+    // A GPT looked for at the wrong size is not there to check: say why.
+    if (tables->writtenFor != 0)
+        for (std::string& text : tables->unchecked)
+            if (text.starts_with("GPT entries not checked"))
+                text = FormatText("GPT entries not checked: the table was written for %" PRIu32 "-byte sectors",
+                                  tables->writtenFor);
     return ok ? DriveError::None : DriveError::Table;
 }
 
@@ -369,6 +478,7 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
         found = tables.walk.findings;
     } else if (tables.table == DriveTable::Gpt) {
         found = tables.gpt.findings;
+        found.insert(found.end(), tables.mbrBesideGpt.begin(), tables.mbrBesideGpt.end());
     } else {
         for (const ChainBreak& b : tables.walk.breaks)
             found.push_back(b.finding);
@@ -382,8 +492,9 @@ std::vector<Finding> TableFindings(const DriveTables& tables)
         found.insert(found.end(), tables.gptBehindMbr.begin(), tables.gptBehindMbr.end());
     }
     found.insert(found.end(), tables.kernel.begin(), tables.kernel.end());
+    found.insert(found.end(), tables.contentsFindings.begin(), tables.contentsFindings.end());
     if (tables.writtenFor != 0)
-        found.push_back(SectorSizeMismatch(tables.writtenFor, tables.kernelRules.has_value()));
+        LeaveOutWhatTheSizeMade(SectorSizeMismatch(tables.writtenFor, tables.kernelRules.has_value()), &found);
     if (tables.writtenForReadError != 0)
         found.push_back(SectorSizeUnreadable(tables.writtenForReadError));
     SortFindings(&found);

@@ -43,9 +43,10 @@ void ResolveImageSectorSize(int driveNumber);
 struct DriveReadOptions {
     bool showContainers = false;  // list extended containers and EBR links too
     bool gpt = false;             // the GPT view: read the GPT behind a protective MBR
-    // A check of the disk: in the MBR view of a disk with an 0xEE entry the
-    // GPT is read too, for what it says of itself (gpt-invalid, a misplaced
-    // backup, a hybrid entry that matches no GPT partition...).
+    // A check of the disk: every table on it is checked, whatever the view.
+    // In the MBR view of a disk with an 0xEE entry the GPT is read too, for
+    // its findings (gpt-invalid, a misplaced backup, overlapping entries...);
+    // in the GPT view the MBR is walked for its own.
     bool checkGpt = false;
     // The contents view: what each partition shown holds and where it is
     // mounted, and the table's unallocated space.
@@ -87,8 +88,13 @@ struct DriveTables {
     // system has a view of it (a block device).
     std::optional<KernelRules> kernelRules;
     // With checkGpt in the MBR view: the findings of the GPT behind the
-    // 0xEE entry about the table as a whole (its entries are not the rows shown).
+    // 0xEE entry, its entries' named as GPT partitions (they are not the
+    // rows shown); in the GPT view, the MBR's own, named as MBR partitions.
     std::vector<Finding> gptBehindMbr;
+    std::vector<Finding> mbrBesideGpt;
+    // Then: what a check could not look at, and why ("GPT entries not
+    // checked: the GPT is not valid").
+    std::vector<std::string> unchecked;
     // Then too: that GPT could not be told valid or not because the disk
     // failed to give a header or an array (the drive is not read whole),
     // with why; and a copy the disk could not give beside a valid one.
@@ -112,6 +118,8 @@ struct DriveTables {
     // With options.contents on a disk without a partition table: what the
     // whole disk holds.
     std::optional<PartitionContents> wholeDisk;
+    // Then: the partitions whose type contradicts what they hold.
+    std::vector<Finding> contentsFindings;
     // What tells this disk from others in its table, in either view: the
     // MBR's disk signature where sector 0 holds a table, and the GPT's disk
     // GUID where a valid GPT was read (in the MBR view only by a check).

@@ -102,6 +102,17 @@ struct FindingsByPartition {
     std::vector<const Finding*> findings;
 };
 
+// The partitions below `partitions` that a finding names: its own and, for
+// one about two (an overlap), the other's too, so that both rows show it.
+template <typename Each>
+void ForRowsNamed(const Finding& f, std::size_t partitions, Each each)
+{
+    if (f.partition && *f.partition < partitions)
+        each(*f.partition);
+    if (f.otherPartition && *f.otherPartition < partitions && f.otherPartition != f.partition)
+        each(*f.otherPartition);
+}
+
 FindingsByPartition GroupFindings(const DriveView& view)
 {
     std::size_t partitions = 0;
@@ -111,15 +122,13 @@ FindingsByPartition GroupFindings(const DriveView& view)
     FindingsByPartition byPartition;
     byPartition.first.assign(partitions + 1, 0);
     for (const Finding& f : view.findings)
-        if (f.partition && *f.partition < partitions)
-            ++byPartition.first[*f.partition + 1];
+        ForRowsNamed(f, partitions, [&](std::size_t p) { ++byPartition.first[p + 1]; });
     for (std::size_t p = 0; p < partitions; ++p)
         byPartition.first[p + 1] += byPartition.first[p];
     byPartition.findings.resize(byPartition.first[partitions]);
     std::vector<std::size_t> next(byPartition.first.begin(), byPartition.first.end() - 1);
     for (const Finding& f : view.findings)
-        if (f.partition && *f.partition < partitions)
-            byPartition.findings[next[*f.partition]++] = &f;
+        ForRowsNamed(f, partitions, [&](std::size_t p) { byPartition.findings[next[p]++] = &f; });
     return byPartition;
 }
 

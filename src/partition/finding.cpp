@@ -11,60 +11,68 @@ struct CodeRow {
     FindingCode code;
     const char* name;
     FindingSeverity severity;
+    FindingTable table;
 };
 
 using enum FindingCode;
 constexpr FindingSeverity kError = FindingSeverity::Error;
 constexpr FindingSeverity kWarning = FindingSeverity::Warning;
 constexpr FindingSeverity kNote = FindingSeverity::Note;
+constexpr FindingTable kMbr = FindingTable::Mbr;
+constexpr FindingTable kGpt = FindingTable::Gpt;
+constexpr FindingTable kEither = FindingTable::Either;
+constexpr FindingTable kPmbr = FindingTable::ProtectiveMbr;
+constexpr FindingTable kDrive = FindingTable::Drive;
 
 // One row per code, in the enum's order (checked below).
 constexpr std::array kCodes = {
-    CodeRow{Overlap, "overlap", kError},
-    CodeRow{PastEnd, "past-end", kError},
-    CodeRow{LogicalOutsideExtended, "logical-outside-extended", kError},
-    CodeRow{EbrLinkOutside, "ebr-link-outside", kWarning},
-    CodeRow{EbrLoop, "ebr-loop", kError},
-    CodeRow{EbrCap, "ebr-cap", kError},
-    CodeRow{EbrUnreadable, "ebr-unreadable", kError},
-    CodeRow{EbrNoSignature, "ebr-no-signature", kWarning},
-    CodeRow{EbrSelf, "ebr-self", kError},
-    CodeRow{EbrEmptyUnsigned, "ebr-empty-unsigned", kWarning},
-    CodeRow{ExtendedCount, "extended-count", kWarning},
-    CodeRow{ActiveCount, "active-count", kNote},
-    CodeRow{BadBootIndicator, "bad-boot-indicator", kError},
-    CodeRow{Misaligned, "misaligned", kWarning},
-    CodeRow{NotMibAligned, "not-mib-aligned", kNote},
-    CodeRow{HybridMbr, "hybrid-mbr", kWarning},
-    CodeRow{HybridMismatch, "hybrid-mismatch", kError},
-    CodeRow{IsoHybrid, "iso-hybrid", kNote},
-    CodeRow{MbrAndGpt, "mbr-and-gpt", kNote},
-    CodeRow{PmbrNotLba1, "pmbr-not-lba1", kError},
-    CodeRow{PmbrSize, "pmbr-size", kNote},
-    CodeRow{PmbrOverlap, "pmbr-overlap", kWarning},
-    CodeRow{GptPrimaryInvalid, "gpt-primary-invalid", kError},
-    CodeRow{GptBackupInvalid, "gpt-backup-invalid", kWarning},
-    CodeRow{GptBackupMisplaced, "gpt-backup-misplaced", kWarning},
-    CodeRow{DiskShrunk, "disk-shrunk", kWarning},
-    CodeRow{GptHeadersDiffer, "gpt-headers-differ", kWarning},
-    CodeRow{GptInvalid, "gpt-invalid", kError},
-    CodeRow{GptUnreadable, "gpt-unreadable", kError},
-    CodeRow{NoTable, "no-table", kNote},
-    CodeRow{WholeDiskFilesystem, "whole-disk-filesystem", kNote},
-    CodeRow{GptEntrySize, "gpt-entry-size", kNote},
-    CodeRow{GptRevision, "gpt-revision", kNote},
-    CodeRow{GptReversed, "gpt-reversed", kError},
-    CodeRow{GptOutsideUsable, "gpt-outside-usable", kError},
-    CodeRow{DuplicateGuid, "duplicate-guid", kError},
-    CodeRow{SectorSizeMismatch, "sector-size-mismatch", kError},
-    CodeRow{SectorSizeUnreadable, "sector-size-unreadable", kWarning},
-    CodeRow{KernelDiffers, "kernel-differs", kWarning},
-    CodeRow{KernelMissing, "kernel-missing", kWarning},
-    CodeRow{KernelExtra, "kernel-extra", kWarning},
-    CodeRow{KernelNoScan, "kernel-no-scan", kNote},
-    CodeRow{KernelLabelPartitions, "kernel-label-partitions", kNote},
-    CodeRow{KernelPartitionLimit, "kernel-partition-limit", kWarning},
-    CodeRow{KernelEbrRules, "kernel-ebr-rules", kWarning},
+    CodeRow{Overlap, "overlap", kError, kEither},
+    CodeRow{PastEnd, "past-end", kError, kEither},
+    CodeRow{LogicalOutsideExtended, "logical-outside-extended", kError, kMbr},
+    CodeRow{EbrLinkOutside, "ebr-link-outside", kWarning, kMbr},
+    CodeRow{EbrLoop, "ebr-loop", kError, kMbr},
+    CodeRow{EbrCap, "ebr-cap", kError, kMbr},
+    CodeRow{EbrUnreadable, "ebr-unreadable", kError, kMbr},
+    CodeRow{EbrNoSignature, "ebr-no-signature", kWarning, kMbr},
+    CodeRow{EbrSelf, "ebr-self", kError, kMbr},
+    CodeRow{EbrEmptyUnsigned, "ebr-empty-unsigned", kWarning, kMbr},
+    CodeRow{ExtendedCount, "extended-count", kWarning, kMbr},
+    CodeRow{ActiveCount, "active-count", kNote, kMbr},
+    CodeRow{BadBootIndicator, "bad-boot-indicator", kError, kMbr},
+    CodeRow{Misaligned, "misaligned", kWarning, kEither},
+    CodeRow{NotMibAligned, "not-mib-aligned", kNote, kEither},
+    CodeRow{HybridMbr, "hybrid-mbr", kWarning, kPmbr},
+    CodeRow{HybridMismatch, "hybrid-mismatch", kError, kGpt},
+    CodeRow{IsoHybrid, "iso-hybrid", kNote, kMbr},
+    CodeRow{MbrAndGpt, "mbr-and-gpt", kNote, kGpt},
+    CodeRow{PmbrNotLba1, "pmbr-not-lba1", kError, kPmbr},
+    CodeRow{PmbrSize, "pmbr-size", kNote, kPmbr},
+    CodeRow{PmbrOverlap, "pmbr-overlap", kWarning, kPmbr},
+    CodeRow{GptPrimaryInvalid, "gpt-primary-invalid", kError, kGpt},
+    CodeRow{GptBackupInvalid, "gpt-backup-invalid", kWarning, kGpt},
+    CodeRow{GptBackupMisplaced, "gpt-backup-misplaced", kWarning, kGpt},
+    CodeRow{DiskShrunk, "disk-shrunk", kWarning, kGpt},
+    CodeRow{GptHeadersDiffer, "gpt-headers-differ", kWarning, kGpt},
+    CodeRow{GptInvalid, "gpt-invalid", kError, kGpt},
+    CodeRow{GptUnreadable, "gpt-unreadable", kError, kGpt},
+    CodeRow{NoTable, "no-table", kNote, kDrive},
+    CodeRow{WholeDiskFilesystem, "whole-disk-filesystem", kNote, kDrive},
+    CodeRow{GptEntrySize, "gpt-entry-size", kNote, kGpt},
+    CodeRow{GptRevision, "gpt-revision", kNote, kGpt},
+    CodeRow{GptReversed, "gpt-reversed", kError, kGpt},
+    CodeRow{GptOutsideUsable, "gpt-outside-usable", kError, kGpt},
+    CodeRow{DuplicateGuid, "duplicate-guid", kError, kGpt},
+    CodeRow{DuplicateDiskId, "duplicate-disk-id", kWarning, kDrive},
+    CodeRow{TypeContentsMismatch, "type-contents-mismatch", kWarning, kDrive},
+    CodeRow{SectorSizeMismatch, "sector-size-mismatch", kError, kDrive},
+    CodeRow{SectorSizeUnreadable, "sector-size-unreadable", kWarning, kDrive},
+    CodeRow{KernelDiffers, "kernel-differs", kWarning, kDrive},
+    CodeRow{KernelMissing, "kernel-missing", kWarning, kDrive},
+    CodeRow{KernelExtra, "kernel-extra", kWarning, kDrive},
+    CodeRow{KernelNoScan, "kernel-no-scan", kNote, kDrive},
+    CodeRow{KernelLabelPartitions, "kernel-label-partitions", kNote, kDrive},
+    CodeRow{KernelPartitionLimit, "kernel-partition-limit", kWarning, kDrive},
+    CodeRow{KernelEbrRules, "kernel-ebr-rules", kWarning, kDrive},
 };
 
 constexpr bool RowsFollowTheEnum()
@@ -99,6 +107,11 @@ const char* FindingSeverityName(FindingSeverity severity)
 FindingSeverity SeverityOf(FindingCode code)
 {
     return RowOf(code).severity;
+}
+
+FindingTable TableOf(FindingCode code)
+{
+    return RowOf(code).table;
 }
 
 Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text)

@@ -49,6 +49,8 @@ enum class FindingCode {
     GptReversed,             // an entry ends before it starts
     GptOutsideUsable,        // an entry outside the usable range
     DuplicateGuid,           // two entries share a unique partition GUID
+    DuplicateDiskId,         // two drives of one run share a GPT disk GUID or an MBR disk signature
+    TypeContentsMismatch,    // a partition's type contradicts what it holds (with the contents)
     SectorSizeMismatch,      // the table was written for another sector size
     SectorSizeUnreadable,    // a read that tells whether it was could not be made
     KernelDiffers,           // the kernel's partition differs from the table's
@@ -61,6 +63,13 @@ enum class FindingCode {
 };
 
 enum class FindingSeverity { Error, Warning, Note };
+
+// Which reader makes a code, so that a check of one table's view can take
+// the other table's findings too: the MBR walk alone (its entries and
+// chains), the GPT reader alone (its headers, array and entries), either of
+// them about its own partitions, both of them from the MBR's 0xEE entry
+// (the same finding, taken once), or neither (the drive as a whole).
+enum class FindingTable { Mbr, Gpt, Either, ProtectiveMbr, Drive };
 
 struct Finding {
     FindingCode code = FindingCode::Overlap;
@@ -97,6 +106,8 @@ const char* FindingCodeName(FindingCode code);
 const char* FindingSeverityName(FindingSeverity severity);
 // Every code has one severity.
 FindingSeverity SeverityOf(FindingCode code);
+// Every code has one reader that makes it.
+FindingTable TableOf(FindingCode code);
 
 // A finding with its code's severity.
 Finding MakeFinding(FindingCode code, std::optional<std::size_t> partition, std::string text);

@@ -169,7 +169,8 @@ class CheckAgreesWithTheTools(unittest.TestCase):
         path = self.gpt("duplicate-guid.img")
         guid = re.search(rb"unique GUID: (\S+)", run("sgdisk", "-i", "1", path).stdout).group(1).decode()
         run("sgdisk", "-u", "3:" + guid, path)
-        return ("gpt duplicate unique GUID", path, [("--gpt",)], "duplicate-guid", False)
+        # The MBR view checks the GPT's entries too.
+        return ("gpt duplicate unique GUID", path, [(), ("--gpt",)], "duplicate-guid", False)
 
     def test_a_problem_the_tools_find_is_an_error_or_warning(self):
         for name, path, views, difference, tools_find in self.layouts():

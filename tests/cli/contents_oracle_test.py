@@ -255,6 +255,52 @@ class Contents(unittest.TestCase):
         self.assertTrue(extended)
         self.assertTrue(all(p["contents"] is None and "contentsError" not in p for p in extended))
 
+    def test_a_type_that_contradicts_the_contents_is_a_warning(self):
+        # Each row: the partition's type in sfdisk's words for a GPT and for
+        # an MBR, what it holds, and whether the two contradict each other.
+        require(self, "sfdisk", "blkid", "mkswap", "mkfs.ext4", "mkfs.vfat")
+        rows = [
+            ("EBD0A0A2-B9E5-4433-87C0-68B6B72699C7", "7", "ext4", True),   # Microsoft basic data
+            ("EBD0A0A2-B9E5-4433-87C0-68B6B72699C7", "c", "vfat", False),
+            ("C12A7328-F81F-11D2-BA4B-00A0C93EC93B", "ef", "ext4", True),  # EFI system
+            ("C12A7328-F81F-11D2-BA4B-00A0C93EC93B", "ef", "vfat", False),
+            ("0657FD6D-A4AB-43C4-84E5-0933C84B4F4F", "82", "ext4", True),  # swap
+            ("0657FD6D-A4AB-43C4-84E5-0933C84B4F4F", "82", "swap", False),
+        ]
+        makers = {name: command for name, _, _, command in self.MAKERS}
+        made = {name: self.make("mismatch-" + name, 8, makers[name]) for name in ("ext4", "vfat", "swap")}
+        for label, table in (("gpt", 0), ("dos", 1)):
+            with self.subTest(table=label):
+                # Three primaries and logicals after them on an MBR, in row order.
+                script = "label: %s\n" % label
+                start = 2048
+                for k, row in enumerate(rows):
+                    if label == "dos" and k == 3:
+                        script += "start=%d, type=5\n" % start
+                        start += 2048
+                    script += "start=%d, size=%d, type=%s\n" % (start, 8 * 2048, row[table])
+                    start += 9 * 2048
+                image = self.path("mismatch-%s.img" % label)
+                partition_image(image, (start + 4096) * 512, script)
+                view = ["--gpt"] if label == "gpt" else []
+                drive = listing(image, *view)
+                parts = [p for p in drive["partitions"] if p["type"] != 5]
+                self.assertEqual(len(parts), len(rows))
+                for part, row in zip(parts, rows):
+                    copy_into(image, part["lbaStart"] * 512, made[row[2]])
+                drive = listing(image, *view)
+                parts = [p for p in drive["partitions"] if p["type"] != 5]
+                told = sorted(f["partition"] for f in drive["findings"] if f["code"] == "type-contents-mismatch")
+                self.assertEqual(told, [drive["partitions"].index(p) for p, row in zip(parts, rows) if row[3]],
+                                 drive["findings"])
+                done = run(LIST, "--check", "--contents", *view, image, check=False)
+                self.assertEqual(done.returncode, 8, done.stdout)
+                self.assertIn("warning type-contents-mismatch: partition 1 (LBA 2048..18431) is of type ",
+                              done.stdout.decode())
+                # Without --contents nothing is probed, and nothing is told.
+                plain = run(LIST, "--check", *view, image, check=False)
+                self.assertNotIn(b"type-contents-mismatch", plain.stdout)
+
     def assert_reads_inside(self, image, flags, allowed, disk_bytes):
         """Every read of the contents listing lies in one of the allowed byte
         ranges (the partitions) or is one the listing makes without

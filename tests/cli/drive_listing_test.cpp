@@ -241,10 +241,14 @@ TEST(DriveListing, ACheckReadsInTheSectorSizeItIsGiven)
         int bits;
         const char* text;
     } kCases[] = {
-        // At 512 the 0xEE entry leads to no GPT (gpt-invalid), and says why.
+        // At 512 the 0xEE entry leads to no GPT: the findings that follow
+        // from that alone (gpt-invalid, the 0xEE entry's size) are left out.
         {512, false, kCheckErrorBit,
-         "\n  error sector-size-mismatch: the partition table was written for 4096-byte sectors; read the image "
-         "with --sector-size 4096\n"},
+         ": 1 error, 0 warnings, 0 notes\n"
+         "  error sector-size-mismatch: the partition table was written for 4096-byte sectors; read the image "
+         "with --sector-size 4096 (2 findings that follow only from reading it at the wrong size are left out)\n"
+         "    to fix: slicewatcher-list --sector-size 4096 'written for 4096'\n"
+         "  GPT entries not checked: the table was written for 4096-byte sectors\n"},
         {4096, false, 0, "written for 4096: no problems found\n"},
         {512, true, 0, "written for 4096: no problems found\n"},
     };

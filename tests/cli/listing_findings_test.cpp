@@ -138,6 +138,142 @@ TEST(ListingFindings, TheJsonListingHasTheChecksFindingsAndTheTextTheMbrsListing
     DriveMap::Get().SetEntries({});
 }
 
+// A check looks at every table on the disk, whatever the view: in the MBR
+// view of a GPT disk its entries are checked and named as GPT partitions,
+// and in the GPT view the MBR's own faults still count, named as MBR
+// partitions. Each row changes a sound two-partition GPT.
+TEST(ListingFindings, ACheckLooksAtBothTablesInEitherView)
+{
+    const GuidBytes type = {0x0f, 0xc6, 0x3d, 0xaf};
+    struct Case {
+        const char* name;
+        std::vector<GptEntryFields> entries;  // none: the two sound ones
+        void (*change)(GptImage&);
+        bool gptView;
+        const char* line;  // the check's line for it
+    } cases[] = {
+        {"overlapping GPT entries",
+         {{.slot = 0, .typeGuid = type, .firstLba = 2048, .lastLba = 4095},
+          {.slot = 1, .typeGuid = type, .firstLba = 4000, .lastLba = 8191}},
+         nullptr, false,
+         "  error overlap: GPT partition 1 (LBA 2048..4095) overlaps GPT partition 2 (LBA 4000..8191)\n"},
+        {"a reversed GPT entry",
+         {{.slot = 0, .typeGuid = type, .firstLba = 2048, .lastLba = 4095},
+          {.slot = 1, .typeGuid = type, .firstLba = 8191, .lastLba = 4096}},
+         nullptr, false, "  error gpt-reversed: GPT partition 2 (LBA 8191..4096) ends before it starts\n"},
+        {"a GPT entry past the disk's end",
+         {{.slot = 0, .typeGuid = type, .firstLba = 2048, .lastLba = 4095},
+          {.slot = 1, .typeGuid = type, .firstLba = 4096, .lastLba = 20000}},
+         nullptr, false,
+         "  error past-end: GPT partition 2 (LBA 4096..20000) ends at LBA 20000, past the disk's last sector "
+         "16383\n"},
+        {"a GPT entry outside the usable range",
+         {{.slot = 0, .typeGuid = type, .firstLba = 2048, .lastLba = 4095},
+          {.slot = 1, .typeGuid = type, .firstLba = 4096, .lastLba = 16383}},
+         nullptr, false,
+         "  error gpt-outside-usable: GPT partition 2 (LBA 4096..16383) lies outside the usable range "
+         "34..16350\n"},
+        {"GPT entries that share a partition GUID",
+         {{.slot = 0, .typeGuid = type, .partGuid = {1, 2, 3}, .firstLba = 2048, .lastLba = 4095},
+          {.slot = 1, .typeGuid = type, .partGuid = {1, 2, 3}, .firstLba = 4096, .lastLba = 8191}},
+         nullptr, false,
+         "  error duplicate-guid: GPT partition 1 (LBA 2048..4095) and GPT partition 2 (LBA 4096..8191) share "
+         "the unique partition GUID 00030201-0000-0000-0000-000000000000\n"},
+        {"a hybrid MBR's extended partition whose first EBR is blank",
+         {},
+         [](GptImage& i) {
+             WriteEntry(i.mbr, 1,
+                        {.type = 0x05, .relativeSectors = 10240, .sectorCount = 2048, .absoluteStart = 10240});
+         },
+         true,
+         "  warning ebr-empty-unsigned: the first extended boot record of extended MBR partition 2, at LBA 10240, "
+         "has no 55 AA signature: the extended partition is read as empty\n"},
+        {"overlapping hybrid MBR entries",
+         {},
+         [](GptImage& i) {
+             WriteEntry(i.mbr, 1, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+             WriteEntry(i.mbr, 2, {.type = 0x83, .relativeSectors = 4000, .sectorCount = 4192, .absoluteStart = 4000});
+         },
+         true,
+         "  error overlap: MBR partition 2 (LBA 2048..4095) overlaps MBR partition 3 (LBA 4000..8191)\n"},
+        {"an 0xEE entry with no GPT behind it",
+         {},
+         [](GptImage& i) {
+             i.primary.assign(i.primary.size(), 0);
+             i.backup.assign(i.backup.size(), 0);
+         },
+         false, "  GPT entries not checked: the GPT is not valid\n"},
+        {"the GPT view of an 0xEE entry with no GPT behind it",
+         {},
+         [](GptImage& i) {
+             i.primary.assign(i.primary.size(), 0);
+             i.backup.assign(i.backup.size(), 0);
+         },
+         true, "  GPT entries not checked: the GPT is not valid\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GptImage image = TwoPartitions();
+        if (!c.entries.empty()) {
+            GptImageLayout layout;
+            layout.diskSectors = 16384;
+            layout.entries = c.entries;
+            image = MakeGptImage(layout);
+        }
+        if (c.change != nullptr)
+            c.change(image);
+        MemoryDisk disk;
+        WriteGptImage(image, disk);
+        DriveEntry drive;
+        ASSERT_TRUE(PublishMemoryDisk(disk, "disk.img", &drive));
+        const Listing check = List(drive, {.gpt = c.gptView, .check = true});
+        EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+        EXPECT_EQ(check.out.find("no problems found"), std::string::npos) << check.out;
+        // The JSON listing has the same findings, with their sectors.
+        const Listing json = List(drive, {.json = true, .gpt = c.gptView});
+        // or the same word of what was not checked.
+        std::string line = std::string(c.line).substr(2);
+        line.pop_back();
+        const bool finding = line.starts_with("error ") || line.starts_with("warning ");
+        const std::string said = finding ? line.substr(line.find(": ") + 2) : line;
+        EXPECT_NE(FindingsOf(json.out).find("\"" + said + "\""), std::string::npos) << json.out;
+    }
+    DriveMap::Get().SetEntries({});
+}
+
+// A disk cloned with dd beside its original: the later drive of the run
+// is told, in the check and in JSON; a drive listed twice is not.
+TEST(ListingFindings, AClonedDiskIsToldOnTheLaterDrive)
+{
+    MemoryDisk mbr(4u << 20);
+    WriteSignature(mbr.At(0));
+    WriteLe32(&mbr.At(0)[440], 0x1234abcd);  // the MBR disk signature
+    WriteEntry(mbr.At(0), 0, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 2048, .absoluteStart = 2048});
+    MemoryDisk gpt;
+    WriteGptImage(TwoPartitions(), gpt);
+    for (const MemoryDisk* disk : {&mbr, &gpt}) {
+        DriveEntry original, clone;
+        ASSERT_TRUE(PublishMemoryDisk(*disk, "a.img", &original));
+        ASSERT_TRUE(PublishMemoryDisk(*disk, "b.img", &clone));
+        clone.number = original.number + 1;
+        for (bool json : {false, true}) {
+            DriveMap::Get().SetEntries({original, clone});
+            std::string out;
+            int bits = 0;
+            ListDrives({.json = json, .check = !json}, &out, &bits);
+            const std::size_t at = out.find("duplicate-disk-id");
+            ASSERT_NE(at, std::string::npos) << out;
+            EXPECT_EQ(out.find("duplicate-disk-id", at + 1), std::string::npos) << out;
+            EXPECT_GT(at, out.find(clone.path)) << "told on the later drive: " << out;
+            EXPECT_EQ(bits, 8) << out;
+            DriveMap::Get().SetEntries({original, original});
+            ListDrives({.json = json, .check = !json}, &out, &bits);
+            EXPECT_EQ(out.find("duplicate-disk-id"), std::string::npos) << out;
+        }
+    }
+    DriveMap::Get().SetEntries({});
+}
+
 // A disk without an 0xEE entry, and one whose GPT is sound, have the same
 // findings in both listings too: nothing is added that a check would not say.
 TEST(ListingFindings, SoundTablesGainNothing)

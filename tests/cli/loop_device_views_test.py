@@ -145,10 +145,14 @@ class WrittenForAnotherSectorSize(unittest.TestCase):
         view = ["--gpt"] if gpt_view else []
         plain = load_listing(run(LIST, "--json", "--containers", *view, loop.image))["drives"][0]
         self.assertEqual(plain["sectorSize"], 512)
-        self.assertIn({"code": "sector-size-mismatch", "severity": "error", "partition": None,
-                       "text": "the partition table was written for 4096-byte sectors; read the image with "
-                               "--sector-size 4096",
-                       "fix": "slicewatcher-list --sector-size 4096 " + loop.image}, plain["findings"])
+        # The findings that follow only from the wrong size are left out,
+        # and the one left says so.
+        self.assertEqual([f["code"] for f in plain["findings"]], ["sector-size-mismatch"])
+        self.assertRegex(plain["findings"][0]["text"],
+                         r"^the partition table was written for 4096-byte sectors; read the image with "
+                         r"--sector-size 4096 \(\d+ findings? that follows? only from reading it at the wrong "
+                         r"size (is|are) left out\)$")
+        self.assertEqual(plain["findings"][0]["fix"], "slicewatcher-list --sector-size 4096 " + loop.image)
         auto = load_listing(run(LIST, "--json", "--containers", "--sector-size", "auto", *view,
                               loop.image))["drives"][0]
         self.assertEqual(auto["sectorSize"], 4096)

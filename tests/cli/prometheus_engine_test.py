@@ -214,10 +214,11 @@ class Engine(unittest.TestCase):
                   for m, v in self.query(server, "slicewatcher_findings").items()}
         self.assertGreaterEqual(counts[(images["cut.img"], "error")], 1)
         self.assertEqual(counts[(images["sound.img"], "error")], 0)
-        # The loop device's table is the grown image's; attached without
-        # partition scanning, the kernel reads no table of it: one note more
-        # (kernel-no-scan), and no warning.
-        self.assertEqual(counts[(device, "warning")], counts[(images["grown.img"], "warning")])
+        # The loop device's table is the grown image's, copied to another
+        # file: its duplicate-disk-id (the copy has the image's disk GUID)
+        # the one warning more; attached without partition scanning, the
+        # kernel reads no table of it: one note more (kernel-no-scan).
+        self.assertEqual(counts[(device, "warning")], counts[(images["grown.img"], "warning")] + 1)
         self.assertEqual(counts[(device, "note")], counts[(images["grown.img"], "note")] + 1)
         partitions = {dict(m)["drive"]: v for m, v in self.query(server, "slicewatcher_partitions").items()}
         self.assertEqual(partitions, {images["sound.img"]: 1, images["grown.img"]: 1, images["cut.img"]: 1,

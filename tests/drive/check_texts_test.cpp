@@ -42,6 +42,10 @@ TEST(CheckTexts, ALineAndTheBoxHoldSeverityCodeAndText)
     EXPECT_EQ(CheckBoxText({}), "No problems found.");
     EXPECT_EQ(CheckBoxText({f, MakeFinding(FindingCode::NotMibAligned, 0, "off")}),
               "0 errors, 1 warning, 1 note\n  warning gpt-backup-misplaced: the disk grew\n  note not-mib-aligned: off");
+    // What could not be checked follows, as the listing says it.
+    EXPECT_EQ(CheckBoxText({f}, {"GPT entries not checked: the GPT is not valid"}),
+              "0 errors, 1 warning, 0 notes\n  warning gpt-backup-misplaced: the disk grew\n"
+              "  GPT entries not checked: the GPT is not valid");
 }
 
 }  // namespace

@@ -129,6 +129,36 @@ TEST(DriveView, AViewWithoutRowsKeepsItsCaptionTablesAndFindings)
     }
 }
 
+// One overlap is one finding, and both partitions it names show it on
+// their rows: MBR entries and GPT entries alike.
+TEST(DriveView, AnOverlapShowsOnTheRowsOfBothItsPartitions)
+{
+    MemoryDisk mbr(4 << 20);
+    WriteSignature(mbr.At(0));
+    WriteEntry(mbr.At(0), 0, {.type = 0x83, .relativeSectors = 2048, .sectorCount = 4096, .absoluteStart = 2048});
+    WriteEntry(mbr.At(0), 1, {.type = 0x83, .relativeSectors = 4096, .sectorCount = 2048, .absoluteStart = 4096});
+    GptImageLayout layout;
+    layout.diskSectors = 8192;
+    const GuidBytes type = {0x0f, 0xc6, 0x3d, 0xaf};
+    layout.entries = {{.slot = 0, .typeGuid = type, .firstLba = 2048, .lastLba = 6143},
+                      {.slot = 1, .typeGuid = type, .firstLba = 4096, .lastLba = 6143}};
+    MemoryDisk gpt;
+    WriteGptImage(MakeGptImage(layout), gpt);
+    for (auto [disk, gptView] : {std::pair{&mbr, false}, std::pair{&gpt, true}}) {
+        const DriveView view = ViewOf(*disk, {.gpt = gptView});
+        ASSERT_EQ(view.error, DriveError::None);
+        ASSERT_EQ(view.rows.size(), 2u) << gptView;
+        std::size_t overlaps = 0;
+        for (const Finding& f : view.findings)
+            overlaps += f.code == FindingCode::Overlap;
+        EXPECT_EQ(overlaps, 1u) << gptView;
+        for (const DriveRow& row : view.rows) {
+            ASSERT_EQ(row.findings.size(), 1u) << gptView << " " << row.lbaStart;
+            EXPECT_EQ(row.findings[0].code, FindingCode::Overlap);
+        }
+    }
+}
+
 // The details box scrolls for a GPT even where no entry is used (its
 // entries' details run longer than the box); where the GPT view finds no
 // GPT it can use, the MBR is shown and the view says it fell back.

@@ -91,7 +91,8 @@ TEST(KernelView, TextsGiveBothRangesAndWhatToDo)
 }
 
 // The kernel reads the GPT of a disk that has a valid one, in whichever
-// view the drive is shown; sizes count 512-byte units on any disk.
+// view the drive is shown; sizes count 512-byte units on any disk, and the
+// texts count the disk's own sectors.
 TEST(KernelView, TheGptIsTheKernelsTableInEitherView)
 {
     for (std::uint32_t unit : {512u, 4096u}) {
@@ -111,9 +112,11 @@ TEST(KernelView, TheGptIsTheKernelsTableInEitherView)
             auto* stale = new MemoryDisk;
             WriteGptImage(MakeGptImage(layout), *stale);
             stale->kernelPartitions = std::vector<KernelPartition>{{1, 256 * k, 7936 * k}};
-            EXPECT_EQ(Codes(KernelFindings(stale, gptView)),
-                      (std::vector<FindingCode>{FindingCode::KernelMissing, FindingCode::KernelExtra}))
+            const std::vector<Finding> found = KernelFindings(stale, gptView);
+            EXPECT_EQ(Codes(found), (std::vector<FindingCode>{FindingCode::KernelMissing, FindingCode::KernelExtra}))
                 << unit << " " << gptView;
+            for (const Finding& f : found)
+                EXPECT_NE(f.text.find("(sectors 256..8191)"), std::string::npos) << f.text;
         }
     }
 }
@@ -163,6 +166,22 @@ TEST(KernelView, TheComparisonOnItsOwn)
     EXPECT_EQ(Codes(CompareWithKernel(table, {{2, 101, 1000}, {5, 163, 10}})),
               std::vector<FindingCode>{FindingCode::KernelDiffers});
     EXPECT_EQ(Codes(CompareWithKernel({}, {{1, 2048, 8}})), std::vector<FindingCode>{FindingCode::KernelExtra});
+    // On a disk of 4096-byte sectors the texts count its sectors, or say
+    // that they count 512-byte units where a range falls off them.
+    const struct {
+        KernelPartition kernel;
+        const char* range;
+    } units[] = {{{1, 2048, 8}, "(sectors 256..256)"}, {{1, 2049, 8}, "(512-byte units 2049..2056)"}};
+    for (const auto& u : units) {
+        const std::vector<Finding> found = CompareWithKernel({}, {u.kernel}, {}, KernelTableFacts{.sectorBytes = 4096});
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NE(found[0].text.find(u.range), std::string::npos) << found[0].text;
+    }
+    const std::vector<Finding> moved = CompareWithKernel(table, {{2, 104, 2}, {5, 163, 10}}, {}, KernelTableFacts{.sectorBytes = 4096});
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(moved[0].text.find("from 512-byte unit 100 in the table on the disk, but from sector 13"),
+              std::string::npos)
+        << moved[0].text;
 }
 
 // The kernel's own rules against the same disk: a device that reads no
