@@ -20,14 +20,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from png_pixels import read_png_rgb as read_png  # noqa: E402
 import unittest_main  # noqa: E402
-from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
+from accessibility_session import missing_for_screen_reader, pump_events, start_accessibility_session  # noqa: E402
 from virtual_display import stop  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)
@@ -119,11 +118,7 @@ class ContentsViewWindow(unittest.TestCase):
                        capture_output=True, timeout=30)
 
         def pump(seconds):
-            end = time.monotonic() + seconds
-            while time.monotonic() < end:
-                while context.iteration(False):
-                    pass
-                time.sleep(0.02)
+            pump_events(context, seconds)
 
         def find(root, role, name=None):
             nodes = pyatspi.utils.findAllDescendants(root, lambda n: n.getRole() == role)

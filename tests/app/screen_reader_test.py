@@ -15,14 +15,14 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import unittest_main  # noqa: E402
-from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
-from virtual_display import stop  # noqa: E402
+from accessibility_session import (  # noqa: E402
+    missing_for_screen_reader, pump_events, press_key, start_accessibility_session,
+    start_window)
 
 # The bindings' own notes on their deprecated calls say nothing of the window.
 warnings.simplefilter("ignore", DeprecationWarning)
@@ -66,19 +66,10 @@ class ScreenReader(unittest.TestCase):
         self.pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         self.addClassCleanup(self.pyatspi.Registry.deregisterEventListener, on_focus, "object:state-changed:focused")
 
-        self.app = subprocess.Popen([WINDOW, "--demo"], env=self.env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-        self.addClassCleanup(stop, self.app)
-        found = subprocess.run(["xdotool", "search", "--sync", "--name", "Slicewatch 1.0.0"], env=self.env,
-                               capture_output=True, timeout=30)
-        self.window_id = found.stdout.decode().split()[0]
+        self.app, self.window_id = start_window(self.addClassCleanup, self.env, [WINDOW, "--demo"])
 
     def pump(self, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            while self.context.iteration(False):
-                pass
-            time.sleep(0.02)
+        pump_events(self.context, seconds)
 
     def application(self):
         for _ in range(100):
@@ -104,7 +95,7 @@ class ScreenReader(unittest.TestCase):
         self.fail("the focus went to %r, not %r" % (self.focused[-1:] or None, name))
 
     def key(self, name):
-        subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=self.env, check=True, timeout=10)
+        press_key(self.env, name)
 
     def test_the_tree_names_every_segment_and_legend_row(self):
         app = self.application()

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 import unittest_main  # noqa: E402
 from fault_disk import children_of, faulty_disk, wait_for  # noqa: E402
-from accessibility_session import missing_for_screen_reader, start_accessibility_session  # noqa: E402
+from accessibility_session import missing_for_screen_reader, pump_events, start_accessibility_session  # noqa: E402
 from virtual_display import stop  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)
@@ -84,11 +84,7 @@ class OnASlowDisk(unittest.TestCase):
             app.wait(timeout=LIVENESS)
 
     def pump(self, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            while self.context.iteration(False):
-                pass
-            time.sleep(0.02)
+        pump_events(self.context, seconds)
 
     def application(self, app):
         deadline = time.monotonic() + LIVENESS

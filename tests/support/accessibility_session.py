@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 from virtual_display import start_xvfb, stop
 
@@ -55,3 +56,28 @@ def start_accessibility_session(add_cleanup, runtime_dir):
     # must find running when it starts.
     pyatspi.Registry.getDesktop(0).childCount
     return env, pyatspi, GLib.MainContext.default()
+
+
+def pump_events(context, seconds):
+    """Lets GLib's main context deliver the bus's events for that long: the
+    focus and the description a test waits for come as events."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def start_window(add_cleanup, env, command):
+    """Starts the window in the session, stopped by add_cleanup, and waits
+    until it shows. Returns the process and the X window's id."""
+    app = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    add_cleanup(stop, app)
+    found = subprocess.run(["xdotool", "search", "--sync", "--name", "Slicewatch 1.0.0"], env=env,
+                           capture_output=True, timeout=30)
+    return app, found.stdout.decode().split()[0]
+
+
+def press_key(env, name):
+    """One key, as a user presses it, to the window that has the focus."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=env, check=True, timeout=10)

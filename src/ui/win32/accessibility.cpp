@@ -48,14 +48,11 @@ BSTR ToBstr(const std::string& text)
     return Automation().SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
-class ControlAccessible final : public IAccessible {
+// What every accessible object here answers alike: COM identity, the
+// reference count, and an IDispatch that says nothing (readers call IAccessible
+// directly). The last Release deletes the object through its own destructor.
+class AccessibleObject : public IAccessible {
 public:
-    explicit ControlAccessible(HWND window) : window_(window)
-    {
-        AccessibilityCalls()->CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
-                                                        reinterpret_cast<void**>(&standard_));
-    }
-
     // ---- IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
@@ -90,6 +87,21 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
         return E_NOTIMPL;
+    }
+
+protected:
+    virtual ~AccessibleObject() = default;
+
+private:
+    LONG refs_ = 1;
+};
+
+class ControlAccessible final : public AccessibleObject {
+public:
+    explicit ControlAccessible(HWND window) : window_(window)
+    {
+        AccessibilityCalls()->CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                        reinterpret_cast<void**>(&standard_));
     }
 
     // ---- IAccessible
@@ -287,7 +299,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
 private:
-    ~ControlAccessible()
+    ~ControlAccessible() override
     {
         if (standard_ != nullptr)
             standard_->Release();
@@ -344,7 +356,6 @@ private:
         return S_FALSE;
     }
 
-    LONG refs_ = 1;
     HWND window_;
     IAccessible* standard_ = nullptr;
 };
@@ -353,42 +364,9 @@ private:
 // A drop-down list whose entries have tips: the system's own object says
 // everything, and the box's description is the tip of its selection, which
 // a reader reads after the box's name and value (Qt's box says the same).
-class TippedComboAccessible final : public IAccessible {
+class TippedComboAccessible final : public AccessibleObject {
 public:
     TippedComboAccessible(HWND window, IAccessible* standard) : window_(window), standard_(standard) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (out == nullptr)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = ::InterlockedDecrement(&refs_);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
-    {
-        if (count != nullptr)
-            *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
 
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
@@ -468,9 +446,8 @@ public:
     }
 
 private:
-    ~TippedComboAccessible() { standard_->Release(); }
+    ~TippedComboAccessible() override { standard_->Release(); }
 
-    LONG refs_ = 1;
     HWND window_;
     IAccessible* standard_;
 };
