@@ -296,8 +296,9 @@ void CheckView(const DriveView& view)
             Fail("a finding names a partition that is not listed", f.text);
     for (const DriveRow& row : view.rows) {
         std::vector<const Finding*> own;
+        // A finding about two partitions (an overlap) is on both rows.
         for (const Finding& f : view.findings)
-            if (row.partition && f.partition == row.partition)
+            if (row.partition && (f.partition == row.partition || f.otherPartition == row.partition))
                 own.push_back(&f);
         bool same = own.size() == row.findings.size();
         for (std::size_t k = 0; same && k < own.size(); ++k)
