@@ -247,7 +247,11 @@ TEST(DriveListing, ACheckReadsInTheSectorSizeItIsGiven)
          ": 1 error, 0 warnings, 0 notes\n"
          "  error sector-size-mismatch: the partition table was written for 4096-byte sectors; read the image "
          "with --sector-size 4096 (2 findings that follow only from reading it at the wrong size are left out)\n"
-         "    to fix: slicewatcher-list --sector-size 4096 'written for 4096'\n"
+#ifdef _WIN32
+         "    to fix: slicewatcher-list --sector-size 4096 \"written for 4096\"\n"  // quoted for cmd.exe
+#else
+         "    to fix: slicewatcher-list --sector-size 4096 'written for 4096'\n"  // quoted for a POSIX shell
+#endif
          "  GPT entries not checked: the table was written for 4096-byte sectors\n"},
         {4096, false, 0, "written for 4096: no problems found\n"},
         {512, true, 0, "written for 4096: no problems found\n"},
