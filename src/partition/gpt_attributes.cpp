@@ -15,9 +15,10 @@
 // - ChromiumOS's "Disk Format" design document, for kernel partitions:
 //   bits 48-51 the priority (0 not bootable, 15 the highest), 52-55 the tries
 //   remaining, 56 the successful-boot flag;
-// - the UAPI Group's Discoverable Partitions Specification, for its root,
-//   /usr, home, server data, variable data and temporary data partitions:
-//   bit 59 grow the file system to the partition, bit 60 mount read-only.
+// - the UAPI Group's rules for the partition types that systemd discovers
+//   by their type GUIDs (root, /usr, home, server data, variable data and
+//   temporary data): bit 59 grow the file system to the partition, bit 60
+//   mount read-only.
 
 namespace {
 
